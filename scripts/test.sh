@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit, screen and end-to-end tests,
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a bounded fuzzing run over the file reader.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/scripts/deps.sh" test
+
+echo "== build and test"
+cmake -S "$top" -B "$top/build" -DKB_TESTS=ON >/dev/null
+cmake --build "$top/build" -j"$jobs"
+ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
+
+echo "== sanitizers"
+cmake -S "$top" -B "$top/build-asan" -DKB_TESTS=ON -DKB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$top/build-asan" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$top/build-asan" -L unit --output-on-failure -j"$jobs"
+
+if [ -x "$top/scripts/fuzz.sh" ]; then
+  echo "== fuzz"
+  "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"
+fi

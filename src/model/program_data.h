@@ -1,0 +1,99 @@
+// The programming set, the radio image and the editor state that the Parts
+// share. One instance, `data`, lives for the whole run; assigning
+// ProgramData{} puts everything back to its program-load values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kb {
+
+// One channel record. Texts hold what the DOS program kept in fixed arrays.
+struct data_buffer {
+  std::string RxFStr;  // "148.0125", "___.____" for no frequency
+  int RxTKind = 0;     // 0 none, 1 CTCSS, 2 DCS, 3 external
+  int RxTRvs = 0;      // 1: inverted DCS
+  int RxTNo = 0;
+  std::string RxTStr;  // 11-character tone text
+  std::string TxFStr;
+  int TxTKind = 0;
+  int TxTRvs = 0;
+  int TxTNo = 0;
+  std::string TxTStr;
+  int TxInhibit = 0;  // 1 = transmission allowed
+  int RxInhibit = 0;
+  int ScanFDs = 0;
+  int PenaltyTimer = 0;
+  int BCL = 0;
+  int BCLO = 0;
+  int RefFreq = 0;  // 1 = 12.5 kHz, 0 = 25 kHz
+};
+
+constexpr int kChannelSlots = 100;  // records 0..98 are channels 1..99; 99 is spare
+constexpr int kImageSize = 1024;
+
+// One image entry: two characters (hex, decimal or nibble text).
+using EepEntry = std::array<char, 2>;
+
+struct CursorPos {
+  std::uint8_t B1 = 0;  // column
+  std::uint8_t B2 = 0;  // row
+};
+
+constexpr std::array<EepEntry, kImageSize> BlankImage() {
+  std::array<EepEntry, kImageSize> image{};
+  for (auto& e : image) e = {'0', '0'};
+  return image;
+}
+
+struct ProgramData {
+  // The channel table.
+  std::array<data_buffer, kChannelSlots> ChBuf{};
+
+  // Radio-wide options.
+  std::uint8_t PSavEd = 0;
+  std::uint8_t PSavTim = 0;
+  std::uint8_t TOTTime = 0;
+  std::uint8_t BeepEd = 0;
+  std::uint8_t ScanEd = 0;
+  std::uint8_t ScanWTime = 0;
+  std::uint8_t ScanDTime = 0;
+  std::uint8_t PScanEd = 0;
+  std::uint8_t PriSTime = 0;
+  std::uint8_t EEpSize = 1;
+
+  // Band and size.
+  char MODEL = 1;  // 1 VHF (KB300V), 2 UHF (KB300U)
+  int MaxChNo = 99;
+
+  // Texts of the set.
+  std::string SerNo;      // six digits
+  std::string PriChStr;   // "01".."99"
+  std::string HomeChStr;  // "01".."99"
+  std::uint8_t HomeChEd = 0;
+  std::string LastChStr;
+
+  // The radio image.
+  std::array<EepEntry, kImageSize> eepdata = BlankImage();
+
+  // Editor state.
+  unsigned JFlag = 0;   // 1 grid has the keyboard, 2 a pull-down menu
+  unsigned InFlag = 1;  // 1 Rx freq, 2 Rx tone, 3 Tx freq, 4 Tx tone
+  int WorkCh = 0;
+  int JobX = 20;
+  int JobY = 6;
+  int InFLen = 0;
+  std::string RxFBuf;
+  std::string TxFBuf;
+  CursorPos oldc;
+  int ComPort = 1;
+  std::string CurFName;  // full DOS path of the current file, any length
+  int rxtrvs = 0;
+  int txtrvs = 0;
+  std::uint8_t SChEnd = 0;
+};
+
+inline ProgramData data;
+
+}  // namespace kb

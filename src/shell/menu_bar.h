@@ -1,0 +1,28 @@
+// Main screen: menu bar, title states, status line, help texts, hot letters.
+#pragma once
+
+#include <array>
+
+namespace kb {
+
+struct MenuState {
+  int MMcnt = 0;
+  int FCur = 3, SCur = 3, PCur = 3, CCur = 3, OCur = 3, UCur = 4;
+  bool open = false;  // a pull-down menu window is on the window stack
+};
+inline MenuState menu;
+
+constexpr std::array<int, 6> MMx{3, 12, 23, 35, 55, 66};
+constexpr std::array<int, 6> MMl{9, 11, 12, 20, 11, 8};
+
+void ShowMainMenu();
+void ShowComment();
+void OutReference();
+int ChkHKey(int okey);
+void CloseMMenu();
+
+// Title looks of menu n (open: black on green; restored: as ShowMainMenu drew it).
+void OpenTitle(int n);
+void RestoreTitle(int n);
+
+}  // namespace kb

@@ -1,0 +1,30 @@
+#include "support/fixture.h"
+
+#include "model/program_data.h"
+#include "platform/keycodes.h"
+#include "shell/menu_bar.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb::test {
+
+platform::Headless ResetAll() {
+  platform::Headless h = platform::InstallHeadless();
+  ui = UiState{};
+  windows = WindowStack{};
+  data = ProgramData{};
+  menu = MenuState{};
+  return h;
+}
+
+std::string ScreenText(int x1, int x2, int y) {
+  std::string s;
+  for (int x = x1; x <= x2; ++x) s += static_cast<char>(CellChar(x, y));
+  return s;
+}
+
+void ProgramTest::Type(const std::string& text) {
+  for (char c : text) hl.console->push(platform::CharKey(static_cast<unsigned char>(c)));
+}
+
+}  // namespace kb::test
