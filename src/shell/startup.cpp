@@ -1,0 +1,55 @@
+#include "shell/startup.h"
+
+#include "model/new_file.h"
+#include "model/program_data.h"
+#include "platform/config_file.h"
+#include "platform/platform.h"
+#include "shell/menu_bar.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+
+void ReadVideoConfig() {
+  auto head = platform::ReadFileHead("video.cfg", 1);
+  if (!head) {
+    ui.VIDEOMODE = 1;
+  } else if (head->empty()) {
+    ui.VIDEOMODE = static_cast<char>(0xFF);  // the end-of-file result kept in a byte
+  } else {
+    ui.VIDEOMODE = (*head)[0];
+  }
+}
+
+void LogoDisplay() {
+  ytOpenWindowXy(13, 8, 66, 17, ui.black, ui.gray, 2);
+  ytOutString(28, 10, ui.black, ui.gray, "KB300V/KB300U  PROGRAMMER");
+  ytOutString(35, 12, ui.black, ui.gray, "Version 1.31");
+  ytOutString(27, 14, ui.black, ui.gray, "Kelvaro Radio Engineering Ltd");
+  ytOutString(35, 15, ui.black, ui.gray, "  98.10.1");
+  ytOutString(25, 16, ui.white, ui.red, " Press any key to continue... ");
+  if (platform::ReadChar() == 0) platform::ReadChar();
+  ytCloseWindow();
+}
+
+void StartUp() {
+  ReadVideoConfig();
+  ytGetVideoAdd();
+  SetColor();
+  if (ui.VIDEOMODE == '3') {
+    ui.OFF = 1;
+    ui.HCURSOR = 0;
+    ui.ICURSOR = 0;
+  }
+  data.MaxChNo = 99;
+  ShowMainMenu();
+  ytOutString(74, 1, ui.yellow, ui.gray, " KBxxx ");
+  ytSetCurShape(ui.OFF);
+  NewFile(-1);
+  LogoDisplay();
+  NewFile(0);
+  ytSetCurXy(20, 6);
+  ytSetCurShape(ui.HCURSOR);
+}
+
+}  // namespace kb
