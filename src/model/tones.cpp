@@ -1,0 +1,56 @@
+#include "model/tones.h"
+
+#include "model/program_data.h"
+
+namespace kb {
+
+std::string ToneText(int kind, int number) {
+  switch (kind) {
+    case kToneNone:
+      return std::string(kToneTextNone);
+    case kToneCtcss:
+      if (number < 1 || number > kCtcssCount) return {};
+      return std::string(kCtcssPrefix) + std::string(kCtcssText[number - 1]);
+    case kToneDcs:
+      if (number < 1 || number > kDcsCount) return {};
+      return std::string(kDcsPrefix) + std::string(kDcsText[number - 1]);
+    case kToneExternal:
+      return std::string(kToneTextExternal);
+    default:
+      return {};
+  }
+}
+
+unsigned char ToneCode(int kind, int number) {
+  switch (kind) {
+    case kToneCtcss:
+      return static_cast<unsigned char>(number);
+    case kToneDcs:
+      return static_cast<unsigned char>(number + kDcsCodeBase);
+    case kToneExternal:
+      return kExternalCode;
+    default:
+      return 0;
+  }
+}
+
+Tone ToneFromCode(int code) {
+  if (code >= 1 && code <= kCtcssCount) return {kToneCtcss, code};
+  if (code > kDcsCodeBase && code <= kDcsCodeBase + kDcsCount) {
+    return {kToneDcs, code - kDcsCodeBase};
+  }
+  if (code == kExternalCode) return {kToneExternal, 0};
+  return {};
+}
+
+void GetTonStr(unsigned char txtflg, int curch, int toneno) {
+  data_buffer& ch = data.ChBuf[curch];
+  int kind = txtflg == 0 ? ch.RxTKind : ch.TxTKind;
+  (txtflg == 0 ? ch.RxTNo : ch.TxTNo) = toneno;
+  if (txtflg != 0 && (kind == kToneNone || kind == kToneExternal)) ch.TxTRvs = 0;
+  // A number without a list entry keeps the old text rather than read past a list.
+  std::string text = ToneText(kind, toneno);
+  if (!text.empty()) (txtflg == 0 ? ch.RxTStr : ch.TxTStr) = text;
+}
+
+}  // namespace kb
