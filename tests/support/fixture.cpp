@@ -1,6 +1,8 @@
 #include "support/fixture.h"
 
+#include "files/drives.h"
 #include "model/program_data.h"
+#include "platform/host_fs.h"
 #include "platform/keycodes.h"
 #include "shell/menu_bar.h"
 #include "ui/screen.h"
@@ -14,6 +16,8 @@ platform::Headless ResetAll() {
   windows = WindowStack{};
   data = ProgramData{};
   menu = MenuState{};
+  drives = DriveTable{};
+  platform::write_faults() = platform::WriteFaults{};
   return h;
 }
 

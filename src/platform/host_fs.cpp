@@ -1,0 +1,228 @@
+#include "platform/host_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace kb::platform {
+namespace {
+
+std::string DirName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A symbolic link is written through: its target is the file replaced.
+std::string WriteTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::array<char, PATH_MAX> real{};
+  if (::realpath(path.c_str(), real.data()) == nullptr) return path;
+  return real.data();
+}
+
+struct TempFile {
+  int fd = -1;
+  std::string path;
+};
+
+int CreateTemp(const std::string& target, TempFile& tmp) {
+  if (write_faults().deny_create) return EACCES;
+  static unsigned counter = 0;
+  std::string stem = DirName(target) + "/." + BaseName(target) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      tmp = {fd, name};
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// The new file keeps the mode and owner of the one it replaces.
+void CopyOwnership(int fd, const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;
+  (void)::fchmod(fd, st.st_mode & 07777);
+  if (::geteuid() == 0) (void)::fchown(fd, st.st_uid, st.st_gid);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  const long limit = write_faults().fail_after_bytes;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t want = bytes.size() - done;
+    if (limit >= 0) {
+      if (done >= static_cast<std::size_t>(limit)) return ENOSPC;
+      want = std::min(want, static_cast<std::size_t>(limit) - done);
+    }
+    ssize_t n = ::write(fd, bytes.data() + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int Sync(int fd) {
+  if (write_faults().fail_sync) return EIO;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int Close(int fd) {
+  int rc = ::close(fd) == 0 ? 0 : errno;
+  if (rc == 0 && write_faults().fail_close) return EIO;
+  return rc;
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  if (write_faults().fail_rename) return EXDEV;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// A file that exists must be one that may be written, as opening it for
+// writing would require.
+int CheckTarget(const std::string& target) {
+  switch (KindOf(target)) {
+    case PathKind::missing:
+      return 0;
+    case PathKind::file:
+      return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
+    case PathKind::directory:
+      return EISDIR;
+    case PathKind::other:
+      return EINVAL;
+  }
+  return EINVAL;
+}
+
+}  // namespace
+
+std::string StartDirectory() {
+  static const std::string start = [] {
+    std::array<char, PATH_MAX> buf{};
+    return std::string(::getcwd(buf.data(), buf.size()) ? buf.data() : ".");
+  }();
+  return start;
+}
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+    return pw->pw_dir;
+  return "/";
+}
+
+PathKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return PathKind::missing;
+  if (S_ISDIR(st.st_mode)) return PathKind::directory;
+  if (S_ISREG(st.st_mode)) return PathKind::file;
+  return PathKind::other;
+}
+
+bool DirectoryUsable(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return false;
+  ::closedir(dir);
+  return ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<HostEntry> entries;
+  while (const dirent* d = ::readdir(dir)) {
+    std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    HostEntry e;
+    e.name = name;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0) {
+      e.is_dir = S_ISDIR(st.st_mode);
+      e.size = static_cast<std::uint64_t>(st.st_size);
+    }
+    e.writable = ::faccessat(::dirfd(dir), d->d_name, W_OK, 0) == 0;
+    entries.push_back(std::move(e));
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<bool(std::string_view)>& sink) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::array<char, 16384> buf{};
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (n == 0 || !sink(std::string_view(buf.data(), static_cast<std::size_t>(n)))) break;
+  }
+  ::close(fd);
+  return ok;
+}
+
+int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
+  const std::string target = WriteTarget(path);
+  if (int rc = CheckTarget(target)) return rc;
+  TempFile tmp;
+  if (int rc = CreateTemp(target, tmp)) return rc;
+  CopyOwnership(tmp.fd, target);
+  int rc = WriteAll(tmp.fd, bytes);
+  if (rc == 0 && flush) rc = Sync(tmp.fd);
+  int close_rc = Close(tmp.fd);
+  if (rc == 0) rc = close_rc;
+  if (rc == 0) rc = Rename(tmp.path, target);
+  if (rc != 0) {
+    ::unlink(tmp.path.c_str());
+    return rc;
+  }
+  if (flush) SyncDirectory(DirName(target));
+  return 0;
+}
+
+WriteFaults& write_faults() {
+  static WriteFaults faults;
+  return faults;
+}
+
+}  // namespace kb::platform

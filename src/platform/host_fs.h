@@ -1,0 +1,60 @@
+// The host file system, as the drive layer and the programming files use it:
+// the directories the drives start from, directory listings, whole-file
+// reads and atomic whole-file writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb::platform {
+
+// The directory the program was started in (the program never changes its
+// process directory, so this stays the same for the whole run).
+std::string StartDirectory();
+// The user's home directory ($HOME, else the password entry), "/" without one.
+std::string HomeDirectory();
+
+enum class PathKind { missing, file, directory, other };
+PathKind KindOf(const std::string& path);
+
+// A directory that exists and can be listed.
+bool DirectoryUsable(const std::string& path);
+
+struct HostEntry {
+  std::string name;
+  bool is_dir = false;
+  bool writable = false;
+  std::uint64_t size = 0;
+};
+// The entries of a directory in the file system's order, without "." and
+// "..". nullopt when it cannot be listed.
+std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path);
+
+// Hands the file's bytes to sink in blocks, in order, until the end or until
+// sink returns false. False when the file cannot be opened or a read fails.
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<bool(std::string_view)>& sink);
+
+// Replaces the file at path with bytes, or creates it: a temporary file
+// beside it takes the bytes (every write checked), is flushed to the disk
+// when flush is set, closed (checked) and renamed over path. On any failure
+// the temporary file is removed and an existing file is left as it was.
+// Returns 0 or the errno value of the step that failed.
+int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush);
+
+// Failures that tests ask of WriteFileAtomic, each as the system would
+// report it. Program-load values: none.
+struct WriteFaults {
+  bool deny_create = false;      // the temporary file cannot be made (EACCES)
+  long fail_after_bytes = -1;    // a write fails (ENOSPC) once this many bytes are written
+  bool fail_sync = false;        // fsync fails (EIO)
+  bool fail_close = false;       // close fails (EIO)
+  bool fail_rename = false;      // rename fails (EXDEV)
+};
+WriteFaults& write_faults();
+
+}  // namespace kb::platform
