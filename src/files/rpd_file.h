@@ -1,11 +1,64 @@
-// Programming files (.RPD): writer and reader.
+// Programming files (.RPD): the radio image as DOS text, its writer and its
+// reader.
+//
+// Layout: the header line "PC Programmer Data For Radio" CR LF, then the
+// image entries from entry 0 on, each as its two characters and a space, a
+// CR LF after every 16th; the last line has no line end. With 99 channels
+// that is 809 entries and 2557 bytes.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+
+#include "model/program_data.h"
 
 namespace kb {
 
-// Alt+S and File Save: writes the set to CurFName.
+constexpr std::string_view kFileHeader = "PC Programmer Data For Radio";
+
+// The number of image entries a file holds: 8 x MaxChNo + 17.
+int FileEntryCount();
+
+// The bytes of the file for the entries 0 .. FileEntryCount() - 1 of eepdata.
+std::string FormatProgramFile();
+
+// Reads a file as DOS text, block by block: every CR is dropped, Ctrl-Z ends
+// the text. The first 29 characters are the header (the 29th, normally the
+// line end, is not examined); after it every three characters, line feeds
+// skipped, are one entry's two characters and its separator.
+struct ProgramFileReader {
+  int wanted = 809;  // entries to read
+  std::string header;
+  std::array<EepEntry, kImageSize> entries{};
+  int count = 0;   // complete entries
+  int taken = 0;   // characters of the entry being read (0, 1, 2)
+  bool ended = false;  // Ctrl-Z met, or every entry read
+};
+// Feeds the next bytes of the file; false once the reader wants no more.
+bool FeedProgramFile(ProgramFileReader& reader, std::string_view bytes);
+
+enum class FileCheck { ok, bad_header, too_short };
+// A file is taken only with the exact header and all its entries; one that
+// ends early would leave the image half old, half new.
+FileCheck CheckProgramFile(const ProgramFileReader& reader);
+
+// Alt+S and File Save: writes the set to CurFName, replacing the file only
+// when the whole new one is on the disk.
 void SaveFile();
+
+// Writes the file for the current image to a DOS path; false on any failure.
+bool WriteProgramFile(const std::string& dos_name);
+
+// The reading step of Open: reads the file `name` (a plain name as listed)
+// of the current directory into the image and the set and makes it the
+// current file. Shows "  Invalid File !" and changes nothing when the file
+// cannot be read or is not a complete programming file; false then. The
+// caller ends the dialog (EndFileCommand).
+bool ReadProgramFile(std::string_view name);
+
+// How every file command ends: the grid's status line, the cursor back on a
+// frequency cell, the keyboard to the grid.
+void EndFileCommand();
 
 }  // namespace kb

@@ -1,0 +1,55 @@
+#include <algorithm>
+
+#include "files/drives.h"
+#include "files/rpd_file.h"
+#include "model/image_codec.h"
+#include "model/new_file.h"
+#include "model/program_data.h"
+#include "platform/host_fs.h"
+#include "shell/menu_bar.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+namespace {
+
+constexpr std::string_view kInvalidFile = "  Invalid File !";
+
+// Reads the file into the reader; false when it cannot be opened or read.
+bool ReadInto(std::string_view name, ProgramFileReader& reader) {
+  auto path = ResolveDosPath(name);
+  if (!path || !path->exists || path->is_dir) return false;
+  return platform::ReadFileBlocks(
+      path->host, [&](std::string_view block) { return FeedProgramFile(reader, block); });
+}
+
+}  // namespace
+
+bool ReadProgramFile(std::string_view name) {
+  ProgramFileReader reader;
+  reader.wanted = FileEntryCount();
+  bool read = ReadInto(name, reader);
+  if (!read || CheckProgramFile(reader) == FileCheck::bad_header) {
+    MessageWindow(kInvalidFile);
+    return false;
+  }
+  ytOutReference(ui.black, ui.gray, " Reading...");
+  if (CheckProgramFile(reader) != FileCheck::ok) {
+    MessageWindow(kInvalidFile);
+    return false;
+  }
+  std::copy_n(reader.entries.begin(), reader.count, data.eepdata.begin());
+  ConEepPara();
+  CloseMMenu();
+  NewFile(data.MaxChNo);
+  data.oldc = {20, 6};
+  OutReference();
+  ytSetCurShape(ui.OFF);
+  std::string dir = GetCurDirText();
+  data.CurFName = dir + (dir.size() > 3 ? "\\" : "") + std::string(name);
+  DisplayFileName(data.CurFName);
+  return true;
+}
+
+}  // namespace kb

@@ -1,0 +1,71 @@
+#include "files/rpd_file.h"
+
+#include <algorithm>
+
+namespace kb {
+namespace {
+
+constexpr std::size_t kHeaderChars = 29;  // the header text and the character after it
+constexpr int kEntriesPerLine = 16;
+constexpr char kCtrlZ = 0x1A;
+
+// One character of DOS text after CRs are dropped; false when no more is wanted.
+bool TakeChar(ProgramFileReader& r, char c) {
+  if (r.header.size() < kHeaderChars) {
+    r.header += c;
+    return true;
+  }
+  if (c == '\n') return true;
+  if (r.count >= r.wanted) return false;
+  if (r.taken < 2) {
+    r.entries[static_cast<std::size_t>(r.count)][static_cast<std::size_t>(r.taken)] = c;
+    if (++r.taken < 2) return true;
+    if (++r.count >= r.wanted) return false;
+    return true;
+  }
+  r.taken = 0;  // the separator
+  return true;
+}
+
+}  // namespace
+
+int FileEntryCount() { return std::clamp(8 * data.MaxChNo + 17, 0, kImageSize); }
+
+std::string FormatProgramFile() {
+  const int n = FileEntryCount();
+  std::string out;
+  out.reserve(kFileHeader.size() + 2 + static_cast<std::size_t>(n) * 3 + n / kEntriesPerLine * 2);
+  out += kFileHeader;
+  out += "\r\n";
+  for (int k = 0; k < n; ++k) {
+    const EepEntry& e = data.eepdata[static_cast<std::size_t>(k)];
+    out += e[0];
+    out += e[1];
+    out += ' ';
+    if ((k + 1) % kEntriesPerLine == 0) out += "\r\n";
+  }
+  return out;
+}
+
+bool FeedProgramFile(ProgramFileReader& reader, std::string_view bytes) {
+  if (reader.ended) return false;
+  reader.wanted = std::clamp(reader.wanted, 0, kImageSize);
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == kCtrlZ || !TakeChar(reader, c)) {
+      reader.ended = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+FileCheck CheckProgramFile(const ProgramFileReader& reader) {
+  if (reader.header.size() < kFileHeader.size() ||
+      std::string_view(reader.header).substr(0, kFileHeader.size()) != kFileHeader)
+    return FileCheck::bad_header;
+  if (reader.count < reader.wanted) return FileCheck::too_short;
+  return FileCheck::ok;
+}
+
+}  // namespace kb

@@ -1,0 +1,36 @@
+#include "files/drives.h"
+#include "files/rpd_file.h"
+#include "model/image_codec.h"
+#include "model/program_data.h"
+#include "platform/host_fs.h"
+#include "shell/menu_bar.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+
+bool WriteProgramFile(const std::string& dos_name) {
+  auto path = ResolveDosPath(dos_name);
+  if (!path || path->is_dir || path->parts.empty()) return false;
+  return platform::WriteFileAtomic(path->host, FormatProgramFile(), true) == 0;
+}
+
+void EndFileCommand() {
+  ShowComment();
+  if (data.InFlag == 1 || data.InFlag == 3) {
+    ytSetCurXy(static_cast<uchar>(data.JobX), static_cast<uchar>(data.JobY));
+    ytSetCurShape(ui.HCURSOR);
+  }
+  data.JFlag = 1;
+}
+
+void SaveFile() {
+  CloseMMenu();
+  ytOutReference(ui.black, ui.gray, " Saving...");
+  ConParaEep();
+  if (!WriteProgramFile(data.CurFName)) MessageWindow(" Unable to save the current file. ");
+  EndFileCommand();
+}
+
+}  // namespace kb
