@@ -1,6 +1,7 @@
 #include "shell/menu_bar.h"
 
 #include <cctype>
+#include <span>
 #include <string_view>
 
 #include "model/program_data.h"
