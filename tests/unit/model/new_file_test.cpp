@@ -47,7 +47,7 @@ TEST_F(NewFileTest, LongNamesAreShortenedOnTheScreenOnly) {
   DisplayFileName(data.CurFName);
   std::string line = ScreenText(3, 77, 2);
   EXPECT_EQ(line.substr(0, 5), "[ ...");
-  EXPECT_EQ(line.substr(line.size() - 12), "\\LAST.RPD ]");
+  EXPECT_EQ(line.substr(line.size() - 11), "\\LAST.RPD ]");
   EXPECT_EQ(data.CurFName, name);
   EXPECT_EQ(CellChar(2, 2), 0);
   EXPECT_EQ(CellChar(78, 2), 0);
@@ -65,7 +65,7 @@ TEST_F(NewFileTest, EditingScreenInEachVariant) {
     EXPECT_EQ(CellAttr(1, 2), c.frame) << int(c.variant);
     EXPECT_EQ(CellChar(1, 2), 0xC9);
     EXPECT_EQ(CellChar(80, 24), 0xBC);
-    EXPECT_EQ(CellAttr(40, 12), c.frame);
+    EXPECT_EQ(CellAttr(2, 7), c.frame);
     EXPECT_EQ(ScreenText(20, 30, 4), "  Rx Freq  ");
     EXPECT_EQ(ScreenText(65, 75, 4), "  Tx Tone  ");
     EXPECT_EQ(CellAttr(20, 4), A(ui.dgray, ui.green));

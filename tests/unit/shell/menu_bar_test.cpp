@@ -26,7 +26,7 @@ TEST_F(MenuBarTest, ColourStyleTitles) {
   Variant(1);
   ShowMainMenu();
   EXPECT_EQ(ScreenText(1, 80, 1).substr(2, 71),
-            " F1 File  F2 sYstem   F3 Program  F4 Channel options  F5 Option  F6 sUm ");
+            " F1 File  F2 sYstem  F3 Program  F4 Channel options  F5 Option  F6 sUm ");
   // Key names and hot letters red, the rest black.
   for (int x : {3, 4, 5, 6, 7, 12, 13, 14, 15, 17, 23, 27, 35, 39, 55, 59, 66, 69, 71})
     EXPECT_EQ(CellAttr(x, 1), A(4, 7)) << x;
@@ -59,7 +59,7 @@ TEST_F(MenuBarTest, TitleStatesRoundTripInTheColourStyle) {
 TEST_F(MenuBarTest, GridStatusLine) {
   Variant(1);
   ShowComment();
-  EXPECT_EQ(ScreenText(1, 40, 25), "   Prompt  \xB3 F7 Up Load  F8 Down Load  ");
+  EXPECT_EQ(ScreenText(1, 40, 25), "   Prompt  \xB3 F7 Up Load  F8 Down Load   ");
   EXPECT_EQ(CellAttr(14, 25), A(4, 7));
   EXPECT_EQ(CellAttr(15, 25), A(4, 7));
   EXPECT_EQ(CellAttr(16, 25), A(0, 7));
