@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "files/drives.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/config_file.h"
@@ -41,6 +42,8 @@ void StartUp() {
     ui.HCURSOR = 0;
     ui.ICURSOR = 0;
   }
+  // Disk errors from here on are recorded by DriveCheck and fail quietly.
+  InitDrives();
   data.MaxChNo = 99;
   ShowMainMenu();
   ytOutString(74, 1, ui.yellow, ui.gray, " KBxxx ");
