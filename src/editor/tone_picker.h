@@ -9,4 +9,8 @@ namespace kb {
 // tone text, or "0" when the user cancelled.
 std::string ChoiceTone(int rxtflg);
 
+// The sign column of the DCS list: "+" for flag 0, "-" for flag 1.
+void RxMarking(int flag);
+void TxMarking(int flag);
+
 }  // namespace kb
