@@ -6,8 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "model/tones.h"
 
 namespace kb {
+
+// The frequency text of no frequency.
+constexpr std::string_view kEmptyFreqText = "___.____";
 
 // One channel record. Texts hold what the DOS program kept in fixed arrays.
 struct data_buffer {
@@ -29,6 +35,19 @@ struct data_buffer {
   int BCLO = 0;
   int RefFreq = 0;  // 1 = 12.5 kHz, 0 = 25 kHz
 };
+
+// The empty channel of a new set (ref_freq 0) and of a channel reset after a
+// read (ref_freq 1): no frequencies, no tones, scan membership on.
+inline data_buffer EmptyChannel(int ref_freq) {
+  data_buffer ch;
+  ch.RxFStr = kEmptyFreqText;
+  ch.RxTStr = kToneTextNone;
+  ch.TxFStr = kEmptyFreqText;
+  ch.TxTStr = kToneTextNone;
+  ch.ScanFDs = 1;
+  ch.RefFreq = ref_freq;
+  return ch;
+}
 
 constexpr int kChannelSlots = 100;  // records 0..98 are channels 1..99; 99 is spare
 constexpr int kImageSize = 1024;

@@ -1,0 +1,84 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "model/image_codec.h"
+#include "model/image_text.h"
+#include "model/program_data.h"
+#include "model/tones.h"
+
+namespace kb {
+namespace {
+
+using image_text::Digit;
+using image_text::Hex;
+
+constexpr int kHeaderEntries = 0xD0;
+
+// The nibble character of a value in 0..max; "0" for anything outside.
+char RangeDigit(int value, int max) { return value >= 0 && value <= max ? Digit(value) : '0'; }
+
+int Bit(int field, int mask) { return field == 1 ? mask : 0; }
+
+// A text of width characters, right-aligned with leading "0"s when shorter, so
+// that every entry keeps its two characters.
+std::string ZeroPadded(std::string_view text, std::size_t width) {
+  text = text.substr(0, text.find('\0'));
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  return std::string(width - text.size(), '0') + std::string(text);
+}
+
+EepEntry Pair(std::string_view two) { return {two[0], two[1]}; }
+
+void EncodeHeader() {
+  auto& e = data.eepdata;
+  if (data.MODEL == 1) e[kEepModel] = {'1', '0'};
+  if (data.MODEL == 2) e[kEepModel] = {'2', '0'};
+  std::string serial = ZeroPadded(data.SerNo, 6);
+  for (int i = 0; i < 3; ++i) e[kEepSerial + i] = {serial[2 * i], serial[2 * i + 1]};
+  e[kEepConstant] = {'0', '1'};
+  e[kEepPriCh] = Pair(ZeroPadded(data.PriChStr, 2));
+  e[kEepHomeCh] = Pair(ZeroPadded(data.HomeChStr, 2));
+  if (data.ScanEd == 1) e[kEepScanTimes] = {RangeDigit(data.ScanWTime, 4), RangeDigit(data.ScanDTime, 4)};
+  e[kEepPriTimeTot] = {data.PScanEd == 1 ? RangeDigit(data.PriSTime, 4) : '0', RangeDigit(data.TOTTime, 15)};
+  e[kEepPowerSave] = {'0', RangeDigit(data.PSavTim, 4)};
+  int flags = Bit(data.ScanEd, 0x80) | Bit(data.PScanEd, 0x40) | Bit(data.BeepEd, 0x20) |
+              Bit(data.PSavEd, 0x04) | Bit(data.EEpSize, 0x02) | (data.MODEL == 2 ? 0x01 : 0);
+  e[kEepFlags] = Hex(static_cast<unsigned>(flags));
+}
+
+// The frequency text as the image takes it: eight characters, or the empty
+// frequency for a shorter text (the spare record of a set never read).
+std::string_view FrequencyText(const std::string& s) {
+  std::string_view text(s);
+  text = text.substr(0, text.find('\0'));
+  return text.size() < 8 ? kEmptyFreqText : text;
+}
+
+void EncodeRecord(int k) {
+  const data_buffer& ch = data.ChBuf[k];
+  EepEntry* r = &data.eepdata[EepRecord(k)];
+  int flags = Bit(ch.RxInhibit, 0x80) | Bit(ch.TxInhibit, 0x40) | Bit(ch.PenaltyTimer, 0x20) |
+              Bit(ch.ScanFDs, 0x10) | Bit(ch.BCLO, 0x08) | Bit(ch.BCL, 0x04) | Bit(ch.RefFreq, 0x02);
+  r[kEepRecFlags] = Hex(static_cast<unsigned>(flags));
+  r[kEepRecRxTone] = Hex(ToneCode(ch.RxTKind, ch.RxTNo));
+  r[kEepRecTxTone] = Hex(ToneCode(ch.TxTKind, ch.TxTNo));
+  std::string_view rx = FrequencyText(ch.RxFStr);
+  std::string_view tx = FrequencyText(ch.TxFStr);
+  r[3] = {rx[1], rx[2]};
+  r[4] = {rx[4], rx[5]};
+  r[5] = {rx[6], tx[1]};
+  r[6] = {tx[2], tx[4]};
+  r[7] = {tx[5], tx[6]};
+}
+
+}  // namespace
+
+void ConParaEep() {
+  std::fill_n(data.eepdata.begin(), kHeaderEntries, EepEntry{'0', '0'});
+  EncodeHeader();
+  int last = std::min(data.MaxChNo, kChannelSlots - 1);
+  for (int k = 0; k <= last; ++k) EncodeRecord(k);
+}
+
+}  // namespace kb
