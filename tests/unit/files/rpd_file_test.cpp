@@ -14,6 +14,7 @@
 namespace kb {
 namespace {
 
+namespace fs = std::filesystem;
 using test::TempTree;
 
 std::vector<std::string> Split(const std::string& s, const std::string& sep) {
@@ -205,6 +206,19 @@ TEST_F(RpdFileTest, AFileReadBecomesTheCurrentFileAndIsSavedBackThere) {
   ASSERT_EQ(again.size(), 2557u);
   EXPECT_NE(again, file);
   EXPECT_EQ(again.substr(30 + 2 * 50 + 3 * 3, 5 * 3), "60 00 0_ __ __ ");
+}
+
+TEST_F(RpdFileTest, ANewSetIsSavedAsUntitledInTheDirectoryCurrentWhenItWasMade) {
+  tree.Dir("c/WORK");
+  MakeDefaultSet();
+  EXPECT_EQ(data.CurFName, "C:\\UNTITLED.RPD");
+  ASSERT_EQ(DosChDir("C:\\WORK"), 0);
+  MakeDefaultSet();
+  EXPECT_EQ(data.CurFName, "C:\\WORK\\UNTITLED.RPD");
+  ASSERT_EQ(DosChDir("C:\\"), 0);  // moving on does not move the set's file
+  SaveFile();
+  EXPECT_EQ(TempTree::Read(tree / "c/WORK/UNTITLED.RPD").size(), 2557u);
+  EXPECT_FALSE(fs::exists(tree / "c/UNTITLED.RPD"));
 }
 
 TEST_F(RpdFileTest, ReadingEmptiesChannelsOutsideTheBand) {
