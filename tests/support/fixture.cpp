@@ -1,9 +1,11 @@
 #include "support/fixture.h"
 
 #include "files/drives.h"
+#include "link/port.h"
 #include "model/program_data.h"
 #include "platform/host_fs.h"
 #include "platform/keycodes.h"
+#include "platform/simulated_serial.h"
 #include "shell/menu_bar.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -18,6 +20,8 @@ platform::Headless ResetAll() {
   menu = MenuState{};
   drives = DriveTable{};
   platform::write_faults() = platform::WriteFaults{};
+  modem = ModemState{};
+  platform::InstallSimulatedSerial(*h.clock);  // no radio connected
   return h;
 }
 

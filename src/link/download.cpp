@@ -1,0 +1,111 @@
+// Down Load: writes the set into one radio after another, the image rebuilt
+// from the set for each.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "link/framing.h"
+#include "link/message_box.h"
+#include "link/port.h"
+#include "link/transfer.h"
+#include "link/transfer_window.h"
+#include "model/image_codec.h"
+#include "model/program_data.h"
+#include "platform/platform.h"
+#include "shell/menu_bar.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+namespace {
+
+constexpr std::array<std::string_view, 7> kDownLoadText{
+    "                     - Down Load -                      ",
+    " 1. Please turn off Radio power SW.                     ",
+    " 2. Connect adaptor plug to Radio.                      ",
+    " 3. Turn on Radio power SW.                             ",
+    " 4. 'UP' is appeared on LCD and orange LED is lighted.  ",
+    "                                                        ",
+    "                                 Are you ready ? (Y/N)  ",
+};
+static_assert(std::ranges::all_of(kDownLoadText, [](std::string_view s) { return s.size() == 56; }));
+
+constexpr int kWriteAttempts = 10;
+
+void OpenDownLoadWindow() {
+  ytOpenWindowXy(20, 6, 63, 15, ui.white, ui.gray, 2);
+  ytOutString(37, 6, ui.white, ui.gray, " Down Load ");
+  ytOutString(22, 9, ui.black, ui.gray, " Sending Address : 00 H");
+  ytOutString(22, 10, ui.black, ui.gray, " Working         : Confirm Request");
+  DrawProgressBar();
+  ytOutString(21, 14, ui.cyan, ui.blue, "         Press [ESC] key to cancel        ");
+}
+
+void ShowState(const std::string& state) { ytOutString(22, 10, ui.black, ui.gray, state); }
+
+// Up to 10 attempts, each confirmed by the first answer byte.
+bool WriteBlock(const WriteRequest& request, const Block& check) {
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    EmptyRing();
+    SendWriteRequest(request);
+    Block answer{};
+    if (!WaitAnswer(kWriteAnswer, answer, LinkNowUs())) continue;
+    if (strcmp1(answer, check) == 0) return true;
+    EmptyRing();
+  }
+  return false;
+}
+
+// Writes the image block by block; returns the state line of the end.
+std::string WriteRadio() {
+  if (!send_v()) return " Working         : No answer         ";
+  ShowState(" Working         : Data Transmit     ");
+  Progress progress;
+  for (unsigned a = 0;; a += 4) {
+    if (EscPressed()) return " Working         : Cancelled         ";
+    WriteRequest request{};
+    Block check{};
+    BuildWriteRequest(data.eepdata, a, request, check);
+    bool confirmed = WriteBlock(request, check);
+    std::string stopped = " Working         : Stopped at " + Hex4(a) + " H ";
+    if (a == LastBlock()) return confirmed ? " Working         : Complete          " : stopped;
+    // A block that failed is still counted before the transfer stops.
+    CountBlock(progress, a);
+    if (!confirmed) return stopped;
+  }
+}
+
+// One radio; false when the port could not be opened.
+bool WriteOneRadio() {
+  OpenDownLoadWindow();
+  ConParaEep();
+  Port_init(data.ComPort, 9600, 0, 0, 3);
+  if (!Init_modem()) {
+    ytCloseWindow();
+    MessageWindow(modem.open_error);
+    return false;
+  }
+  ShowState(WriteRadio());
+  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
+  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+  ytAlertKeyErr();
+  platform::ReadKey();
+  ytCloseWindow();
+  Close_modem();
+  return true;
+}
+
+}  // namespace
+
+void DownLoad() {
+  CloseMMenu();
+  ShowComment();
+  SavedCursor cursor = HideCursor();
+  while (Message_Box(kDownLoadText) == 'y' && WriteOneRadio()) {
+  }
+  BackToGrid(cursor);
+}
+
+}  // namespace kb

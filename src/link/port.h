@@ -1,0 +1,52 @@
+// The serial port to the radio's programming adaptor: port selection, open
+// and close, and the 4096-byte receive ring with its operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/serial.h"
+
+namespace kb {
+
+constexpr int kRingSize = 4096;
+
+struct ModemState {
+  std::array<std::uint8_t, kRingSize> Receive_buffer{};
+  std::int16_t Buf_tail = 0;  // where the next received byte goes
+  std::int16_t Buf_head = 0;  // where the next byte is taken out
+  int port_no = 1;            // the port chosen by Port_init
+  platform::LineFormat format;
+  bool is_open = false;
+  bool exit_hook_added = false;
+  std::string open_error;     // why the last Init_modem failed, as the message window shows it
+};
+inline ModemState modem;
+
+// Selects the port and the line format; 1 when every value is accepted, else
+// 0 and nothing changes. parity_bit 0 none, 8 odd, 24 even; stop_bit 2 for
+// two stop bits; data_bit 0 to 3 for 5 to 8 data bits.
+int Port_init(int port_no, int baud_rate, int parity_bit, int stop_bit, int data_bit);
+// Opens the selected port and empties the ring. False when the device cannot
+// be opened; modem.open_error then names the device and the reason.
+bool Init_modem();
+void Close_modem();  // closes the port if it is open; nothing otherwise
+void Modem_send(std::uint8_t ch);
+std::uint8_t Modem_receive();  // 0 when the ring is empty
+void Irq_isr(std::uint8_t byte);
+
+// Ring operations.
+void EmptyRing();     // both indices to 0
+int WaitingBytes();   // the bytes waiting, counted right after an EmptyRing
+void DropWaiting();   // throws away everything waiting
+
+// The link's clock and its waits: a wait presents the screen, then moves
+// what arrives into the ring until the deadline.
+std::int64_t LinkNowUs();
+void WaitUntilUs(std::int64_t until_us);
+
+// The device of a port: COM1 and COM2 as the settings name them.
+std::string PortDevice(int port_no);
+
+}  // namespace kb

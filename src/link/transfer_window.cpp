@@ -1,0 +1,57 @@
+#include "link/transfer_window.h"
+
+#include <array>
+#include <cstdio>
+
+#include "model/program_data.h"
+#include "platform/platform.h"
+#include "ui/screen.h"
+
+namespace kb {
+namespace {
+
+constexpr char kShade = static_cast<char>(0xB0);
+constexpr int kEsc = 27;
+
+}  // namespace
+
+unsigned LastBlock() { return static_cast<unsigned>(8 * data.MaxChNo + 16); }
+
+void DrawProgressBar() {
+  for (int x = 26; x <= 58; ++x) ytOutChar(x, 12, ui.black, ui.gray, kShade);
+}
+
+void CountBlock(Progress& progress, unsigned addr) {
+  progress.counted = (progress.counted + 1) % 6;
+  if (progress.counted != 0) return;
+  bool plain = PlainStyle();
+  ytOutChar(progress.column++, 12, plain ? ui.white : ui.red, plain ? ui.cyan : ui.gray, kShade);
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%02X", addr + 3);
+  ytOutString(41, 9, ui.black, ui.gray, text.data());
+}
+
+bool EscPressed() {
+  if (!platform::KeyWaiting()) return false;
+  return (platform::ReadKey() & 0xFF) == kEsc;
+}
+
+std::string Hex4(unsigned addr) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%04X", addr & 0xFFFF);
+  return text.data();
+}
+
+SavedCursor HideCursor() {
+  SavedCursor cursor{ytCurX(), ytCurY()};
+  ytSetCurShape(ui.OFF);
+  return cursor;
+}
+
+void BackToGrid(const SavedCursor& cursor) {
+  ytSetCurXy(static_cast<uchar>(cursor.x), static_cast<uchar>(cursor.y));
+  data.JFlag = 1;
+  ytSetCurShape(data.InFlag == 1 || data.InFlag == 3 ? ui.HCURSOR : ui.OFF);
+}
+
+}  // namespace kb

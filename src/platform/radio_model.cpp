@@ -1,0 +1,145 @@
+#include "platform/radio_model.h"
+
+#include <algorithm>
+
+#include "platform/serial.h"
+
+namespace kb::platform {
+namespace {
+
+constexpr std::uint8_t kLinkCheck = 0x56, kRead = 0x52, kWrite = 0x57, kLinkOk = 0x11;
+// A request whose bytes stop coming for this long is given up; the next
+// byte starts afresh, as the radio's own receiver does.
+constexpr std::int64_t kFrameTimeoutUs = 50000;
+
+std::int64_t CharUs(const RadioModel& radio) {
+  return radio.setup.wire_timing ? CharTimeUs(LineFormat{}) : 0;
+}
+
+std::uint32_t NextRandom(RadioModel& radio) {
+  // xorshift32: plenty for line noise, and the same run for the same seed.
+  std::uint32_t x = radio.noise_state;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  radio.noise_state = x;
+  return x;
+}
+
+void PutOnLine(RadioModel& radio, std::uint8_t value, std::int64_t ready_us) {
+  std::int64_t done = std::max(ready_us, radio.return_free_us) + CharUs(radio);
+  radio.return_free_us = done;
+  radio.line.push_back({done, value});
+}
+
+// One byte from the radio's side, perhaps followed by a burst of noise.
+void Put(RadioModel& radio, std::uint8_t value, std::int64_t ready_us) {
+  PutOnLine(radio, value, ready_us);
+  double noise = radio.setup.faults.noise;
+  if (noise > 0 && NextRandom(radio) < noise * 4294967296.0) {
+    PutOnLine(radio, static_cast<std::uint8_t>(NextRandom(radio)), radio.return_free_us);
+  }
+}
+
+std::size_t FrameLength(std::uint8_t first) {
+  switch (first) {
+    case kLinkCheck: return 1;
+    case kRead: return 3;
+    case kWrite: return 7;
+    default: return 0;
+  }
+}
+
+unsigned FrameAddress(const std::vector<std::uint8_t>& frame) {
+  return (static_cast<unsigned>(frame[1]) << 8) | frame[2];
+}
+
+std::array<std::uint8_t, 4> BlockAt(const RadioModel& radio, unsigned addr) {
+  std::array<std::uint8_t, 4> block{};
+  for (unsigned i = 0; i < 4; ++i) block[i] = radio.memory[(addr + i) % kRadioMemory];
+  return block;
+}
+
+bool Answers(const RadioModel& radio) {
+  const RadioFaults& f = radio.setup.faults;
+  if (f.answer_limit >= 0 && radio.requests > f.answer_limit) return false;
+  if (f.drop_every > 0 && radio.requests % f.drop_every == 0) return false;
+  return true;
+}
+
+// The radio's answer to the complete request in radio.frame, heard at done_us.
+void Answer(RadioModel& radio, std::int64_t done_us) {
+  ++radio.requests;
+  const RadioFaults& f = radio.setup.faults;
+  if (Answers(radio)) {
+    std::vector<std::uint8_t> answer;
+    std::int64_t ready = done_us;
+    if (radio.frame[0] == kLinkCheck) {
+      ++radio.link_checks;
+      answer = {kLinkOk};
+    } else {
+      unsigned addr = FrameAddress(radio.frame);
+      if (radio.frame[0] == kWrite) {
+        for (unsigned i = 0; i < 4; ++i) radio.memory[(addr + i) % kRadioMemory] = radio.frame[3 + i];
+        ++radio.writes;
+        ready += radio.setup.write_ms * 1000LL;
+      } else {
+        ++radio.reads;
+      }
+      auto block = BlockAt(radio, addr);
+      answer.assign(block.begin(), block.end());
+      ++radio.rw_answers;
+      if (f.wrong_first_every > 0 && radio.rw_answers % f.wrong_first_every == 0) {
+        answer[0] = static_cast<std::uint8_t>(~answer[0]);
+      }
+      if (f.wrong_tail) {
+        for (std::size_t i = 1; i < 4; ++i) answer[i] = static_cast<std::uint8_t>(~answer[i]);
+      }
+    }
+    if (f.extra_byte) answer.push_back(0x00);
+    for (std::uint8_t b : answer) Put(radio, b, ready);
+  }
+  if (f.hangup_after >= 0 && radio.requests >= f.hangup_after) radio.hung_up = true;
+}
+
+}  // namespace
+
+RadioModel MakeRadio(const RadioSetup& setup) {
+  RadioModel radio;
+  radio.setup = setup;
+  radio.noise_state = setup.seed ? setup.seed : 1;
+  return radio;
+}
+
+void RadioHear(RadioModel& radio, std::uint8_t byte, std::int64_t sent_at_us) {
+  if (radio.hung_up || radio.setup.faults.silent) return;
+  std::int64_t tc = CharUs(radio);
+  std::int64_t done = std::max(sent_at_us, radio.forward_free_us) + tc;
+  radio.forward_free_us = done;
+  // The adaptor's echo travels with the byte itself.
+  Put(radio, radio.setup.faults.wrong_echo ? static_cast<std::uint8_t>(~byte) : byte, done - tc);
+
+  if (!radio.frame.empty() && done - radio.frame_at_us > kFrameTimeoutUs) radio.frame.clear();
+  radio.frame_at_us = done;
+  if (radio.frame.empty() && FrameLength(byte) == 0) return;
+  radio.frame.push_back(byte);
+  if (radio.frame.size() < FrameLength(radio.frame[0])) return;
+  Answer(radio, done);
+  radio.frame.clear();
+}
+
+std::optional<std::int64_t> RadioNextByteAt(const RadioModel& radio) {
+  if (radio.line.empty()) return std::nullopt;
+  return radio.line.front().at_us;
+}
+
+std::vector<std::uint8_t> RadioTake(RadioModel& radio, std::int64_t upto_us) {
+  std::vector<std::uint8_t> out;
+  while (!radio.line.empty() && radio.line.front().at_us <= upto_us) {
+    out.push_back(radio.line.front().value);
+    radio.line.pop_front();
+  }
+  return out;
+}
+
+}  // namespace kb::platform

@@ -1,0 +1,202 @@
+#include "platform/serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace kb::platform {
+namespace {
+
+std::string Reason(int err) { return std::system_category().message(err); }
+
+speed_t SpeedOf(int baud) {
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    default: return B9600;
+  }
+}
+
+tcflag_t SizeOf(int data_bits) {
+  switch (data_bits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+  }
+}
+
+timespec Span(std::int64_t us) {
+  return timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+}
+
+// A terminal device: a serial port, a USB adaptor or a pseudo-terminal.
+class DeviceSerial final : public SerialPort {
+ public:
+  ~DeviceSerial() override { close(); }
+
+  std::string open(const std::string& path, const LineFormat& format,
+                    ReceiveHandler on_byte) override {
+    close();
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Reason(errno);
+    termios saved{};
+    if (tcgetattr(fd, &saved) != 0) {
+      std::string why = Reason(errno);
+      ::close(fd);
+      return why;
+    }
+    if (std::string why = SetRawLine(fd, format); !why.empty()) {
+      ::close(fd);
+      return why;
+    }
+    // A pseudo-terminal has no modem lines; these fail there, harmlessly.
+    int rts = TIOCM_RTS, dtr = TIOCM_DTR;
+    ioctl(fd, TIOCMBIS, &rts);
+    ioctl(fd, TIOCMBIC, &dtr);
+    tcflush(fd, TCIOFLUSH);
+    fd_ = fd;
+    saved_ = saved;
+    dead_ = false;
+    on_byte_ = on_byte;
+    return {};
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    int rts = TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &rts);
+    tcsetattr(fd_, TCSANOW, &saved_);
+    ::close(fd_);
+    fd_ = -1;
+    on_byte_ = nullptr;
+  }
+
+  void discard_input() override {
+    if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+  }
+
+  void send(std::uint8_t byte) override {
+    while (fd_ >= 0 && !dead_) {
+      ssize_t n = ::write(fd_, &byte, 1);
+      if (n == 1) return;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        // The kernel's buffer is full; at 9600 baud it drains within
+        // milliseconds. A line that takes a second is stuck: drop the byte.
+        pollfd p{fd_, POLLOUT, 0};
+        int r = poll(&p, 1, 1000);
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) dead_ = true;
+        if (r > 0) continue;
+        return;
+      }
+      dead_ = true;
+    }
+  }
+
+  void wait(std::int64_t until_us, bool wake_on_input) override {
+    for (;;) {
+      std::int64_t left = until_us - now_us();
+      if (left <= 0) return;
+      timespec span = Span(left);
+      if (fd_ < 0 || dead_) {
+        // Nothing to listen to: just let the time pass.
+        ppoll(nullptr, 0, &span, nullptr);
+        continue;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      int r = ppoll(&p, 1, &span, nullptr);
+      if (r < 0 && errno != EINTR) dead_ = true;
+      if (r <= 0) continue;
+      bool got = Drain();
+      // A hung-up line keeps reporting itself; stop listening to it rather
+      // than spin.
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) dead_ = true;
+      if (got && wake_on_input) return;
+    }
+  }
+
+  std::int64_t now_us() override {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+
+ private:
+  // Moves what the device holds to the receive handler; true if anything came.
+  bool Drain() {
+    bool got = false;
+    std::array<std::uint8_t, 256> buf{};
+    for (;;) {
+      ssize_t n = ::read(fd_, buf.data(), buf.size());
+      if (n > 0) {
+        got = true;
+        if (on_byte_) {
+          for (ssize_t i = 0; i < n; ++i) on_byte_(buf[static_cast<std::size_t>(i)]);
+        }
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return got;
+      dead_ = true;  // end of file or an error: the line is gone
+      return got;
+    }
+  }
+
+  int fd_ = -1;
+  bool dead_ = false;
+  termios saved_{};
+  ReceiveHandler on_byte_ = nullptr;
+};
+
+std::unique_ptr<SerialPort>& Installed() {
+  static std::unique_ptr<SerialPort> port;
+  return port;
+}
+
+}  // namespace
+
+std::int64_t CharTimeUs(const LineFormat& format) {
+  int bits = 1 + format.data_bits + (format.parity == 'N' ? 0 : 1) + format.stop_bits;
+  return (bits * 1000000LL + format.baud - 1) / format.baud;
+}
+
+SerialPort& Serial() {
+  auto& port = Installed();
+  if (!port) port = MakeDeviceSerial();
+  return *port;
+}
+
+void InstallSerial(std::unique_ptr<SerialPort> port) {
+  auto& installed = Installed();
+  if (installed) installed->close();
+  installed = std::move(port);
+}
+
+std::unique_ptr<SerialPort> MakeDeviceSerial() { return std::make_unique<DeviceSerial>(); }
+
+std::string SetRawLine(int fd, const LineFormat& format) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return Reason(errno);
+  bool parity = format.parity == 'O' || format.parity == 'E';
+  t.c_iflag = IGNBRK | IGNPAR | (parity ? INPCK : 0);
+  t.c_oflag = 0;
+  t.c_lflag = 0;
+  t.c_cflag = CREAD | CLOCAL | SizeOf(format.data_bits) | (format.stop_bits == 2 ? CSTOPB : 0) |
+              (parity ? PARENB : 0) | (format.parity == 'O' ? PARODD : 0);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, SpeedOf(format.baud));
+  cfsetospeed(&t, SpeedOf(format.baud));
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return Reason(errno);
+  return {};
+}
+
+}  // namespace kb::platform

@@ -1,0 +1,60 @@
+// The serial line to the radio's programming adaptor.
+//
+// Received bytes reach the program only inside wait(): the line hands each
+// one to the receive handler given to open(), the way the UART's interrupt
+// fed the receive ring. One thread; nothing runs behind the program's back.
+// Time on the line is kept in microseconds, so that the link can schedule
+// its steps against absolute deadlines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kb::platform {
+
+struct LineFormat {
+  int baud = 9600;
+  int data_bits = 8;   // 5 to 8
+  char parity = 'N';   // 'N' none, 'O' odd, 'E' even
+  int stop_bits = 1;   // 1 or 2
+};
+
+// One character on the line (start bit, data bits, parity, stop bits), in
+// microseconds, rounded up.
+std::int64_t CharTimeUs(const LineFormat& format);
+
+using ReceiveHandler = void (*)(std::uint8_t byte);
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // Opens the device raw in the given format, RTS on and DTR off; returns ""
+  // when it is open, otherwise the system's reason. Whatever the device held
+  // before is dropped.
+  virtual std::string open(const std::string& path, const LineFormat& format,
+                           ReceiveHandler on_byte) = 0;
+  // Puts the device's previous settings back and closes it; nothing when closed.
+  virtual void close() = 0;
+  // Drops what has arrived and not yet been handed over.
+  virtual void discard_input() = 0;
+  // Returns when the byte is with the transmitter.
+  virtual void send(std::uint8_t byte) = 0;
+  // Waits until now_us() reaches until_us, handing every byte that arrives
+  // meanwhile to the receive handler. With wake_on_input it returns as soon
+  // as some bytes have been handed over.
+  virtual void wait(std::int64_t until_us, bool wake_on_input) = 0;
+  virtual std::int64_t now_us() = 0;  // monotonic
+};
+
+// The line in use: the real device layer unless another was installed.
+SerialPort& Serial();
+void InstallSerial(std::unique_ptr<SerialPort> port);
+std::unique_ptr<SerialPort> MakeDeviceSerial();
+
+// Puts an open terminal device into raw mode in the given format: no flow
+// control, no echo, no character processing, bytes with line errors dropped.
+// Returns "" or the system's reason.
+std::string SetRawLine(int fd, const LineFormat& format);
+
+}  // namespace kb::platform

@@ -1,0 +1,74 @@
+#include "platform/simulated_serial.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace kb::platform {
+
+std::string SimulatedSerial::open(const std::string& device, const LineFormat& line_format,
+                                  ReceiveHandler on_byte) {
+  close();
+  if (!open_error.empty()) return open_error;
+  path = device;
+  format = line_format;
+  is_open = true;
+  ++opens;
+  on_byte_ = on_byte;
+  discard_input();
+  return {};
+}
+
+void SimulatedSerial::close() {
+  is_open = false;
+  on_byte_ = nullptr;
+}
+
+void SimulatedSerial::discard_input() { RadioTake(radio, now_us()); }
+
+void SimulatedSerial::send(std::uint8_t byte) {
+  if (!is_open) return;
+  std::int64_t now = now_us();
+  sent.push_back({now, byte});
+  if (connected) RadioHear(radio, byte, now);
+}
+
+void SimulatedSerial::wait(std::int64_t until_us, bool wake_on_input) {
+  std::int64_t now = now_us();
+  if (until_us <= now) return;
+  if (wake_on_input && is_open) {
+    auto next = RadioNextByteAt(radio);
+    if (next && *next <= until_us) {
+      Advance(std::max(*next, now));
+      Deliver(now_us_);
+      return;
+    }
+  }
+  Advance(until_us);
+  Deliver(until_us);
+}
+
+std::int64_t SimulatedSerial::now_us() {
+  // The clock also moves on for tones and keys; the line follows it.
+  now_us_ = std::max(now_us_, clock_.now_ms() * 1000);
+  return now_us_;
+}
+
+void SimulatedSerial::Deliver(std::int64_t upto_us) {
+  for (std::uint8_t b : RadioTake(radio, upto_us)) {
+    if (is_open && on_byte_) on_byte_(b);
+  }
+}
+
+void SimulatedSerial::Advance(std::int64_t to_us) {
+  now_us_ = std::max(now_us_, to_us);
+  clock_.advance_to(now_us_ / 1000);
+}
+
+SimulatedSerial& InstallSimulatedSerial(VirtualClock& clock) {
+  auto line = std::make_unique<SimulatedSerial>(clock);
+  SimulatedSerial& ref = *line;
+  InstallSerial(std::move(line));
+  return ref;
+}
+
+}  // namespace kb::platform

@@ -1,0 +1,54 @@
+// The serial line of the headless platform: an in-process radio on the
+// virtual clock. Waiting on the line moves the virtual clock on to the
+// moment the radio's bytes are complete, so tests run no real time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/radio_model.h"
+#include "platform/serial.h"
+
+namespace kb::platform {
+
+class SimulatedSerial final : public SerialPort {
+ public:
+  explicit SimulatedSerial(VirtualClock& clock) : clock_(clock) {}
+
+  std::string open(const std::string& path, const LineFormat& format,
+                   ReceiveHandler on_byte) override;
+  void close() override;
+  void discard_input() override;
+  void send(std::uint8_t byte) override;
+  void wait(std::int64_t until_us, bool wake_on_input) override;
+  std::int64_t now_us() override;
+
+  // The test's side of the line.
+  bool connected = false;   // a radio on the cable; without one the line is silent
+  RadioModel radio;
+  std::string open_error;   // when set, opening fails with this reason
+  struct Sent {
+    std::int64_t at_us;
+    std::uint8_t value;
+  };
+  std::vector<Sent> sent;   // every byte the program sent while the port was open
+  std::string path;         // the device last opened
+  LineFormat format;
+  bool is_open = false;
+  int opens = 0;
+
+ private:
+  void Deliver(std::int64_t upto_us);
+  void Advance(std::int64_t to_us);
+
+  VirtualClock& clock_;
+  std::int64_t now_us_ = 0;
+  ReceiveHandler on_byte_ = nullptr;
+};
+
+// Installs a line with no radio connected on the given clock (tests).
+SimulatedSerial& InstallSimulatedSerial(VirtualClock& clock);
+
+}  // namespace kb::platform

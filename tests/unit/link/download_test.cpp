@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "link/port.h"
+#include "link/transfer.h"
+#include "link_fixture.h"
+#include "model/image_codec.h"
+#include "model/program_data.h"
+#include "platform/keycodes.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+namespace {
+
+using platform::CharKey;
+using platform::RadioSetup;
+
+class DownLoadTest : public test::LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    StartEditor();
+    ProgramSomeChannels();
+    ConParaEep();
+    expected_memory_ = test::MemoryOf(data.eepdata);
+    for (std::size_t k = 812; k < expected_memory_.size(); ++k) expected_memory_[k] = 0xEE;
+    data.eepdata = BlankImage();  // the image is rebuilt from the set
+    before_ = test::SnapshotSet();
+    cells_before_ = platform::video().cells;
+  }
+  platform::RadioModel& ConnectBlankRadio(RadioSetup setup = {}) {
+    auto& radio = Connect(setup);
+    radio.memory.fill(0xEE);
+    return radio;
+  }
+  // The write requests sent, by their addresses.
+  std::vector<unsigned> WriteAddresses(std::size_t from = 0) const {
+    std::vector<unsigned> out;
+    for (std::size_t i = from; i < line->sent.size();) {
+      std::uint8_t b = line->sent[i].value;
+      if (b == 0x57) out.push_back(unsigned(line->sent[i + 1].value) << 8 | line->sent[i + 2].value);
+      i += b == 0x57 ? 7 : 1;
+    }
+    return out;
+  }
+  // Runs one radio up to the key that ends it and returns its state line.
+  std::string StateLineAtTheEnd() {
+    Type("y");
+    EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+    return test::ScreenText(22, 58, 10);
+  }
+
+  std::array<std::uint8_t, platform::kRadioMemory> expected_memory_{};
+  test::SetSnapshot before_;
+  decltype(platform::video().cells) cells_before_{};
+};
+
+TEST_F(DownLoadTest, ACompleteWriteProgramsTheRadio) {
+  auto& radio = ConnectBlankRadio();
+  std::string file = data.CurFName;
+  Type("y");
+  KeyLater(key::Space);
+  KeyLater(CharKey('n'));
+  DownLoad();
+  EXPECT_EQ(radio.memory, expected_memory_);
+  std::vector<unsigned> blocks;
+  for (unsigned a = 0; a <= 808; a += 4) blocks.push_back(a);
+  EXPECT_EQ(WriteAddresses(), blocks);
+  EXPECT_EQ(test::SnapshotSet(), before_);
+  EXPECT_EQ(data.CurFName, file);
+  EXPECT_EQ(platform::video().cells, cells_before_);
+  EXPECT_EQ(windows.WCnT, 0);
+  EXPECT_EQ(data.JFlag, 1u);
+  EXPECT_FALSE(line->is_open);
+}
+
+TEST_F(DownLoadTest, TheWindowAtTheEndOfACompleteWrite) {
+  ConnectBlankRadio();
+  EXPECT_EQ(StateLineAtTheEnd(), " Working         : Complete          ");
+  EXPECT_EQ(test::ScreenText(37, 47, 6), " Down Load ");
+  EXPECT_EQ(test::ScreenText(22, 44, 9), " Sending Address : 317H");
+  EXPECT_EQ(test::ScreenText(21, 59, 14), "   End   :          Press any key      ");
+  EXPECT_EQ(CellAttr(21, 14), ui.cyan + ui.lblue * 16);
+  EXPECT_EQ(CellAttr(28, 14), ui.cyan + ui.lblue * 16);
+  EXPECT_EQ(CellAttr(29, 14), ui.cyan + ui.blue * 16);
+  for (int x = 26; x <= 58; ++x) EXPECT_EQ(CellAttr(x, 12), ui.red + ui.gray * 16) << x;
+}
+
+TEST_F(DownLoadTest, OneRadioAfterAnother) {
+  auto& radio = ConnectBlankRadio();
+  Type("y");
+  KeyLater(key::Space);
+  KeyLater(CharKey('y'));
+  KeyLater(key::Space);
+  KeyLater(CharKey('n'));
+  DownLoad();
+  EXPECT_EQ(radio.writes, 2 * 203);
+  EXPECT_EQ(line->opens, 2);
+  // The second radio gets the same bytes, from an image rebuilt from the set.
+  std::size_t half = line->sent.size() / 2;
+  ASSERT_EQ(line->sent.size(), 2 * half);
+  for (std::size_t i = 0; i < half; ++i) {
+    ASSERT_EQ(line->sent[i].value, line->sent[half + i].value) << i;
+  }
+  EXPECT_EQ(radio.memory, expected_memory_);
+  EXPECT_EQ(platform::video().cells, cells_before_);
+}
+
+TEST_F(DownLoadTest, TheStateLineTellsHowTheWriteEnded) {
+  struct Case {
+    const char* name;
+    bool connected;
+    RadioSetup setup;
+    int esc_at_ms;
+    const char* state;
+    std::size_t writes_sent;
+  };
+  RadioSetup refuses;
+  refuses.faults.wrong_first_every = 1;
+  RadioSetup extra;
+  extra.faults.extra_byte = true;
+  RadioSetup hangs_up;
+  hangs_up.faults.hangup_after = 61;  // the link check and 60 blocks
+  RadioSetup tail;
+  tail.faults.wrong_tail = true;
+  RadioSetup last_fails;
+  last_fails.faults.hangup_after = 203;  // everything but the last block
+  for (const auto& c : std::vector<Case>{
+           {"no radio", false, {}, 0, " Working         : No answer         ", 0},
+           {"first byte wrong", true, refuses, 0, " Working         : Stopped at 0000 H ", 10},
+           {"an extra byte", true, extra, 0, " Working         : Stopped at 0000 H ", 10},
+           {"hang-up", true, hangs_up, 0, " Working         : Stopped at 00F0 H ", 70},
+           {"the last block", true, last_fails, 0, " Working         : Stopped at 0328 H ", 212},
+           {"Esc", true, {}, 500, " Working         : Cancelled         ", 30},
+           {"only the first byte confirms", true, tail, 0, " Working         : Complete          ", 203},
+       }) {
+    SCOPED_TRACE(c.name);
+    hl = test::ResetAll();
+    line = &platform::InstallSimulatedSerial(*hl.clock);
+    StartEditor();
+    ConnectBlankRadio(c.setup);
+    line->connected = c.connected;
+    Type("y");
+    if (c.esc_at_ms) hl.console->push(key::Esc, c.esc_at_ms);
+    EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+    EXPECT_EQ(test::ScreenText(22, 58, 10), c.state);
+    EXPECT_EQ(WriteAddresses().size(), c.writes_sent);
+  }
+}
+
+TEST_F(DownLoadTest, AFailedBlockIsCountedBeforeTheTransferStops) {
+  RadioSetup hangs_up;
+  hangs_up.faults.hangup_after = 61;
+  ConnectBlankRadio(hangs_up);
+  EXPECT_EQ(StateLineAtTheEnd(), " Working         : Stopped at 00F0 H ");
+  // 61 blocks counted: ten cells, the last at block 59.
+  EXPECT_EQ(test::ScreenText(41, 42, 9), "EF");
+  EXPECT_EQ(CellAttr(35, 12), ui.red + ui.gray * 16);
+  EXPECT_EQ(CellAttr(36, 12), ui.black + ui.gray * 16);
+}
+
+TEST_F(DownLoadTest, TenAttemptsOf200msForABlock) {
+  RadioSetup extra;
+  extra.faults.extra_byte = true;
+  ConnectBlankRadio(extra);
+  StateLineAtTheEnd();
+  EXPECT_EQ(WriteAddresses(), std::vector<unsigned>(10, 0));
+  EXPECT_EQ(hl.clock->now_ms(), 204 + 10 * 200 + 150);
+}
+
+TEST_F(DownLoadTest, APortThatCannotBeOpenedEndsTheCommand) {
+  line->open_error = "No such file or directory";
+  platform::settings().com1 = "/dev/ttyUSB7";
+  Type("y");
+  KeyLater(key::Enter);
+  DownLoad();  // asking for the next radio would run out of keys
+  EXPECT_NE(Shown(11, 69, 12).find(" /dev/ttyUSB7: No such file or directory "), std::string::npos);
+  EXPECT_TRUE(line->sent.empty());
+  EXPECT_EQ(windows.WCnT, 0);
+  EXPECT_EQ(platform::video().cells, cells_before_);
+}
+
+TEST_F(DownLoadTest, NoAtTheInstructionsDoesNothing) {
+  ConnectBlankRadio();
+  Type("n");
+  DownLoad();
+  EXPECT_EQ(Shown(12, 67, 8), "                     - Down Load -                      ");
+  EXPECT_EQ(line->opens, 0);
+  EXPECT_EQ(data.eepdata, BlankImage());
+  EXPECT_EQ(platform::video().cells, cells_before_);
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,86 @@
+// A program test with the in-process radio on the serial line.
+#pragma once
+
+#include <string>
+
+#include "link/packing.h"
+#include "platform/options.h"
+#include "platform/radio_model.h"
+#include "platform/simulated_serial.h"
+#include "support/fixture.h"
+
+namespace kb::test {
+
+class LinkTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    saved_settings_ = platform::settings();
+    platform::settings().fast_link = false;
+    line = &platform::InstallSimulatedSerial(*hl.clock);
+  }
+  void TearDown() override { platform::settings() = saved_settings_; }
+
+  // Puts a radio on the line.
+  platform::RadioModel& Connect(const platform::RadioSetup& setup = {}) {
+    line->radio = platform::MakeRadio(setup);
+    line->connected = true;
+    return line->radio;
+  }
+
+  // The bytes sent, from the index-th on.
+  std::vector<std::uint8_t> SentBytes(std::size_t from = 0) const {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = from; i < line->sent.size(); ++i) out.push_back(line->sent[i].value);
+    return out;
+  }
+
+  // The text of row y, columns x1 to x2, as last presented to the terminal.
+  std::string Shown(int x1, int x2, int y) const {
+    std::string s;
+    for (int x = x1; x <= x2; ++x) {
+      s += static_cast<char>(hl.console->last.cells[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]);
+    }
+    return s;
+  }
+  std::uint8_t ShownAttr(int x, int y) const {
+    return hl.console->last.cells[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
+  }
+
+  // The editing screen with a default set, as after start-up.
+  void StartEditor();
+  // Gives channels 1, 2 and 99 and the radio-wide values something to carry.
+  void ProgramSomeChannels();
+  // Keys that come long after any transfer has ended.
+  void KeyLater(int code) { hl.console->push(code, later_ms_ += 1000000); }
+
+  platform::SimulatedSerial* line = nullptr;
+
+ private:
+  platform::Settings saved_settings_;
+  std::int64_t later_ms_ = 0;
+};
+
+// The fields of the set that travel through the radio.
+struct SetSnapshot {
+  std::vector<std::string> rx, tx;
+  std::vector<int> tones, flags;
+  std::string serial, pri, home;
+  int model = 0;
+  bool operator==(const SetSnapshot&) const = default;
+};
+SetSnapshot SnapshotSet(int channels = 99);
+
+// The radio memory bytes that the image stands for, blocks 0 to 808.
+inline std::array<std::uint8_t, platform::kRadioMemory> MemoryOf(const Image& image) {
+  std::array<std::uint8_t, platform::kRadioMemory> memory{};
+  for (unsigned a = 0; a <= 808; a += 4) {
+    WriteRequest request{};
+    Block block{};
+    BuildWriteRequest(image, a, request, block);
+    for (unsigned i = 0; i < 4; ++i) memory[a + i] = block[i];
+  }
+  return memory;
+}
+
+}  // namespace kb::test

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "link/port.h"
+#include "link/transfer.h"
+#include "link_fixture.h"
+#include "model/image_codec.h"
+#include "model/program_data.h"
+#include "platform/keycodes.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+namespace {
+
+using platform::CharKey;
+using platform::RadioSetup;
+using platform::RecordingSpeaker;
+
+class UpLoadTest : public test::LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    StartEditor();
+    ProgramSomeChannels();
+    ConParaEep();
+    radio_set_ = test::SnapshotSet();
+    radio_memory_ = test::MemoryOf(data.eepdata);
+    StartEditor();  // the editor holds a fresh set again
+    data.eepdata[900] = {'x', 'y'};
+    before_ = test::SnapshotSet();
+    image_before_ = data.eepdata;
+    cells_before_ = platform::video().cells;
+  }
+  platform::RadioModel& ConnectProgrammedRadio(RadioSetup setup = {}) {
+    auto& radio = Connect(setup);
+    radio.memory = radio_memory_;
+    return radio;
+  }
+  void ExpectNothingChanged() {
+    EXPECT_EQ(test::SnapshotSet(), before_);
+    EXPECT_EQ(data.eepdata, image_before_);
+    EXPECT_EQ(platform::video().cells, cells_before_);
+    EXPECT_EQ(windows.WCnT, 0);
+    EXPECT_EQ(data.JFlag, 1u);
+    EXPECT_FALSE(modem.is_open);
+  }
+  int Requests(std::uint8_t kind) const {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < line->sent.size()) {
+      std::uint8_t b = line->sent[i].value;
+      if (b == kind) ++n;
+      i += b == 0x52 ? 3 : b == 0x57 ? 7 : 1;
+    }
+    return n;
+  }
+
+  test::SetSnapshot radio_set_, before_;
+  std::array<std::uint8_t, platform::kRadioMemory> radio_memory_{};
+  Image image_before_{};
+  decltype(platform::video().cells) cells_before_{};
+};
+
+TEST_F(UpLoadTest, ACompleteReadReplacesTheImageAndTheSet) {
+  ConnectProgrammedRadio();
+  std::string file = data.CurFName;
+  Type("y");
+  KeyLater(key::Space);
+  UpLoad();
+  EXPECT_EQ(test::SnapshotSet(), radio_set_);
+  EXPECT_EQ(test::MemoryOf(data.eepdata), radio_memory_);
+  EXPECT_EQ((EepEntry{'x', 'y'}), data.eepdata[900]) << "entries past the last block stay";
+  EXPECT_EQ(data.CurFName, file);
+  EXPECT_EQ(Requests(0x56), 1);
+  EXPECT_EQ(Requests(0x52), 406);
+  EXPECT_EQ(test::ScreenText(20, 27, 6), "148.0125");
+  EXPECT_EQ(windows.WCnT, 0);
+  EXPECT_EQ(data.oldc.B1, 20);
+  EXPECT_EQ(data.oldc.B2, 6);
+  EXPECT_EQ(data.JFlag, 1u);
+  EXPECT_FALSE(modem.is_open);
+  EXPECT_FALSE(line->is_open);
+  // The end: the key-error tone, then the key.
+  EXPECT_EQ(hl.speaker->tones.back(), (RecordingSpeaker::Sound{400, 150}));
+}
+
+TEST_F(UpLoadTest, TheWindowAtTheEndOfAReadInBothStyles) {
+  for (char variant : {'1', '2'}) {
+    SCOPED_TRACE(variant);
+    ui.VIDEOMODE = variant;
+    SetColor();
+    ConnectProgrammedRadio();
+    Type("y");
+    // No key for the end: the command stops where it waits for it.
+    EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+    EXPECT_EQ(test::ScreenText(38, 46, 6), " Up Load ");
+    EXPECT_EQ(test::ScreenText(22, 44, 9), " Reading Address : 317H");
+    EXPECT_EQ(test::ScreenText(22, 52, 10), " Working         : Data Request");
+    EXPECT_EQ(test::ScreenText(21, 62, 14), "         Press [ESC] key to cancel        ");
+    bool plain = variant == '2';
+    uchar painted = plain ? ui.white + ui.cyan * 16 : ui.red + ui.gray * 16;
+    for (int x = 26; x <= 58; ++x) {
+      EXPECT_EQ(CellChar(x, 12), 0xB0) << x;
+      EXPECT_EQ(CellAttr(x, 12), painted) << x;
+    }
+    while (windows.WCnT > 0) ytCloseWindow();
+    Close_modem();
+  }
+}
+
+TEST_F(UpLoadTest, TheProgressShowsEverySixthBlock) {
+  // Without wire timing each block takes two 10 ms steps; blocks start
+  // after the 200 ms the adaptor settles and the 4 ms link check.
+  struct Case {
+    int blocks_done;
+    const char* address;
+    int cells;
+  };
+  for (auto [blocks, address, cells] :
+       std::vector<Case>{{5, "00", 0}, {6, "17", 1}, {12, "2F", 2}, {18, "47", 3}, {23, "47", 3}}) {
+    SCOPED_TRACE(blocks);
+    hl = test::ResetAll();
+    line = &platform::InstallSimulatedSerial(*hl.clock);
+    StartEditor();
+    ConnectProgrammedRadio();
+    Type("y");
+    hl.console->push(key::Esc, 204 + 20 * blocks - 5);
+    EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+    EXPECT_EQ(test::ScreenText(41, 42, 9), address);
+    for (int x = 26; x <= 58; ++x) {
+      EXPECT_EQ(CellAttr(x, 12), x < 26 + cells ? ui.red + ui.gray * 16 : ui.black + ui.gray * 16)
+          << x;
+    }
+    EXPECT_EQ(Requests(0x52), 2 * blocks);
+  }
+}
+
+TEST_F(UpLoadTest, AFailedReadLeavesEverythingAndSaysWhy) {
+  struct Case {
+    const char* name;
+    bool connected;
+    RadioSetup setup;
+    int esc_at_ms;  // 0: none
+    const char* message;
+  };
+  RadioSetup hangs_up;
+  hangs_up.faults.hangup_after = 100;  // the link check and 99 read requests
+  RadioSetup disagrees;
+  disagrees.faults.wrong_first_every = 2;  // every second answer differs from the first
+  RadioSetup echo_only;
+  echo_only.faults.answer_limit = 0;
+  for (const auto& c : std::vector<Case>{
+           {"no radio", false, {}, 0, " No answer from the radio. "},
+           {"adaptor without radio", true, echo_only, 0, " No answer from the radio. "},
+           {"Esc", true, {}, 300, " Up Load cancelled. "},
+           {"Esc before the last block", true, {}, 204 + 20 * 202 - 5, " Up Load cancelled. "},
+           {"hang-up", true, hangs_up, 0, " Read failed at address 00C4 H "},
+           {"answers disagree", true, disagrees, 0, " Read failed at address 0000 H "},
+       }) {
+    SCOPED_TRACE(c.name);
+    line->sent.clear();
+    ConnectProgrammedRadio(c.setup);
+    line->connected = c.connected;
+    Type("y");
+    if (c.esc_at_ms) hl.console->push(key::Esc, hl.clock->now_ms() + c.esc_at_ms);
+    KeyLater(key::Space);  // after the beep
+    KeyLater(key::Enter);  // the message
+    UpLoad();
+    EXPECT_NE(Shown(11, 69, 12).find(c.message), std::string::npos) << Shown(11, 69, 12);
+    EXPECT_EQ(Shown(33, 46, 10), " System Error ");
+    ExpectNothingChanged();
+    EXPECT_TRUE(hl.console->keys.empty());
+  }
+}
+
+TEST_F(UpLoadTest, ABlockGetsNineAttemptsOfTwoRequests) {
+  RadioSetup disagrees;
+  disagrees.faults.wrong_first_every = 2;
+  ConnectProgrammedRadio(disagrees);
+  Type("y");
+  EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+  EXPECT_EQ(Requests(0x52), 18);
+  // Each attempt: the first answer at its first step, the second request's
+  // full 200 ms; then the tone.
+  EXPECT_EQ(hl.clock->now_ms(), 204 + 9 * (10 + 200) + 150);
+}
+
+TEST_F(UpLoadTest, EachAttemptComparesItsOwnTwoAnswers) {
+  // Every third request goes unanswered, so some attempts have only their
+  // second answer. Blocks whose first bytes are equal show whether that
+  // answer is wrongly matched with a block left from before.
+  for (unsigned a = 0; a < 812; a += 4) radio_memory_[a] = 0x10;
+  RadioSetup drops;
+  drops.faults.drop_every = 3;
+  ConnectProgrammedRadio(drops);
+  Type("y");
+  KeyLater(key::Space);
+  UpLoad();
+  auto read = test::MemoryOf(data.eepdata);
+  for (unsigned k = 0; k < 812; ++k) EXPECT_EQ(read[k], radio_memory_[k]) << k;
+}
+
+TEST_F(UpLoadTest, AWrongAnswerNowAndThenIsReadAgain) {
+  RadioSetup flaky;
+  flaky.faults.wrong_first_every = 3;
+  ConnectProgrammedRadio(flaky);
+  Type("y");
+  KeyLater(key::Space);
+  UpLoad();
+  EXPECT_EQ(test::SnapshotSet(), radio_set_);
+  EXPECT_GT(Requests(0x52), 406);
+}
+
+TEST_F(UpLoadTest, APortThatCannotBeOpenedIsReported) {
+  line->open_error = "Permission denied";
+  ConnectProgrammedRadio();
+  Type("y");
+  KeyLater(key::Enter);
+  UpLoad();
+  EXPECT_NE(Shown(11, 69, 12).find(" /dev/ttyS0: Permission denied "), std::string::npos);
+  EXPECT_TRUE(line->sent.empty());
+  ExpectNothingChanged();
+}
+
+TEST_F(UpLoadTest, TheInstructionsAndTheirAnswers) {
+  struct Case {
+    int key;
+    bool starts;
+  };
+  for (auto [code, starts] : std::vector<Case>{{CharKey('Y'), true},
+                                               {CharKey('y'), true},
+                                               {key::Enter, true},
+                                               {CharKey('N'), false},
+                                               {CharKey('n'), false},
+                                               {key::Esc, false}}) {
+    SCOPED_TRACE(code);
+    line->opens = 0;
+    hl.console->push(code);
+    if (starts) {
+      KeyLater(key::Space);
+      KeyLater(key::Enter);
+    }
+    UpLoad();
+    EXPECT_EQ(line->opens, starts ? 1 : 0);
+    if (!starts) {
+      EXPECT_EQ(Shown(35, 43, 6), " Message ");
+      EXPECT_EQ(Shown(12, 67, 8), "                      - Up Load -                       ");
+      EXPECT_EQ(Shown(12, 67, 14), "                                 Are you ready ? (Y/N)  ");
+      ExpectNothingChanged();
+    }
+  }
+}
+
+TEST_F(UpLoadTest, OtherKeysAtTheInstructionsOnlyWarn) {
+  // Shift+F6 arrives as 0 and the scan code 59h, a "Y": still one key.
+  Keys({CharKey('x'), key::F1, 0x5900, CharKey('n')});
+  UpLoad();
+  RecordingSpeaker::Sound warning{65, 100};
+  EXPECT_EQ(hl.speaker->tones, (std::vector<RecordingSpeaker::Sound>{warning, warning, warning}));
+  EXPECT_EQ(line->opens, 0);
+  EXPECT_TRUE(hl.console->keys.empty());
+}
+
+TEST_F(UpLoadTest, TheCursorComesBackAsItWas) {
+  for (auto [flag, shape] : {std::pair{3u, 7}, {2u, 0}, {1u, 7}}) {
+    data.InFlag = flag;
+    ytSetCurXy(50, 14);
+    ytSetCurShape(3);
+    Type("n");
+    UpLoad();
+    EXPECT_EQ(platform::video().cur_x, 50);
+    EXPECT_EQ(platform::video().cur_y, 14);
+    EXPECT_EQ(platform::video().cur_shape, shape) << flag;
+    EXPECT_EQ(hl.console->last.cur_shape, ui.OFF) << "hidden while the instructions are up";
+  }
+}
+
+}  // namespace
+}  // namespace kb
