@@ -141,10 +141,12 @@ void MarkJobRng() {
                   data.JobY, ui.yellow, ui.green);
       break;
     case 2:
-      ytOutString(grid::kRxToneX, data.JobY, ui.white, ui.gray, grid::Cell(ch.RxTStr, grid::kToneLen));
+      ytOutString(grid::kRxToneX, data.JobY, ui.white, ui.gray,
+                  grid::Cell(ch.RxTStr, grid::kToneLen));
       break;
     case 4:
-      ytOutString(grid::kTxToneX, data.JobY, ui.white, ui.gray, grid::Cell(ch.TxTStr, grid::kToneLen));
+      ytOutString(grid::kTxToneX, data.JobY, ui.white, ui.gray,
+                  grid::Cell(ch.TxTStr, grid::kToneLen));
       break;
   }
 }

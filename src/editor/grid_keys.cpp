@@ -36,7 +36,8 @@ void ChannelUp() {
   if (data.JobY < kFirstRow) {
     data.JobY = kFirstRow;
     ScrollPageDown();
-    ShowChNo(static_cast<uc>(data.JobY), static_cast<uc>(data.WorkCh), static_cast<uc>(data.WorkCh));
+    ShowChNo(static_cast<uc>(data.JobY), static_cast<uc>(data.WorkCh),
+             static_cast<uc>(data.WorkCh));
   }
   MarkRow();
 }
@@ -49,7 +50,8 @@ void ChannelDown() {
   if (data.JobY > kLastRow) {
     data.JobY = kLastRow;
     ScrollPageUp(true);
-    ShowChNo(static_cast<uc>(data.JobY), static_cast<uc>(data.WorkCh), static_cast<uc>(data.WorkCh));
+    ShowChNo(static_cast<uc>(data.JobY), static_cast<uc>(data.WorkCh),
+             static_cast<uc>(data.WorkCh));
   }
   MarkRow();
 }

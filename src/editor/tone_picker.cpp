@@ -95,9 +95,13 @@ void DrawSigns(const Picker& p) {
   }
 }
 
-void Highlight(const BoxShape& box, int row) { ytSetAttrib(box.x1, box.x2, row, ui.white, ui.green); }
+void Highlight(const BoxShape& box, int row) {
+  ytSetAttrib(box.x1, box.x2, row, ui.white, ui.green);
+}
 
-void Unhighlight(const BoxShape& box, int row) { ytSetAttrib(box.x1, box.x2, row, ui.black, ui.cyan); }
+void Unhighlight(const BoxShape& box, int row) {
+  ytSetAttrib(box.x1, box.x2, row, ui.black, ui.cyan);
+}
 
 void FillBox(const Picker& p, const BoxShape& box, int top) {
   ytClearScreenXy(box.x1, kTopRow, box.x2, kBottomRow, ui.black, ui.cyan, ' ');
@@ -252,13 +256,26 @@ void ListKey(Picker& p, int key) {
   if (s == nullptr) return;
   const BoxShape& box = ShapeOf(p.active);
   switch (key) {
-    case key::Down: MoveDown(p, box, *s); break;
-    case key::Up: MoveUp(p, box, *s); break;
-    case key::PgUp: PageUpList(p, box, *s); break;
-    case key::PgDn: PageDownList(p, box, *s); break;
-    case key::Home: HomeList(p, box, *s); break;
-    case key::End: EndList(p, box, *s); break;
-    default: break;
+    case key::Down:
+      MoveDown(p, box, *s);
+      break;
+    case key::Up:
+      MoveUp(p, box, *s);
+      break;
+    case key::PgUp:
+      PageUpList(p, box, *s);
+      break;
+    case key::PgDn:
+      PageDownList(p, box, *s);
+      break;
+    case key::Home:
+      HomeList(p, box, *s);
+      break;
+    case key::End:
+      EndList(p, box, *s);
+      break;
+    default:
+      break;
   }
 }
 
@@ -336,7 +353,8 @@ Picker FromRecord(bool rx) {
 }
 
 void DrawSignColumn(int flag) {
-  for (int y = kTopRow; y <= kBottomRow; ++y) ytOutChar(kSignX, y, ui.black, ui.cyan, flag ? '-' : '+');
+  char sign = flag ? '-' : '+';
+  for (int y = kTopRow; y <= kBottomRow; ++y) ytOutChar(kSignX, y, ui.black, ui.cyan, sign);
 }
 
 }  // namespace

@@ -42,16 +42,16 @@ TEST_F(GridTest, DigitEntryAndCursor) {
       {"left skips the point", Cat(T("150"), {key::Left}), "150.____", 2, 4},
       {"left stops at the start", Cat(T("1"), {key::Left, key::Left}), "1__.____", 0, 1},
       {"right over an empty field", {key::Right, key::End}, "___.____", 0, 0},
-      {"right stops at the typed length", Cat(T("15"), {key::Home, key::Right, key::Right, key::Right}),
-       "15_.____", 2, 2},
+      {"right stops at the typed length",
+       Cat(T("15"), {key::Home, key::Right, key::Right, key::Right}), "15_.____", 2, 2},
       {"right skips the point", Cat(T("1501"), {key::Home, key::Right, key::Right, key::Right}),
        "150.1___", 4, 5},
       {"home then typing overwrites", Cat(T("1501250"), {key::Home, platform::CharKey('2')}),
        "250.1250", 1, 7},
       {"end goes to the typed length", Cat(T("150"), {key::Home, key::End}), "150.____", 4, 4},
       {"del empties the field", Cat(T("1501"), {key::Del}), "___.____", 0, 0},
-      {"letters and backspace do nothing",
-       Cat(T("15x"), {key::Backspace, key::Ins, key::Space}), "15_.____", 2, 2},
+      {"letters and backspace do nothing", Cat(T("15x"), {key::Backspace, key::Ins, key::Space}),
+       "15_.____", 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ using test::ScreenText;
 std::string RowText(const std::string& ch, const std::string& rx, const std::string& rxt,
                     const std::string& tx, const std::string& txt) {
   std::string gap(4, ' ');
-  return "  Ch " + ch + "  " + std::string(7, ' ') + rx + "MHz" + gap + rxt + gap + tx + "MHz" + gap +
-         txt;
+  return "  Ch " + ch + "  " + std::string(7, ' ') + rx + "MHz" + gap + rxt + gap + tx + "MHz" +
+         gap + txt;
 }
 
 // The four Enter presses of a channel: frequency, tone, frequency, tone,
@@ -68,7 +69,8 @@ TEST_F(GridTest, EnterCycleAcrossTheFourColumns) {
   EXPECT_EQ(ch.TxTNo, 1);
   EXPECT_EQ(ch.TxTStr, "CTCSS  67.0");
   // Channel 1 drawn from the record in normal colours, channel 2 current.
-  EXPECT_EQ(ScreenText(4, 75, 6), RowText(" 1", "150.1250", "DCS    +023", "150.1250", "CTCSS  67.0"));
+  EXPECT_EQ(ScreenText(4, 75, 6),
+            RowText(" 1", "150.1250", "DCS    +023", "150.1250", "CTCSS  67.0"));
   EXPECT_EQ(CellAttr(20, 6), A(ui.dgray, ui.green));
   EXPECT_EQ(CellAttr(65, 6), A(ui.dgray, ui.green));
   EXPECT_EQ(CellAttr(10, 6), A(ui.dgray, ui.green));
@@ -317,8 +319,44 @@ TEST_F(GridTest, PageRedrawShowsTheRecords) {
   Program(12, "160.0000", "161.0000");
   data.ChBuf[12].TxTStr = " EXTERNAL  ";
   Press({key::PgDn});
-  EXPECT_EQ(ScreenText(4, 75, 12), RowText("13", "160.0000", "     NO    ", "161.0000", " EXTERNAL  "));
+  EXPECT_EQ(ScreenText(4, 75, 12),
+            RowText("13", "160.0000", "     NO    ", "161.0000", " EXTERNAL  "));
   EXPECT_EQ(CellAttr(50, 12), A(ui.dgray, ui.green));
+}
+
+// F7 and F8 ask their question before any transfer; No brings the grid back
+// as it was.
+TEST_F(GridTest, RadioKeysStartTheTransfers) {
+  struct Case {
+    int key;
+    const char* title;
+  };
+  for (Case c : {Case{key::F7, "- Up Load -"}, Case{key::F8, "- Down Load -"}}) {
+    SCOPED_TRACE(c.title);
+    Restart(1, 1);
+    Press({key::Down});
+    auto before = platform::video().cells;
+    Keys({platform::CharKey('n')});
+    Press({c.key});
+    std::string shown;
+    for (int y = 7; y <= 16; ++y) {
+      for (int x = 1; x <= 80; ++x)
+        shown += static_cast<char>(hl.console->last.cells[((y - 1) * 80 + x - 1) * 2]);
+    }
+    EXPECT_NE(shown.find(c.title), std::string::npos);
+    EXPECT_NE(shown.find("Are you ready ? (Y/N)"), std::string::npos);
+    EXPECT_TRUE(hl.console->keys.empty());
+    EXPECT_EQ(windows.WCnT, 0);
+    // The grid as it was (row 1 aside: this screen has no menu bar, whose
+    // title the transfers put back).
+    EXPECT_TRUE(
+        std::equal(before.begin() + 160, before.end(), platform::video().cells.begin() + 160));
+    EXPECT_EQ(data.JFlag, 1u);
+    EXPECT_EQ(data.WorkCh, 1);
+    EXPECT_EQ(CursorX(), 20);
+    EXPECT_EQ(CursorY(), 8);
+    EXPECT_EQ(Shape(), ui.HCURSOR);
+  }
 }
 
 }  // namespace

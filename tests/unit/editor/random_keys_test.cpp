@@ -36,19 +36,31 @@ struct Done {};
 // Every key code of the keyboard table that stays inside the grid and the
 // picker: not the menu keys, not leaving, saving or the radio transfers.
 constexpr std::array kTableKeys{
-    key::Esc,      key::Enter,    key::Space,     key::Tab,       key::ShiftTab, key::Backspace,
-    key::F9,       key::F10,      key::Home,      key::Up,        key::PgUp,     key::Left,
-    key::Right,    key::End,      key::Down,      key::PgDn,      key::Ins,      key::Del,
-    key::CtrlLeft, key::CtrlRight, key::CtrlEnd,  key::CtrlPgDn,  key::CtrlHome, key::CtrlPgUp,
+    key::Esc,      key::Enter,     key::Space,   key::Tab,      key::ShiftTab, key::Backspace,
+    key::F9,       key::F10,       key::Home,    key::Up,       key::PgUp,     key::Left,
+    key::Right,    key::End,       key::Down,    key::PgDn,     key::Ins,      key::Del,
+    key::CtrlLeft, key::CtrlRight, key::CtrlEnd, key::CtrlPgDn, key::CtrlHome, key::CtrlPgUp,
     key::CtrlUp,   key::CtrlDown,
 };
 
 bool Excluded(int code) {
   switch (code) {
-    case key::F1: case key::F2: case key::F3: case key::F4: case key::F5: case key::F6:
-    case key::F7: case key::F8:
-    case key::AltF: case key::AltY: case key::AltP: case key::AltC: case key::AltO:
-    case key::AltU: case key::AltS: case key::AltX:
+    case key::F1:
+    case key::F2:
+    case key::F3:
+    case key::F4:
+    case key::F5:
+    case key::F6:
+    case key::F7:
+    case key::F8:
+    case key::AltF:
+    case key::AltY:
+    case key::AltP:
+    case key::AltC:
+    case key::AltO:
+    case key::AltU:
+    case key::AltS:
+    case key::AltX:
       return true;
     default:
       return false;
@@ -147,7 +159,8 @@ class SilentSpeaker : public platform::Speaker {
 class RandomKeysTest : public test::GridTest {
  protected:
   static unsigned Seed() {
-    if (const char* s = std::getenv("KB_SEED")) return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv("KB_SEED"))
+      return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
     return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   }
 
@@ -180,7 +193,8 @@ class RandomKeysTest : public test::GridTest {
     if (!f.empty()) return f;
     for (int rec = 0; rec < data.MaxChNo; ++rec) {
       const data_buffer& ch = data.ChBuf[rec];
-      if (ChkFreq(ch.RxFStr) == 0 || ChkFreq(ch.TxFStr) == 0) return "invalid frequency in a record";
+      if (ChkFreq(ch.RxFStr) == 0 || ChkFreq(ch.TxFStr) == 0)
+        return "invalid frequency in a record";
       if (ch.RxTStr.size() != 11 || ch.TxTStr.size() != 11) return "tone text not 11 characters";
     }
     int top = data.WorkCh - (data.JobY - 6) / 2;
@@ -188,18 +202,21 @@ class RandomKeysTest : public test::GridTest {
       int y = 6 + 2 * r;
       if (ScreenText(4, 12, y) != LabelText(top + r + 1)) return "page labels wrong";
       bool current = y == data.JobY;
-      if (CellAttr(6, y) != A(current ? ui.yellow : ui.dgray, ui.green)) return "channel mark wrong";
+      if (CellAttr(6, y) != A(current ? ui.yellow : ui.dgray, ui.green))
+        return "channel mark wrong";
     }
     for (unsigned col = 1; col <= 4; ++col) {
       int x = 22 + 15 * static_cast<int>(col - 1);
       bool current = col == data.InFlag;
-      if (CellAttr(x, 4) != A(current ? ui.yellow : ui.dgray, ui.green)) return "heading mark wrong";
+      if (CellAttr(x, 4) != A(current ? ui.yellow : ui.dgray, ui.green))
+        return "heading mark wrong";
     }
     bool freq = data.InFlag == 1 || data.InFlag == 3;
     if (Shape() != (freq ? ui.HCURSOR : ui.OFF)) return "cursor shape wrong";
     if (freq && (CursorX() != data.JobX || CursorY() != data.JobY)) return "cursor not on the cell";
     int start = data.InFlag == 3 ? 50 : 20;
-    if (freq && ScreenText(start, start + 7, data.JobY) != (data.InFlag == 3 ? data.TxFBuf : data.RxFBuf)) {
+    if (freq &&
+        ScreenText(start, start + 7, data.JobY) != (data.InFlag == 3 ? data.TxFBuf : data.RxFBuf)) {
       return "edit buffer not shown";
     }
     return "";

@@ -1,9 +1,10 @@
+#include "editor/tone_picker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "editor/tone_picker.h"
 #include "editor_fixture.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
@@ -226,10 +227,18 @@ TEST_F(PickerTest, ChoicesStoredInTheRecord) {
       {"754 inverted", {key::Tab, key::End, key::Space}, 2, 1, 17, "DCS    -754"},
       {"172 inverted",
        {key::Tab, key::PgDn, key::PgDn, key::Down, key::Down, key::Down, key::Space},
-       2, 1, 84, "DCS    -172"},
+       2,
+       1,
+       84,
+       "DCS    -172"},
       {"CTCSS after toggling", {key::Tab, key::Space, key::Tab}, 1, 0, 1, "CTCSS  67.0"},
       {"None after toggling", {key::Tab, key::Space, key::ShiftTab}, 0, 0, 0, "     NO    "},
-      {"External after toggling", {key::Tab, key::Space, key::Tab, key::Tab}, 3, 0, 0, " EXTERNAL  "},
+      {"External after toggling",
+       {key::Tab, key::Space, key::Tab, key::Tab},
+       3,
+       0,
+       0,
+       " EXTERNAL  "},
       {"100.0 Hz", to_100hz, 1, 0, 13, "CTCSS 100.0"},
       {"254.1 Hz", {key::Tab, key::Tab, key::End}, 1, 0, 50, "CTCSS 254.1"},
   };
@@ -337,8 +346,12 @@ TEST_F(PickerTest, MovingInTheDcsList) {
       {"up on row 10 scrolls", 30, {key::Up}, "  174", 10, 29},
       {"up within the box", 30, {key::Down, key::Up, key::Up}, "  174", 10, 29},
       {"down at the last entry", 83, {key::Down}, "  632", 21, 83},
-      {"PgDn keeps the highlight row", 61,
-       {key::Down, key::Down, key::Down, key::Down, key::Down, key::PgDn}, "  632", 15, 77},
+      {"PgDn keeps the highlight row",
+       61,
+       {key::Down, key::Down, key::Down, key::Down, key::Down, key::PgDn},
+       "  632",
+       15,
+       77},
       {"PgDn on the last page", 83, {key::PgDn}, "  632", 21, 83},
       {"PgDn from the top", 1, {key::PgDn}, "  073", 10, 13},
       {"PgUp at the top does nothing", 1, {key::Down, key::PgUp}, "  023", 11, 2},
@@ -432,8 +445,8 @@ TEST_F(PickerTest, ColoursInEachVariant) {
     uchar legend;       // (22, 17): cleared, CTCSS is active
   };
   const Case cases[] = {
-      {1, A(0, 2), A(14, 2), A(0, 7), 0xDF, A(0, 7), A(0, 2), A(15, 2), A(0, 3), A(15, 2),
-       A(15, 7), A(15, 7), A(0, 7)},
+      {1, A(0, 2), A(14, 2), A(0, 7), 0xDF, A(0, 7), A(0, 2), A(15, 2), A(0, 3), A(15, 2), A(15, 7),
+       A(15, 7), A(0, 7)},
       {'1', A(0, 2), A(14, 2), A(0, 7), 0xDF, A(0, 7), A(0, 2), A(15, 2), A(0, 3), A(15, 2),
        A(15, 7), A(15, 7), A(0, 7)},
       {'2', A(7, 3), A(7, 3), A(15, 7), ' ', A(15, 7), A(15, 2), A(0, 2), A(15, 3), A(0, 2),
