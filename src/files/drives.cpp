@@ -1,5 +1,8 @@
 #include "files/drives.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/host_fs.h"
 #include "platform/options.h"
 
@@ -183,6 +186,53 @@ std::optional<HostPath> ResolveDosPath(std::string_view text) {
   out.host = HostDir(out.drive, out.parts);
   out.dos = DosText(out.drive, out.parts);
   return out;
+}
+
+std::vector<DosDirEntry> ListCurDir() {
+  auto dir = ResolveDosPath(".");
+  if (!dir) return {};
+  auto entries = platform::ListDirectory(dir->host);
+  if (!entries) return {};
+  std::vector<DosDirEntry> list;
+  if (!dir->parts.empty()) {
+    list.push_back({".", kAttrDirectory, 0});
+    list.push_back({"..", kAttrDirectory, 0});
+  }
+  for (const auto& e : *entries) {
+    DosDirEntry d{e.name, 0, 0};
+    if (e.is_dir) {
+      d.attrib = kAttrDirectory;
+      if (e.name.front() == '.') d.attrib |= kAttrHidden;
+    } else {
+      d.attrib = e.writable ? 0 : kAttrReadOnly;
+      d.size = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(e.size, std::numeric_limits<std::uint32_t>::max()));
+    }
+    list.push_back(std::move(d));
+  }
+  return list;
+}
+
+bool MatchPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  // Backtracking glob: the last * seen may take one more character.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 int DosChDir(std::string_view text) {

@@ -69,6 +69,22 @@ struct HostPath {
 // or when a directory on the way is missing.
 std::optional<HostPath> ResolveDosPath(std::string_view text);
 
+// One entry of a directory search, with the attribute byte DOS reports.
+constexpr unsigned char kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrDirectory = 0x10;
+struct DosDirEntry {
+  std::string name;
+  unsigned char attrib = 0;
+  std::uint32_t size = 0;  // files only
+};
+// The entries of the current directory of the current drive, in the file
+// system's order, "." and ".." first below a drive's root. Directories have
+// 10h, plus 02h when their name starts with a dot; files have 01h when they
+// cannot be written. Empty when the directory cannot be listed.
+std::vector<DosDirEntry> ListCurDir();
+// A DOS file pattern (* and ?) matched without regard to case; "*.*"
+// matches every name.
+bool MatchPattern(std::string_view pattern, std::string_view name);
+
 // Makes the directory named by a DOS path text the current directory of its
 // drive (the current drive stays). 0 on success, -1 when there is no such
 // directory.

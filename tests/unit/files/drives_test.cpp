@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -140,6 +141,55 @@ TEST_F(DriveTest, FloppiesExistOnlyWhenMapped) {
   EXPECT_EQ(GetBDriveInfo(), 0);
   EXPECT_GT(SetDisk(0), 0);
   EXPECT_EQ(GetCurDirText(), "A:\\");
+}
+
+TEST_F(DriveTest, ListingsCarryTheAttributesOfADirectorySearch) {
+  tree.Dir("c/radio/.cache");
+  tree.File("c/radio/B2.RPD", "twelve bytes");
+  ASSERT_EQ(DosChDir("C:\\RADIO"), 0);
+  std::map<std::string, DosDirEntry> got;
+  std::vector<std::string> order;
+  for (const auto& e : ListCurDir()) {
+    got[e.name] = e;
+    order.push_back(e.name);
+  }
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], ".");
+  EXPECT_EQ(order[1], "..");
+  EXPECT_EQ(got["old"].attrib, kAttrDirectory);
+  EXPECT_EQ(got[".cache"].attrib, kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(got["B2.RPD"].attrib, 0);
+  EXPECT_EQ(got["B2.RPD"].size, 12u);
+  EXPECT_EQ(got.size(), 6u);  // ., .., old, .cache, a1.rpd, B2.RPD
+
+  ASSERT_EQ(DosChDir("C:\\"), 0);
+  for (const auto& e : ListCurDir()) EXPECT_NE(e.name, "..");  // a root has no parent entry
+
+  if (geteuid() != 0) {
+    fs::permissions(tree / "c/radio/B2.RPD", fs::perms::owner_read);
+    ASSERT_EQ(DosChDir("C:\\RADIO"), 0);
+    for (const auto& e : ListCurDir()) {
+      if (e.name == "B2.RPD") {
+        EXPECT_EQ(e.attrib, kAttrReadOnly);
+      }
+    }
+  }
+}
+
+TEST(DrivePatterns, MatchWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.RPD", "A1.RPD", true},   {"*.RPD", "a1.rpd", true},   {"*.RPD", "A1.RPDX", false},
+      {"*.RPD", "RPD", false},     {"B*.RPD", "b2.rpd", true},  {"B*.RPD", "A1.RPD", false},
+      {"?1.RPD", "A1.RPD", true},  {"?1.RPD", "AB1.RPD", false}, {"*.*", "README", true},
+      {"*", "x.y", true},          {"A*B*C", "AxxBxxBxC", true}, {"", "A", false},
+      {"*.RPD", "old.rpd.rpd", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(DriveDefaults, StartDirectoryHomeAndRootThenTheOptions) {
