@@ -1,0 +1,142 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace kb::platform {
+namespace {
+
+// Everything a handler touches lives here, set up before it is armed.
+struct RestoreData {
+  std::array<char, 512> bytes{};
+  std::size_t length = 0;
+  int out_fd = -1;
+  int in_fd = -1;
+  termios modes{};
+};
+RestoreData g_restore;
+volatile sig_atomic_t g_armed = 0;
+volatile sig_atomic_t g_ending = 0;
+volatile sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};
+
+// A stack for the fatal handlers, so that a stack overflow still restores.
+alignas(16) std::array<char, 64 * 1024> g_alt_stack;
+
+void RestoreFromHandler() {
+  if (!g_armed) return;
+  g_armed = 0;
+  std::size_t done = 0;
+  while (done < g_restore.length) {
+    ssize_t n = write(g_restore.out_fd, g_restore.bytes.data() + done, g_restore.length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the terminal is gone
+    }
+  }
+  tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.modes);
+}
+
+// Ends the process by sig with its default action.
+[[noreturn]] void DieBy(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void OnTerminate(int sig) {
+  if (g_ending) _exit(128 + sig);
+  g_ending = 1;
+  // The exit hooks close the serial port; they run before the terminal is
+  // written to, which may block or fail when the terminal has gone.
+  RunExitHooks();
+  RestoreFromHandler();
+  DieBy(sig);
+}
+
+void OnFatal(int sig) {
+  RestoreFromHandler();
+  DieBy(sig);
+}
+
+void OnResize(int) {
+  int saved = errno;
+  g_resized = 1;
+  if (g_wake[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = write(g_wake[1], &c, 1);
+  }
+  errno = saved;
+}
+
+void Catch(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  // A terminating signal arriving during another's handling waits.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&sa.sa_mask, s);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (g_wake[0] < 0 && pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
+
+  stack_t ss;
+  std::memset(&ss, 0, sizeof ss);
+  ss.ss_sp = g_alt_stack.data();
+  ss.ss_size = g_alt_stack.size();
+  sigaltstack(&ss, nullptr);
+
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) Catch(sig, OnTerminate, SA_RESTART);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    Catch(sig, OnFatal, SA_RESTART | SA_ONSTACK);
+  Catch(SIGWINCH, OnResize, SA_RESTART);
+}
+
+void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const termios& modes) {
+  g_armed = 0;
+  std::size_t n = bytes.size() < g_restore.bytes.size() ? bytes.size() : g_restore.bytes.size();
+  std::memcpy(g_restore.bytes.data(), bytes.data(), n);
+  g_restore.length = n;
+  g_restore.out_fd = out_fd;
+  g_restore.in_fd = in_fd;
+  g_restore.modes = modes;
+  g_armed = 1;
+}
+
+void DisarmTerminalRestore() { g_armed = 0; }
+
+int ResizeWakeFd() { return g_wake[0]; }
+
+bool TakeResize() {
+  if (g_wake[0] >= 0) {
+    char buf[64];
+    while (read(g_wake[0], buf, sizeof buf) > 0) {
+    }
+  }
+  if (!g_resized) return false;
+  g_resized = 0;
+  return true;
+}
+
+}  // namespace kb::platform

@@ -1,0 +1,32 @@
+// Signals of the program's own terminal: whatever ends the process puts the
+// terminal back first, and a change of window size wakes the key wait.
+#pragma once
+
+#include <string_view>
+
+struct termios;
+
+namespace kb::platform {
+
+// Installs the handlers (before the terminal library is started, so that it
+// leaves these signals to us):
+// - SIGINT, SIGTERM, SIGHUP, SIGQUIT: exit hooks, terminal restored, then the
+//   process ends by the same signal;
+// - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: terminal restored, then the
+//   signal's default action (a core dump where enabled);
+// - SIGWINCH: noted for the presenter, and the wake-up descriptor made readable.
+void InstallSignalHandlers();
+
+// What restores the terminal from inside a signal handler: the bytes to write
+// to fd and the terminal modes to put back on the input descriptor. Kept in
+// fixed storage, used with async-signal-safe calls only.
+void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const termios& modes);
+// The terminal was restored the ordinary way; the handlers leave it alone.
+void DisarmTerminalRestore();
+
+// A descriptor that becomes readable when the window size changed (-1
+// before InstallSignalHandlers), and the test that takes the news.
+int ResizeWakeFd();
+bool TakeResize();
+
+}  // namespace kb::platform

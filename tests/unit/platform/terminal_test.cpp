@@ -1,0 +1,242 @@
+// The real terminal console on a pseudo-terminal: the bytes that terminals
+// send become BIOS key codes, and presenting sends what changed, in the PC's
+// colours and characters.
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench/present_bytes.h"
+#include "platform/headless.h"
+#include "platform/keycodes.h"
+
+namespace kb::platform {
+namespace {
+
+using bench::PtyTerminal;
+
+std::string Visible(const std::string& bytes) {
+  std::string v;
+  for (char c : bytes) v += c == '\033' ? std::string("\\e") : std::string(1, c);
+  return v;
+}
+
+struct Typed {
+  const char* bytes;
+  int code;
+};
+
+void ExpectKeys(PtyTerminal& t, std::initializer_list<Typed> cases) {
+  for (const Typed& c : cases) {
+    t.type(c.bytes);
+    EXPECT_EQ(t.console().wait_key(2000), c.code) << "bytes \\e" << c.bytes + (c.bytes[0] == 27);
+    EXPECT_EQ(t.console().wait_key(0), -1) << "left over after \\e" << c.bytes + 1;
+  }
+}
+
+// Keys common to both terminal types, as they send them in keypad mode.
+const std::initializer_list<Typed> kCommonKeys = {
+    {"\033OA", key::Up},         {"\033OB", key::Down},        {"\033OC", key::Right},
+    {"\033OD", key::Left},       {"\033[5~", key::PgUp},       {"\033[6~", key::PgDn},
+    {"\033[2~", key::Ins},       {"\033[3~", key::Del},        {"\033OP", key::F1},
+    {"\033OS", key::F4},         {"\033[15~", key::F5},        {"\033[21~", key::F10},
+    {"\033[Z", key::ShiftTab},   {"\033[1;5D", key::CtrlLeft}, {"\033[1;5C", key::CtrlRight},
+    {"\033[1;5A", key::CtrlUp},  {"\033[1;5B", key::CtrlDown}, {"\033[1;5H", key::CtrlHome},
+    {"\033[1;5F", key::CtrlEnd}, {"\033[5;5~", key::CtrlPgUp}, {"\033[6;5~", key::CtrlPgDn},
+    {"\x7f", key::Backspace},    {"\x08", key::Backspace},     {"\r", key::Enter},
+    {"\t", key::Tab},            {" ", key::Space},            {"y", 0x1579},
+    {"Y", 0x1559},               {"7", 0x0837},                {"\x01", 0x1E01},
+    {"\x03", 0x2E03},            {"\033x", key::AltX},         {"\033X", key::AltX},
+    {"\033f", key::AltF},        {"\xc3\xa9", 0x0082},  // é in UTF-8
+};
+
+TEST(TerminalKeys, XtermDescription) {
+  PtyTerminal t("xterm-256color");
+  ExpectKeys(t, kCommonKeys);
+  // xterm's own Home and End, and those tmux sends under this description.
+  ExpectKeys(t, {{"\033OH", key::Home},
+                 {"\033OF", key::End},
+                 {"\033[1~", key::Home},
+                 {"\033[4~", key::End}});
+}
+
+TEST(TerminalKeys, TmuxDescription) {
+  PtyTerminal t("tmux-256color");
+  ExpectKeys(t, kCommonKeys);
+  ExpectKeys(t, {{"\033[1~", key::Home}, {"\033[4~", key::End}});
+}
+
+TEST(TerminalKeys, EscAloneAndKeysTogether) {
+  PtyTerminal t;
+  auto start = std::chrono::steady_clock::now();
+  t.type("\033");
+  EXPECT_EQ(t.console().wait_key(2000), key::Esc);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+
+  t.type("ab\033\033OA\033");
+  EXPECT_EQ(t.console().wait_key(1000), CharKey('a'));
+  EXPECT_EQ(t.console().wait_key(1000), CharKey('b'));
+  EXPECT_EQ(t.console().wait_key(1000), key::Esc);
+  EXPECT_EQ(t.console().wait_key(1000), key::Up);
+  EXPECT_EQ(t.console().wait_key(1000), key::Esc);
+  EXPECT_EQ(t.console().wait_key(0), -1);
+}
+
+TEST(TerminalKeys, WaitEndsAtItsTimeout) {
+  PtyTerminal t;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.console().wait_key(120), -1);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+  EXPECT_GE(took, 115);
+  EXPECT_LT(took, 1000);
+}
+
+int g_hooks_run = 0;
+void CountHook() { ++g_hooks_run; }
+
+TEST(TerminalKeys, HangUpEndsTheProgramThroughItsExit) {
+  InstallHeadless();  // its exit service throws ProgramExit
+  g_hooks_run = 0;
+  AddExitHook(CountHook);
+  PtyTerminal t;
+  t.hang_up();
+  try {
+    t.console().wait_key(-1);
+    ADD_FAILURE() << "wait_key returned on a dead terminal";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 129);
+  }
+  EXPECT_EQ(g_hooks_run, 1);
+}
+
+// A screen such as the program draws: a frame of double lines and a shadow
+// of half blocks on a coloured background.
+ScreenImage SampleScreen() {
+  ScreenImage s;
+  for (int i = 0; i < kCols * kRows; ++i) {
+    s.cells[i * 2] = ' ';
+    s.cells[i * 2 + 1] = 0x1F;  // white on blue
+  }
+  for (int x = 0; x < kCols; ++x) {
+    s.cells[(kCols + x) * 2] = 0xCD;
+    s.cells[(2 * kCols + x) * 2] = 0xDC;
+  }
+  const std::string text = "KB300V/KB300U  PROGRAMMER";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    s.cells[(9 * kCols + 27 + i) * 2] = static_cast<std::uint8_t>(text[i]);
+    s.cells[(9 * kCols + 27 + i) * 2 + 1] = 0x70;  // black on gray
+  }
+  s.cur_x = 20;
+  s.cur_y = 6;
+  s.cur_shape = 7;
+  return s;
+}
+
+TEST(TerminalPresent, FirstFrameThenOnlyChanges) {
+  PtyTerminal t;
+  ScreenImage s = SampleScreen();
+  std::string first = t.present(s);
+  EXPECT_NE(first.find("\u2550\u2550\u2550"), std::string::npos);  // ═ of 0xCD
+  EXPECT_NE(first.find("\u2584\u2584\u2584"), std::string::npos);  // ▄ of 0xDC
+  EXPECT_NE(first.find("PROGRAMMER"), std::string::npos);
+  EXPECT_NE(first.find("\033[30m"), std::string::npos);  // black text
+  EXPECT_NE(first.find("\033[47m"), std::string::npos);  // on gray
+  EXPECT_NE(first.find("\033[97m"), std::string::npos);  // white text
+  EXPECT_NE(first.find("\033[44m"), std::string::npos);  // on blue
+  EXPECT_NE(first.find("\033[6;20H"), std::string::npos);  // cursor to column 20, row 6
+
+  EXPECT_EQ(t.present(s), "");
+
+  // Typing: a character in the cell under the cursor, the cursor one on.
+  s.cells[(5 * kCols + 19) * 2] = '1';
+  s.cur_x = 21;
+  std::string typed = t.present(s);
+  EXPECT_NE(typed.find('1'), std::string::npos);
+  EXPECT_LT(typed.size(), 40u) << typed.size() << " bytes: " << Visible(typed);
+
+  // A cell away from the cursor costs the moves there and back as well.
+  s.cells[(9 * kCols + 40) * 2] = 'X';
+  std::string far = t.present(s);
+  EXPECT_NE(far.find('X'), std::string::npos);
+  EXPECT_LE(far.size(), 40u) << far.size() << " bytes: " << Visible(far);
+
+  s.cur_x = 22;
+  EXPECT_LT(t.present(s).size(), 12u);
+}
+
+TEST(TerminalPresent, ColoursAndBlink) {
+  PtyTerminal t;
+  ScreenImage s = SampleScreen();
+  t.present(s);
+  s.cells[1] = 0x4F;  // white on red
+  std::string red = t.present(s);
+  EXPECT_NE(red.find("\033[41m"), std::string::npos) << red;
+  s.cells[1] = 0xCE;  // bit 7: blinking yellow on red
+  std::string blink = t.present(s);
+  EXPECT_NE(blink.find(";5m"), std::string::npos) << Visible(blink);
+  EXPECT_NE(blink.find("\033[93m"), std::string::npos) << blink;
+  EXPECT_NE(blink.find("\033[41m"), std::string::npos) << blink;
+}
+
+TEST(TerminalPresent, CursorShapes) {
+  PtyTerminal t("tmux-256color");
+  ScreenImage s = SampleScreen();
+  std::string under = t.present(s);
+  EXPECT_NE(under.find("\033[3 q"), std::string::npos);  // underline
+  s.cur_shape = 14;
+  std::string block = t.present(s);
+  EXPECT_NE(block.find("\033[1 q"), std::string::npos);
+  s.cur_shape = 0;
+  EXPECT_NE(t.present(s).find("\033[?25l"), std::string::npos);
+  s.cur_shape = 1;
+  std::string thin = t.present(s);
+  EXPECT_NE(thin.find("\033[?25h"), std::string::npos);
+  EXPECT_NE(thin.find("\033[5 q"), std::string::npos);
+}
+
+TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
+  PtyTerminal t("xterm-256color", 80, 24);
+  ScreenImage s = SampleScreen();
+  std::string notice = t.present(s);
+  EXPECT_NE(notice.find("80 x 25"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("80 x 24"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("PROGRAMMER"), std::string::npos);
+  t.type("q");
+  EXPECT_EQ(t.console().wait_key(100), -1);
+
+  // Larger than needed: the screen comes back, centred.
+  t.resize(100, 31);
+  EXPECT_EQ(t.console().wait_key(50), -1);
+  std::string frame = t.take_output();
+  EXPECT_NE(frame.find("PROGRAMMER"), std::string::npos);
+  EXPECT_NE(frame.find("\033[9;30H"), std::string::npos);  // the cursor: (20, 6) + (10, 3)
+  t.type("q");
+  EXPECT_EQ(t.console().wait_key(1000), CharKey('q'));
+}
+
+TEST(TerminalPresent, RestoreLeavesTheAlternateScreen) {
+  PtyTerminal t("tmux-256color");
+  ScreenImage s = SampleScreen();
+  s.cur_shape = 0;
+  t.present(s);
+  t.console().restore();
+  std::string out = t.take_output();
+  EXPECT_NE(out.find("\033[?1049l"), std::string::npos);
+  EXPECT_NE(out.find("\033[?25h"), std::string::npos);
+  EXPECT_NE(out.find("\033[2 q"), std::string::npos);  // the terminal's own cursor again
+}
+
+TEST(TerminalPresent, Bell) {
+  PtyTerminal t;
+  t.present(SampleScreen());
+  t.console().bell();
+  EXPECT_EQ(t.take_output(), "\a");
+}
+
+}  // namespace
+}  // namespace kb::platform
