@@ -31,24 +31,30 @@ void AskForBandIfNoModel() {
   model = data.MODEL == 2 ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
 }
 
-void DecodeHeader() {
+// The six serial characters replace the first six of SerNo.
+void DecodeSerial() {
   const auto& e = data.eepdata;
   std::string serial;
   for (int i = 0; i < 3; ++i) serial.append(e[kEepSerial + i].begin(), e[kEepSerial + i].end());
   if (data.SerNo.size() > serial.size()) serial += data.SerNo.substr(serial.size());
   data.SerNo = serial.substr(0, serial.find('\0'));
+}
 
+void DecodeOptions() {
+  const auto& e = data.eepdata;
   data.PriChStr = Text(e[kEepPriCh]);
   data.HomeChStr = Text(e[kEepHomeCh]);
   data.HomeChEd = DecimalValue(e[kEepHomeCh]) != 0 ? 1 : 0;
-
   ReadDigit(e[kEepScanTimes][0], 4, data.ScanWTime);
   ReadDigit(e[kEepScanTimes][1], 4, data.ScanDTime);
   ReadDigit(e[kEepPriTimeTot][0], 4, data.PriSTime);
   ReadDigit(e[kEepPriTimeTot][1], 15, data.TOTTime);
   ReadDigit(e[kEepPowerSave][1], 4, data.PSavTim);
+}
 
-  int flags = HexValue(e[kEepFlags]);
+// The option flags, and the band: bit 0 decides it, whatever entry 0x000 says.
+void DecodeFlags() {
+  int flags = HexValue(data.eepdata[kEepFlags]);
   data.ScanEd = (flags >> 7) & 1;
   data.PScanEd = (flags >> 6) & 1;
   data.BeepEd = (flags >> 5) & 1;
@@ -112,7 +118,9 @@ void DecodeRecord(int k) {
 
 void ConEepPara() {
   AskForBandIfNoModel();
-  DecodeHeader();
+  DecodeSerial();
+  DecodeOptions();
+  DecodeFlags();
   ShowModelName();
   int last = std::min(data.MaxChNo, kChannelSlots - 1);
   for (int k = 0; k <= last; ++k) DecodeRecord(k);
