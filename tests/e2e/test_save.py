@@ -2,14 +2,10 @@
 """Alt+S in a real terminal: two channels entered in the grid are saved as
 UNTITLED.RPD in the start directory, byte for byte; a second save after a
 change replaces the file; a file that cannot be written is reported."""
-import argparse
-import os
 import pathlib
-import shutil
-import subprocess
-import sys
-import tempfile
-import time
+
+import tmuxlib
+from tmuxlib import Session
 
 HEADER = "PC Programmer Data For Radio"
 
@@ -35,110 +31,63 @@ def expected_file(channels):
     return text.encode("ascii")
 
 
-class Terminal:
-    def __init__(self, program, cwd, home):
-        self.socket = "kbsave-%d" % os.getpid()
-        self.tmux = ["tmux", "-L", self.socket]
-        env = "TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=%s" % home
-        subprocess.run(self.tmux + ["-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
-                                    "-s", "t", "-c", str(cwd),
-                                    "env %s %s --sound none" % (env, program)], check=True)
-
-    def screen(self):
-        return subprocess.run(self.tmux + ["capture-pane", "-p", "-t", "t"], check=True,
-                              capture_output=True, text=True).stdout
-
-    def keys(self, *keys):
-        for k in keys:
-            subprocess.run(self.tmux + ["send-keys", "-t", "t", k], check=True)
-            time.sleep(0.05)
-
-    def text(self, s):
-        subprocess.run(self.tmux + ["send-keys", "-t", "t", "-l", s], check=True)
-        time.sleep(0.05)
-
-    def wait_for(self, what, present=True, timeout=10):
-        end = time.time() + timeout
-        while time.time() < end:
-            if (what in self.screen()) == present:
-                return
-            time.sleep(0.05)
-        raise AssertionError("%r %s the screen:\n%s" % (what, "never on" if present else "still on",
-                                                         self.screen()))
-
-    def close(self):
-        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+def new_set(s):
+    """Past the logo and the band window to the grid of a new VHF set."""
+    s.wait_text("Press any key to continue...")
+    s.send("Space")
+    s.wait_text(" Select Frequency Band ")
+    s.send("Enter")
+    s.wait_gone(" Select Frequency Band ")
+    s.wait_text("[ C:\\UNTITLED.RPD ]", row=2)
 
 
-def wait_file(path, want, timeout=10):
-    end = time.time() + timeout
-    got = None
-    while time.time() < end:
-        got = path.read_bytes() if path.is_file() else None
-        if got == want:
-            return
-        time.sleep(0.05)
-    raise AssertionError("%s holds %r,\nexpected %r" % (path, got and got[:200], want[:200]))
+def wait_file(s, path, want):
+    s.wait_until(lambda: path.is_file() and path.read_bytes() == want, what=f"{path} to hold "
+                 f"the expected bytes; it has {path.read_bytes()[:120] if path.is_file() else None}")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", required=True)
-    args = ap.parse_args()
-    program = pathlib.Path(args.build).resolve() / "kb300prog"
-    if not shutil.which("tmux"):
-        print("tmux is not installed", file=sys.stderr)
-        return 1
-    start = pathlib.Path(tempfile.mkdtemp(prefix="kbsave-"))
-    (start / "home").mkdir()
-    term = Terminal(program, start, start / "home")
-    try:
-        term.wait_for("Press any key to continue...")
-        term.keys("Space")
-        term.wait_for("Select Frequency Band")
-        term.keys("Enter")
-        term.wait_for("Select Frequency Band", present=False)
-        term.wait_for("[ C:\\UNTITLED.RPD ]")
-
+def test_alt_s_saves_untitled_in_the_start_directory_and_replaces_it(build):
+    with Session(build, ["--sound", "none"]) as s:
+        new_set(s)
         # Channel 1: receive only. Channel 2: receive, and the same transmit frequency.
-        term.text("1500250")
-        term.keys("Enter", "Down", "BTab")
-        term.text("1515000")
-        term.keys("Enter", "Tab", "Enter")
-        term.wait_for("151.5000MHz         NO        151.5000MHz")
-        term.keys("M-s")
-        target = start / "UNTITLED.RPD"
+        s.type("1500250")
+        s.send("Enter", "Down", "BTab")
+        s.type("1515000")
+        s.send("Enter", "Tab", "Enter")
+        s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+        s.send("M-s")
+        target = pathlib.Path(s.cwd) / "UNTITLED.RPD"
         channels = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
-        wait_file(target, expected_file(channels))
+        wait_file(s, target, expected_file(channels))
         assert len(target.read_bytes()) == 2557
-        assert "System Error" not in term.screen()
+        s.wait_text("F7 Up Load", row=25)
+        assert s.find_text("System Error") is None
 
-        # A change and a second save replace the file, and nothing else is left beside it.
-        term.keys("Down", "Tab")
-        term.text("1520000")
-        term.keys("Enter")
-        term.wait_for("152.0000MHz")
-        term.keys("M-s")
+        # A change and a second save replace the file; nothing is left beside it.
+        s.send("Down", "Tab")
+        s.type("1520000")
+        s.send("Enter")
+        s.wait_text("152.0000MHz", row=10)
+        s.send("M-s")
         channels[2] = ("152.0000", "___.____")
-        wait_file(target, expected_file(channels))
-        assert sorted(p.name for p in start.iterdir()) == ["UNTITLED.RPD", "home"], list(start.iterdir())
+        wait_file(s, target, expected_file(channels))
+        assert sorted(p.name for p in pathlib.Path(s.cwd).iterdir()) == ["UNTITLED.RPD"]
 
-        # A name that cannot be written: the message, and the grid again after a key.
-        target.unlink()
+
+def test_a_file_that_cannot_be_written_is_reported(build):
+    with Session(build, ["--sound", "none"]) as s:
+        new_set(s)
+        target = pathlib.Path(s.cwd) / "UNTITLED.RPD"
         target.mkdir()
-        term.keys("M-s")
-        term.wait_for(" Unable to save the current file. ")
-        assert "System Error" in term.screen()
-        term.keys("Space")
-        term.wait_for("System Error", present=False)
-        term.wait_for("F7 Up Load")
+        s.send("M-s")
+        s.wait_text(" Unable to save the current file. ", col=23, row=12)
+        s.wait_text(" System Error ", col=33, row=10)
+        assert s.text_at(13, 25, 10) == " Saving..."
+        s.send("Space")
+        s.wait_gone(" System Error ")
+        s.wait_text("F7 Up Load", row=25)
         assert target.is_dir() and not any(target.iterdir())
-    finally:
-        term.close()
-        shutil.rmtree(start, ignore_errors=True)
-    print("test_save: 1 passed, 0 failed")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    tmuxlib.main()
