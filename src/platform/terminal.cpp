@@ -319,6 +319,9 @@ void TerminalConsole::Impl::draw_changes() {
   shown_valid = true;
   int x = std::clamp(wanted.cur_x, 1, kCols) - 1;
   int y = std::clamp(wanted.cur_y, 1, kRows) - 1;
+  // A cursor that goes is hidden before the drawing, one that comes shown
+  // after it, so that it never shows on its way.
+  if (wanted.cur_shape == 0) set_visibility(0);
   if (changed || x != shown_x || y != shown_y) {
     wmove(stdscr, oy + y, ox + x);
     wnoutrefresh(stdscr);
