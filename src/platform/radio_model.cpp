@@ -70,8 +70,10 @@ bool Answers(const RadioModel& radio) {
 // The radio's answer to the complete request in radio.frame, heard at done_us.
 void Answer(RadioModel& radio, std::int64_t done_us) {
   ++radio.requests;
+  radio.last_request = radio.frame;
+  radio.last_answered = Answers(radio);
   const RadioFaults& f = radio.setup.faults;
-  if (Answers(radio)) {
+  if (radio.last_answered) {
     std::vector<std::uint8_t> answer;
     std::int64_t ready = done_us;
     if (radio.frame[0] == kLinkCheck) {

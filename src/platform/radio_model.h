@@ -51,6 +51,8 @@ struct RadioModel {
   int writes = 0;        // blocks stored
   int rw_answers = 0;    // read and write answers given
   bool hung_up = false;
+  std::vector<std::uint8_t> last_request;  // the last complete request heard
+  bool last_answered = false;
 
   // The request being heard and the two lines.
   std::vector<std::uint8_t> frame;

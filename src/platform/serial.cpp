@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,6 +64,9 @@ class DeviceSerial final : public SerialPort {
     ioctl(fd, TIOCMBIS, &rts);
     ioctl(fd, TIOCMBIC, &dtr);
     tcflush(fd, TCIOFLUSH);
+    // The link paces itself in 10 ms steps and character times; the default
+    // timer slack of 50 us would add up over a transfer.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     fd_ = fd;
     saved_ = saved;
     dead_ = false;

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The radio link in a real terminal, against kb300-radiosim on a
+pseudo-terminal: channels written with F8 reach the radio's memory byte for
+byte and a fresh program reads them back with F7; a radio that hangs up in
+the middle of a read leaves the set as it was and says where the read
+failed; a port that cannot be opened is reported with the device and the
+system's reason.
+
+The tests run as root, and root opens any device whatever its file mode, so
+the port that cannot be opened is a path that fails for root too: a missing
+device and a directory."""
+
+import os
+import subprocess
+import tempfile
+import threading
+
+import tmuxlib
+from tmuxlib import Session
+
+TRANSFER_S = 15  # a full transfer with the 10 ms steps takes about 4.3 s
+
+
+class Radio:
+    """kb300-radiosim on a new pseudo-terminal, its memory kept in a file."""
+
+    def __init__(self, build, *args, memory=None):
+        self.dir = tempfile.mkdtemp(prefix="kb-e2e-radio-")
+        self.memory = os.path.join(self.dir, "radio.mem")
+        if memory is not None:
+            with open(self.memory, "wb") as f:
+                f.write(memory)
+        self.proc = subprocess.Popen(
+            [os.path.join(os.path.abspath(build), "kb300-radiosim"), "--verbose",
+             "--memory", self.memory, *args],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.path = self.proc.stdout.readline().strip()
+        assert self.path.startswith("/dev/"), self.path
+        self.heard = []  # one line per request, as the simulator logs them
+        self._reader = threading.Thread(target=self._read_log, daemon=True)
+        self._reader.start()
+
+    def _read_log(self):
+        for line in self.proc.stderr:
+            self.heard.append(line.strip())
+
+    def count(self, request):
+        return sum(1 for line in list(self.heard) if line == request)
+
+    def dumped(self):
+        with open(self.memory, "rb") as f:
+            return f.read()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        self.proc.wait(5)
+        self._reader.join(5)
+        for name in os.listdir(self.dir):
+            os.unlink(os.path.join(self.dir, name))
+        os.rmdir(self.dir)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+def image_bytes(channels):
+    """The radio memory of a new VHF set with the given {index: (rx, tx)}
+    channels: bytes 0 to 811, as the blocks 0 to 808 carry them."""
+    entries = ["10", "00", "00", "00", "01", "01", "01", "00", "00", "00", "06"] + ["00"] * 5
+    for k in range(99):
+        rx, tx = channels.get(k, ("___.____", "___.____"))
+        flags = 0x10  # scan membership, as a new set has it
+        if rx != "___.____":
+            flags |= 0x80
+        if tx != "___.____":
+            flags |= 0x40
+        entries += ["%02X" % flags, "00", "00", rx[1:3], rx[4:6], rx[6] + tx[1], tx[2] + tx[4],
+                    tx[5:7]]
+    entries += ["00", "00", "00", "__"]  # the spare record, never filled in
+    assert len(entries) == 812
+    out = bytearray()
+    for k, e in enumerate(entries):
+        if k in (4, 5, 6):
+            out.append(int(e))
+        elif k in (10, 11) or (k >= 16 and (k - 16) % 8 < 3):
+            out.append(int(e, 16))
+        else:
+            out.append(((ord(e[0]) & 15) << 4) | (ord(e[1]) & 15))
+    return bytes(out)
+
+
+def start_program(build, *args):
+    s = Session(build, ["--sound", "none", *args])
+    s.wait_text(" Press any key to continue... ")
+    s.send("Space")
+    s.wait_text(" Select Frequency Band ")
+    s.send("Enter")
+    s.wait_gone(" Select Frequency Band ")
+    s.wait_text("[ C:\\UNTITLED.RPD ]", row=2)
+    return s
+
+
+def enter_two_channels(s):
+    """Channel 1 receive only, channel 2 on 151.5000 both ways."""
+    s.type("1500250")
+    s.send("Enter", "Down", "BTab")
+    s.type("1515000")
+    s.send("Enter", "Tab", "Enter")
+    s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+
+
+TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
+
+
+def test_write_then_read_back(build):
+    with Radio(build) as radio:
+        with start_program(build, "--com1", radio.path) as s:
+            enter_two_channels(s)
+            s.send("F8")
+            s.wait_text("                     - Down Load -                      ", col=12, row=8)
+            s.send("y")
+            s.wait_text(" Working         : Complete          ", col=22, row=10, timeout=TRANSFER_S)
+            s.wait_text("   End   :          Press any key      ", col=21, row=14)
+            assert s.text_at(22, 9, 23) == " Sending Address : 317H"
+            s.send("Space")
+            s.wait_text("Are you ready ? (Y/N)")  # the next radio
+            s.send("n")
+            s.wait_gone("Are you ready ? (Y/N)")
+            s.wait_text("F7 Up Load", row=25)
+
+        want = image_bytes(TWO_CHANNELS) + bytes(1024 - 812)
+        got = radio.dumped()
+        assert got == want, [(k, got[k], want[k]) for k in range(1024) if got[k] != want[k]][:10]
+
+        # A fresh program reads the radio into its grid.
+        with start_program(build, "--com1", radio.path) as s:
+            assert s.find_text("150.0250MHz") is None
+            s.send("F7")
+            s.wait_text("                      - Up Load -                       ", col=12, row=8)
+            s.send("y")
+            s.wait_text(" Up Load ", col=38, row=6)
+            # The last block is read twice, then the program waits for a key.
+            s.wait_until(lambda: radio.count("read 0328") == 2, TRANSFER_S, "the last block read")
+            s.wait_text(" Reading Address : 317H", col=22, row=9)
+            s.send("Space")
+            s.wait_text("150.0250MHz         NO        ___.____MHz", row=6)
+            s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+            assert s.find_text("System Error") is None
+            assert s.find_text("[ C:\\UNTITLED.RPD ]", row=2)
+
+
+def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
+    # The link check and 99 read requests are answered; block C4h is not.
+    programmed = image_bytes(TWO_CHANNELS) + bytes(1024 - 812)
+    with Radio(build, "--hangup-after", "100", memory=programmed) as radio:
+        with start_program(build, "--com1", radio.path) as s:
+            s.type("1520000")
+            s.send("Enter")
+            s.wait_text("152.0000MHz", row=6)
+            before = s.screen()
+            s.send("F7")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("y")
+            # Nine attempts of two requests of 200 ms for the block, then the beep.
+            s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
+            s.wait_text(" Working         : Data Request", col=22, row=10)
+            s.send("Space")
+            s.wait_text(" Read failed at address 00C4 H ", row=12, timeout=TRANSFER_S)
+            s.wait_text(" System Error ", col=33, row=10)
+            s.send("Space")
+            s.wait_gone(" System Error ")
+            s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+            assert s.find_text("150.0250MHz") is None
+        assert radio.dumped() == programmed
+
+
+def test_a_port_that_cannot_be_opened_is_reported(build):
+    with tempfile.TemporaryDirectory(prefix="kb-e2e-notatty-") as directory:
+        for device, reason in [("/nonexistent/kb300/ttyS0", "No such file or directory"),
+                               (directory, "Is a directory")]:
+            with start_program(build, "--com1", device) as s:
+                message = f" {device}: {reason} "
+                before = s.screen()
+                for command in ("F7", "F8"):
+                    s.send(command)
+                    s.wait_text("Are you ready ? (Y/N)")
+                    s.send("y")
+                    s.wait_text(message, row=12)
+                    s.wait_text(" System Error ", col=33, row=10)
+                    s.send("Space")
+                    # Down Load does not ask for the next radio after this.
+                    s.wait_gone(" System Error ")
+                    s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+
+
+if __name__ == "__main__":
+    tmuxlib.main()

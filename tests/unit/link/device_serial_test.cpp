@@ -1,0 +1,168 @@
+// The real device layer on a pseudo-terminal (real time, kept short).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/serial.h"
+
+namespace kb::platform {
+namespace {
+
+std::vector<std::uint8_t>& Received() {
+  static std::vector<std::uint8_t> bytes;
+  return bytes;
+}
+void Collect(std::uint8_t b) { Received().push_back(b); }
+
+std::int64_t CpuUs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000LL + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+class DeviceSerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Received().clear();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    path_ = ptsname(master_);
+    // Our own hold on the terminal, to look at its settings.
+    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    port_ = MakeDeviceSerial();
+  }
+  void TearDown() override {
+    port_.reset();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  std::vector<std::uint8_t> ReadMaster(std::size_t n) {
+    std::vector<std::uint8_t> out;
+    std::array<std::uint8_t, 64> buf{};
+    while (out.size() < n) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 500) <= 0) break;
+      ssize_t got = read(master_, buf.data(), buf.size());
+      if (got <= 0) break;
+      out.insert(out.end(), buf.begin(), buf.begin() + got);
+    }
+    return out;
+  }
+  void WaitForBytes(std::size_t n) {
+    std::int64_t until = port_->now_us() + 500000;
+    while (Received().size() < n && port_->now_us() < until) port_->wait(until, true);
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::string path_;
+  termios before_{};
+  std::unique_ptr<SerialPort> port_;
+};
+
+TEST_F(DeviceSerialTest, OpensRaw9600EightNoneOne) {
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect), "");
+  termios t{};
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_EQ(cfgetispeed(&t), B9600);
+  EXPECT_EQ(cfgetospeed(&t), B9600);
+  EXPECT_EQ(t.c_cflag & CSIZE, CS8);
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_NE(t.c_cflag & CLOCAL, 0u);
+  EXPECT_NE(t.c_cflag & CREAD, 0u);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | ISTRIP), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+}
+
+TEST_F(DeviceSerialTest, BytesPassUntouchedBothWays) {
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect), "");
+  // XON, XOFF, CR, LF, NUL and the top bit: nothing is taken or changed.
+  const std::vector<std::uint8_t> bytes{0x11, 0x13, 0x0D, 0x0A, 0x00, 0xFF, 0x03, 0x1A};
+  for (std::uint8_t b : bytes) port_->send(b);
+  EXPECT_EQ(ReadMaster(bytes.size()), bytes);
+  ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  WaitForBytes(bytes.size());
+  EXPECT_EQ(Received(), bytes);
+}
+
+TEST_F(DeviceSerialTest, OpeningDropsWhatWasWaiting) {
+  ASSERT_EQ(write(master_, "old", 3), 3);
+  usleep(20000);
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect), "");
+  ASSERT_EQ(write(master_, "N", 1), 1);
+  WaitForBytes(1);
+  EXPECT_EQ(Received(), std::vector<std::uint8_t>{'N'});
+}
+
+TEST_F(DeviceSerialTest, CloseRestoresThePreviousSettings) {
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect), "");
+  port_->close();
+  port_->close();
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  EXPECT_EQ(after.c_oflag, before_.c_oflag);
+  EXPECT_EQ(after.c_cflag, before_.c_cflag);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before_));
+}
+
+TEST_F(DeviceSerialTest, WaitsEndOnTimeAndWakeOnInput) {
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect), "");
+  std::int64_t start = port_->now_us();
+  port_->wait(start + 30000, false);
+  std::int64_t took = port_->now_us() - start;
+  EXPECT_GE(took, 30000);
+  EXPECT_LT(took, 32000);
+
+  ASSERT_EQ(write(master_, "x", 1), 1);
+  start = port_->now_us();
+  port_->wait(start + 1000000, true);
+  EXPECT_LT(port_->now_us() - start, 100000);
+  EXPECT_EQ(Received(), std::vector<std::uint8_t>{'x'});
+}
+
+TEST_F(DeviceSerialTest, AHungUpLineIsWaitedOnWithoutSpinning) {
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect), "");
+  close(master_);
+  master_ = -1;
+  std::int64_t cpu = CpuUs();
+  std::int64_t start = port_->now_us();
+  port_->wait(start + 100000, false);
+  port_->send(0x56);
+  port_->wait(port_->now_us() + 50000, true);
+  EXPECT_GE(port_->now_us() - start, 150000);
+  EXPECT_LT(CpuUs() - cpu, 20000);
+  port_->close();
+}
+
+TEST_F(DeviceSerialTest, DevicesThatCannotBeOpenedGiveTheSystemsReason) {
+  std::string file = "/tmp/kb300-notatty-XXXXXX";
+  int fd = mkstemp(file.data());
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(port_->open("/nonexistent/ttyS9", LineFormat{}, Collect), "No such file or directory");
+  EXPECT_EQ(port_->open("/tmp", LineFormat{}, Collect), "Is a directory");
+  EXPECT_EQ(port_->open(file, LineFormat{}, Collect), "Inappropriate ioctl for device");
+  unlink(file.c_str());
+  // Nothing is open: waiting just lets the time pass.
+  std::int64_t start = port_->now_us();
+  port_->wait(start + 5000, true);
+  EXPECT_GE(port_->now_us() - start, 5000);
+}
+
+}  // namespace
+}  // namespace kb::platform

@@ -1,0 +1,111 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "radiosim/radiosim.h"
+
+namespace kb::radiosim {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: kb300-radiosim [options]\n"
+    "\n"
+    "A KB300V/KB300U radio with its programming adaptor. Without --device it\n"
+    "opens a new pseudo-terminal and prints its path on the first line of\n"
+    "standard output; point the programmer at it with --com1 PATH.\n"
+    "It ends on SIGTERM, SIGINT or SIGHUP, writing its memory first.\n"
+    "\n"
+    "  --device PATH     serve this serial device (9600 baud, 8N1) instead\n"
+    "  --memory FILE     the radio's 1024 bytes of memory: read at start when\n"
+    "                    the file exists, written after every stored block\n"
+    "                    and on exit\n"
+    "  --wire-timing     pace every byte as a 9600-baud line does\n"
+    "  --write-ms N      the radio takes N ms to store a block (default 0)\n"
+    "  --verbose         one line on standard error for every request heard\n"
+    "\n"
+    "Faults:\n"
+    "  --silent          nothing on the line: no echo, no answers\n"
+    "  --answer-limit N  answer the first N requests only, then echo only\n"
+    "  --hangup-after N  hang up the line after N requests\n"
+    "  --drop-every N    leave every Nth request unanswered\n"
+    "  --extra-byte      send one byte more after every answer\n"
+    "  --wrong-first N   start every Nth read or write answer with a wrong\n"
+    "                    byte (1: every one)\n"
+    "  --wrong-tail      send the last three bytes of read and write answers wrong\n"
+    "  --wrong-echo      echo every byte inverted\n"
+    "  --noise P         after each byte sent, a random byte with chance P (0 to 1)\n"
+    "  --seed N          seed of the noise (default 1)\n"
+    "\n"
+    "  --help            show this text\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "kb300-radiosim: %s\nTry kb300-radiosim --help.\n", why.c_str());
+  return 2;
+}
+
+bool ToInt(const char* text, int& value) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > 1000000000L) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool ToChance(const char* text, double& value) {
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v >= 0 && v <= 1)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, Options& options) {
+  platform::RadioFaults& f = options.setup.faults;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto flag = [&](std::string_view name, bool& field) {
+      if (arg != name) return false;
+      field = true;
+      return true;
+    };
+    if (arg == "--help") {
+      std::fputs(kHelp.data(), stdout);
+      return 0;
+    }
+    if (flag("--wire-timing", options.setup.wire_timing) || flag("--silent", f.silent) ||
+        flag("--extra-byte", f.extra_byte) || flag("--wrong-tail", f.wrong_tail) ||
+        flag("--wrong-echo", f.wrong_echo) || flag("--verbose", options.verbose)) {
+      continue;
+    }
+    int seed = 0;
+    int* number = arg == "--write-ms"       ? &options.setup.write_ms
+                  : arg == "--answer-limit" ? &f.answer_limit
+                  : arg == "--hangup-after" ? &f.hangup_after
+                  : arg == "--drop-every"   ? &f.drop_every
+                  : arg == "--wrong-first"  ? &f.wrong_first_every
+                  : arg == "--seed"         ? &seed
+                                            : nullptr;
+    bool text = arg == "--device" || arg == "--memory" || arg == "--noise";
+    if (!number && !text) return Usage("unknown option: " + std::string(arg));
+    if (i + 1 >= argc) return Usage("missing value for " + std::string(arg));
+    const char* value = argv[++i];
+    bool ok = true;
+    if (arg == "--device") {
+      options.device = value;
+    } else if (arg == "--memory") {
+      options.memory_file = value;
+    } else if (arg == "--noise") {
+      ok = ToChance(value, f.noise);
+    } else {
+      ok = ToInt(value, *number);
+    }
+    if (!ok) return Usage("bad value for " + std::string(arg) + ": " + value);
+    if (arg == "--seed") options.setup.seed = static_cast<std::uint32_t>(seed);
+  }
+  return -1;
+}
+
+}  // namespace kb::radiosim

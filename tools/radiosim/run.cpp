@@ -1,0 +1,220 @@
+// The simulator's line: a pseudo-terminal or a serial device, served in one
+// loop that sleeps until a byte comes or one of the radio's bytes is due.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/radio_model.h"
+#include "platform/serial.h"
+#include "radiosim/radiosim.h"
+
+namespace kb::radiosim {
+namespace {
+
+struct Line {
+  int fd = -1;    // where the PC's bytes come from and the radio's go
+  int hold = -1;  // our own hold on a pseudo-terminal, so that the PC may close and open it again
+  std::string path;
+};
+
+std::string Reason() { return std::system_category().message(errno); }
+
+std::int64_t NowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<Line> OpenPseudoTerminal(std::string& why) {
+  Line line;
+  line.fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line.fd < 0 || grantpt(line.fd) != 0 || unlockpt(line.fd) != 0) {
+    why = "cannot make a pseudo-terminal: " + Reason();
+    return std::nullopt;
+  }
+  line.path = ptsname(line.fd);
+  line.hold = open(line.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (line.hold < 0) {
+    why = line.path + ": " + Reason();
+    return std::nullopt;
+  }
+  // Raw from the start: the line discipline must not echo or take bytes.
+  if (std::string e = platform::SetRawLine(line.hold, platform::LineFormat{}); !e.empty()) {
+    why = line.path + ": " + e;
+    return std::nullopt;
+  }
+  return line;
+}
+
+std::optional<Line> OpenDevice(const std::string& path, std::string& why) {
+  Line line;
+  line.path = path;
+  line.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line.fd < 0) {
+    why = path + ": " + Reason();
+    return std::nullopt;
+  }
+  if (std::string e = platform::SetRawLine(line.fd, platform::LineFormat{}); !e.empty()) {
+    why = path + ": " + e;
+    return std::nullopt;
+  }
+  return line;
+}
+
+void LoadMemory(const std::string& file, platform::RadioModel& radio) {
+  if (file.empty()) return;
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(radio.memory.data()), radio.memory.size());
+}
+
+// Written beside the file and renamed over it, so a reader never sees half.
+bool DumpMemory(const std::string& file, const platform::RadioModel& radio) {
+  if (file.empty()) return true;
+  std::string temp = file + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(radio.memory.data()), radio.memory.size());
+    if (!out.flush()) return false;
+  }
+  return std::rename(temp.c_str(), file.c_str()) == 0;
+}
+
+void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 1000) <= 0) return;  // nobody reads: the bytes are lost
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+// "link check", "read 0328" or "write 0328: C2 00 FF 45", and whether it
+// was answered.
+void Log(const platform::RadioModel& radio) {
+  const auto& r = radio.last_request;
+  std::string line = r[0] == 0x56 ? "link check" : r[0] == 0x52 ? "read" : "write";
+  std::array<char, 8> hex{};
+  if (r.size() >= 3) {
+    std::snprintf(hex.data(), hex.size(), " %02X%02X", r[1], r[2]);
+    line += hex.data();
+  }
+  for (std::size_t i = 3; i < r.size(); ++i) {
+    std::snprintf(hex.data(), hex.size(), "%s%02X", i == 3 ? ": " : " ", r[i]);
+    line += hex.data();
+  }
+  if (!radio.last_answered) line += " (no answer)";
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Bytes from the PC; false when the line is gone.
+bool Hear(int fd, platform::RadioModel& radio, bool verbose) {
+  std::array<std::uint8_t, 256> buf{};
+  for (;;) {
+    ssize_t n = read(fd, buf.data(), buf.size());
+    if (n > 0) {
+      std::int64_t now = NowUs();
+      for (ssize_t i = 0; i < n; ++i) {
+        int heard = radio.requests;
+        platform::RadioHear(radio, buf[static_cast<std::size_t>(i)], now);
+        if (verbose && radio.requests != heard) Log(radio);
+      }
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+int SignalFd() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  return signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+void Report(const platform::RadioModel& radio) {
+  std::fprintf(stderr, "kb300-radiosim: %d requests, %d link checks, %d reads, %d blocks stored%s\n",
+               radio.requests, radio.link_checks, radio.reads, radio.writes,
+               radio.hung_up ? ", hung up" : "");
+}
+
+int Serve(Line& line, const Options& options, platform::RadioModel& radio, int signals) {
+  int stored = radio.writes;
+  for (;;) {
+    std::int64_t now = NowUs();
+    std::vector<std::uint8_t> due = platform::RadioTake(radio, now);
+    if (!due.empty()) WriteAll(line.fd, due);
+    if (radio.writes != stored) {
+      stored = radio.writes;
+      DumpMemory(options.memory_file, radio);
+    }
+    if (radio.hung_up && radio.line.empty()) return 0;
+
+    timespec span{};
+    timespec* timeout = nullptr;
+    if (auto next = platform::RadioNextByteAt(radio)) {
+      std::int64_t left = std::max<std::int64_t>(*next - now, 0);
+      span = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+      timeout = &span;
+    }
+    std::array<pollfd, 2> p{{{line.fd, POLLIN, 0}, {signals, POLLIN, 0}}};
+    int r = ppoll(p.data(), p.size(), timeout, nullptr);
+    if (r < 0 && errno != EINTR) return 1;
+    if (p[1].revents & POLLIN) return 0;
+    if ((p[0].revents & POLLIN) && !Hear(line.fd, radio, options.verbose)) return 0;
+    if (p[0].revents & (POLLERR | POLLNVAL)) return 1;
+  }
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+  // Our own deadlines are tight: a character lasts a millisecond.
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  std::string why;
+  auto line = options.device.empty() ? OpenPseudoTerminal(why) : OpenDevice(options.device, why);
+  if (!line) {
+    std::fprintf(stderr, "kb300-radiosim: %s\n", why.c_str());
+    return 1;
+  }
+  platform::RadioModel radio = platform::MakeRadio(options.setup);
+  LoadMemory(options.memory_file, radio);
+  int signals = SignalFd();
+  std::printf("%s\n", line->path.c_str());
+  std::fflush(stdout);
+
+  int status = Serve(*line, options, radio, signals);
+  // Hanging up: the PC's end of a pseudo-terminal sees it once both ours close.
+  close(line->fd);
+  if (line->hold >= 0) close(line->hold);
+  if (!DumpMemory(options.memory_file, radio)) {
+    std::fprintf(stderr, "kb300-radiosim: cannot write %s\n", options.memory_file.c_str());
+    status = 1;
+  }
+  Report(radio);
+  return status;
+}
+
+}  // namespace kb::radiosim
