@@ -199,24 +199,24 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
   return std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
 }
 
+// The pair of an attribute's colours: 16 x background + foreground with 16
+// colours, 8 x background + foreground with 8 (bright foregrounds in bold).
+// Pair 0 is the terminal's own colours, what ncurses leaves the terminal in
+// after each update and what the size notice is written in; black on black
+// is drawn as blanks in pair 7 (gray on black) instead.
 void TerminalConsole::Impl::set_up_colours() {
   colours = Colours::Mono;
   if (!has_colors() || start_color() != OK) return;
-  // Pair 0 is the terminal's own colours: what ncurses leaves the terminal
-  // in after each update, and what the size notice is written in.
   use_default_colors();
-  if (COLORS >= 16 && COLOR_PAIRS > 128) {
+  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
     colours = Colours::Sixteen;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        init_extended_pair(1 + bg * 16 + fg, kAnsi[fg & 7] + (fg & 8), kAnsi[bg]);
-      }
+    for (int pair = 1; pair < 128; ++pair) {
+      int fg = pair & 15, bg = pair >> 4;
+      init_extended_pair(pair, kAnsi[fg & 7] + (fg & 8), kAnsi[bg]);
     }
-  } else if (COLORS >= 8 && COLOR_PAIRS > 64) {
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours = Colours::Eight;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) init_extended_pair(1 + bg * 8 + fg, kAnsi[fg], kAnsi[bg]);
-    }
+    for (int pair = 1; pair < 64; ++pair) init_extended_pair(pair, kAnsi[pair & 7], kAnsi[pair >> 3]);
   }
 }
 
@@ -286,11 +286,14 @@ void TerminalConsole::Impl::put_cell(int x, int y, std::uint8_t ch, std::uint8_t
   int bg = (attr >> 4) & 0x07;
   attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
   int pair = 0;
+  bool blank = false;
   switch (colours) {
-    case Colours::Sixteen: pair = 1 + bg * 16 + fg; break;
+    case Colours::Sixteen:
+      pair = bg * 16 + fg;
+      break;
     case Colours::Eight:
-      pair = 1 + bg * 8 + (fg & 7);
-      if (fg & 8) a |= A_BOLD;
+      pair = bg * 8 + (fg & 7);
+      if (fg & 8) a |= pair == 0 ? A_DIM : A_BOLD;  // dark gray on black: dim gray
       break;
     case Colours::Mono:
       if (kLuminance[bg] >= 4) a |= A_REVERSE;
@@ -298,6 +301,11 @@ void TerminalConsole::Impl::put_cell(int x, int y, std::uint8_t ch, std::uint8_t
       if (fg == 1 && bg == 0) a |= A_UNDERLINE;  // the monochrome adapter's underline
       break;
   }
+  if (colours != Colours::Mono && pair == 0) {
+    pair = 7;
+    blank = (fg & 8) == 0;
+  }
+  if (blank) ch = ' ';
   wchar_t text[2] = {
       static_cast<wchar_t>(utf8 ? Cp437ToUnicode(ch) : static_cast<char32_t>(Cp437ToAscii(ch))),
       0};

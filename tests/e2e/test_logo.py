@@ -76,19 +76,22 @@ def test_logo_then_band_window_then_leave(build):
         assert s.wait_exit() == 0
 
 
-def test_sigterm_at_the_logo_restores_the_terminal(build):
-    with Session(build, wrap=True) as s:
-        wait_logo(s)
-        pid = s.program_pid()
-        os.kill(pid, signal.SIGTERM)
-        result = s.wrapped_result()
-        assert result["status"] == 128 + signal.SIGTERM
-        assert result["tty_after"] == result["tty_before"]
-        state = s.terminal_state()
-        assert not state["alternate_screen"] and state["cursor_visible"], state
-        assert not state["keypad"], state
-        s.wait_text("kb-e2e: the shell's screen", col=1)
-        assert process_gone(pid)
+def test_signals_at_the_logo_restore_the_terminal(build):
+    # Ending signals, and fatal ones (restored, then the default action).
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT,
+                signal.SIGSEGV, signal.SIGABRT):
+        with Session(build, wrap=True) as s:
+            wait_logo(s)
+            pid = s.program_pid()
+            os.kill(pid, sig)
+            result = s.wrapped_result()
+            assert result["status"] == 128 + sig, (sig.name, result)
+            assert result["tty_after"] == result["tty_before"], sig.name
+            state = s.terminal_state()
+            assert not state["alternate_screen"] and state["cursor_visible"], (sig.name, state)
+            assert not state["keypad"], (sig.name, state)
+            s.wait_text("kb-e2e: the shell's screen", col=1)
+            assert process_gone(pid), sig.name
 
 
 def test_small_terminal_shows_a_notice_until_it_is_large_enough(build):

@@ -177,7 +177,8 @@ def parse_capture(text: str, cols: int, rows: int):
 
 _WRAPPER = r"""#!/bin/sh
 # Runs the program as a user's shell would, recording the terminal's modes
-# before and after it and its exit status.
+# before and after it and its exit status (no core files from fatal signals).
+ulimit -c 0 2>/dev/null
 stty -g > .kb-tty-before
 echo "kb-e2e: the shell's screen"
 "$@"

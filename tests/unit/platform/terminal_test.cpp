@@ -219,6 +219,46 @@ TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
   EXPECT_EQ(t.console().wait_key(1000), CharKey('q'));
 }
 
+TEST(TerminalPresent, EightColourTerminalShowsBrightAsBold) {
+  PtyTerminal t("xterm");  // 8 colours, 64 pairs
+  ScreenImage s = SampleScreen();
+  t.present(s);
+  s.cells[1] = 0x1E;  // yellow on blue
+  std::string bright = t.present(s);
+  EXPECT_NE(bright.find("\033[33m"), std::string::npos) << Visible(bright);
+  EXPECT_NE(bright.find("\033[44m"), std::string::npos) << Visible(bright);
+  EXPECT_NE(bright.find("1m"), std::string::npos) << Visible(bright);  // bold
+  s.cells[0] = 'Q';
+  s.cells[1] = 0x00;  // black on black: a blank on black
+  std::string hidden = t.present(s);
+  EXPECT_EQ(hidden.find('Q'), std::string::npos) << Visible(hidden);
+  EXPECT_NE(hidden.find("\033[40m"), std::string::npos) << Visible(hidden);
+}
+
+TEST(TerminalPresent, MonochromeTerminalShowsLightBackgroundsReversed) {
+  PtyTerminal t("vt100");
+  ScreenImage s;
+  for (int i = 0; i < kCols * kRows; ++i) {
+    s.cells[i * 2] = ' ';
+    s.cells[i * 2 + 1] = 0x07;
+  }
+  const std::string text = "PROGRAMMER";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    s.cells[(9 * kCols + 27 + i) * 2] = static_cast<std::uint8_t>(text[i]);
+    s.cells[(9 * kCols + 27 + i) * 2 + 1] = 0x70;  // black on gray
+  }
+  std::string first = t.present(s);
+  std::size_t at = first.find("PROGRAMMER");
+  ASSERT_NE(at, std::string::npos) << Visible(first);
+  std::string before = first.substr(0, at);
+  std::size_t sgr = before.rfind("\033[");
+  ASSERT_NE(sgr, std::string::npos);
+  EXPECT_NE(before.substr(sgr).find('7'), std::string::npos) << Visible(before.substr(sgr));
+  // Box drawing still arrives as Unicode: the locale is UTF-8.
+  s.cells[0] = 0xC9;
+  EXPECT_NE(t.present(s).find("\u2554"), std::string::npos);
+}
+
 TEST(TerminalPresent, RestoreLeavesTheAlternateScreen) {
   PtyTerminal t("tmux-256color");
   ScreenImage s = SampleScreen();
