@@ -105,8 +105,7 @@ TEST_F(FreqRulesTest, RefusalShowsTheMessageWaitsForAKeyAndRestoresTheLine) {
   EXPECT_EQ(hl.speaker->tones, (std::vector<RecordingSpeaker::Sound>{{65, 100}}));
   EXPECT_EQ(ScreenText(1, 80, 25), status_line);
   EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
-  ASSERT_EQ(hl.console->keys.size(), 1u);
-  EXPECT_EQ(hl.console->keys.front().code, key::Enter);
+  EXPECT_EQ(platform::ReadKey(), key::Enter);
 }
 
 TEST_F(FreqRulesTest, MonochromeCursorShapesDuringTheMessage) {
