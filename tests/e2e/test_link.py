@@ -14,6 +14,7 @@ import os
 import subprocess
 import tempfile
 import threading
+import time
 
 import tmuxlib
 from tmuxlib import Session
@@ -43,6 +44,17 @@ class Radio:
     def _read_log(self):
         for line in self.proc.stderr:
             self.heard.append(line.strip())
+
+    def wait_quiet(self, session, quiet_s=0.2, timeout=5.0):
+        """Waits until no request has come for quiet_s."""
+        last = [len(self.heard), time.monotonic()]
+
+        def quiet():
+            if len(self.heard) != last[0]:
+                last[:] = [len(self.heard), time.monotonic()]
+            return time.monotonic() - last[1] >= quiet_s
+
+        session.wait_until(quiet, timeout, "the radio link to go quiet")
 
     def count(self, request):
         return sum(1 for line in list(self.heard) if line == request)
@@ -152,6 +164,63 @@ def test_write_then_read_back(build):
             s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
             assert s.find_text("System Error") is None
             assert s.find_text("[ C:\\UNTITLED.RPD ]", row=2)
+
+
+def test_fast_link_transfers_use_little_cpu(build):
+    with Radio(build, "--wire-timing") as radio:
+        with start_program(build, "--com1", radio.path, "--fast-link") as s:
+            enter_two_channels(s)
+            pid = s.program_pid()
+            for command, done in (("F8", lambda: radio.count("write 0328: 00 00 00 FF") == 1),
+                                  ("F7", lambda: radio.count("read 0328") == 2)):
+                s.send(command)
+                s.wait_text("Are you ready ? (Y/N)")
+                cpu, wall = tmuxlib.cpu_ns(pid), time.monotonic()
+                s.send("y")
+                s.wait_until(done, TRANSFER_S, f"the end of {command}")
+                cpu, wall = tmuxlib.cpu_ns(pid) - cpu, time.monotonic() - wall
+                assert wall < 8.0, f"{command} took {wall:.2f} s"
+                assert cpu / 1e9 < 0.05 * wall, f"{command}: {cpu / 1e6:.1f} ms of CPU in {wall:.2f} s"
+                s.send("Space")
+                if command == "F8":
+                    s.wait_text("Are you ready ? (Y/N)")
+                    s.send("n")
+                s.wait_gone(" Up Load ", col=38, row=6)
+                s.wait_gone(" Down Load ", col=37, row=6)
+            s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+            assert s.find_text("System Error") is None
+        assert radio.dumped()[:812] == image_bytes(TWO_CHANNELS)
+
+
+def test_esc_stops_a_transfer_between_blocks(build):
+    with Radio(build) as radio:
+        with start_program(build, "--com1", radio.path) as s:
+            before = s.screen()
+            s.send("F8")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("y")
+            s.wait_until(lambda: sum(1 for l in list(radio.heard) if l.startswith("write")) >= 30,
+                         TRANSFER_S, "some blocks written")
+            s.send("Escape")
+            s.wait_text(" Working         : Cancelled         ", col=22, row=10)
+            written = sum(1 for l in list(radio.heard) if l.startswith("write"))
+            assert written < 203, written
+            s.send("Space")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("n")
+            s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+
+            s.send("F7")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("y")
+            s.wait_until(lambda: radio.count("read 0040") == 2, TRANSFER_S, "some blocks read")
+            s.send("Escape")
+            radio.wait_quiet(s)  # the read has stopped and waits for its key
+            s.send("Space")
+            s.wait_text(" Up Load cancelled. ", row=12)
+            s.send("Space")
+            s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+            assert radio.count("read 0328") == 0
 
 
 def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
