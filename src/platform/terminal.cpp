@@ -1,8 +1,8 @@
 #include "platform/terminal.h"
 
 #include <langinfo.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -84,8 +84,6 @@ struct RawKey {
 
 struct TerminalConsole::Impl {
   SCREEN* screen = nullptr;
-  std::FILE* out = nullptr;
-  std::FILE* in = nullptr;
   int out_fd = -1;
   int in_fd = -1;
   bool own = false;
@@ -140,8 +138,6 @@ TerminalConsole::~TerminalConsole() {
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setup,
                                                        std::string* error) {
   auto impl = std::make_unique<Impl>();
-  impl->out = setup.out;
-  impl->in = setup.in;
   impl->out_fd = fileno(setup.out);
   impl->in_fd = fileno(setup.in);
   impl->own = setup.own_terminal;
@@ -186,13 +182,15 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
   impl->cursor_style = Capability("Ss");
   if (impl->cursor_style != nullptr) {
     const char* se = Capability("Se");
-    impl->cursor_reset = se != nullptr ? ExpandCapability(se) : ExpandCapability(tiparm(impl->cursor_style, 0));
+    impl->cursor_reset =
+        se != nullptr ? ExpandCapability(se) : ExpandCapability(tiparm(impl->cursor_style, 0));
   }
   impl->take_geometry();
 
   if (impl->own) {
     std::string bytes = ExpandCapability(Capability("sgr0")) + impl->cursor_reset +
-                        ExpandCapability(Capability("cnorm")) + ExpandCapability(Capability("rmkx")) +
+                        ExpandCapability(Capability("cnorm")) +
+                        ExpandCapability(Capability("rmkx")) +
                         ExpandCapability(Capability("rmcup"));
     ArmTerminalRestore(impl->out_fd, bytes, impl->in_fd, shell_modes);
   }
@@ -216,7 +214,8 @@ void TerminalConsole::Impl::set_up_colours() {
     }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     colours = Colours::Eight;
-    for (int pair = 1; pair < 64; ++pair) init_extended_pair(pair, kAnsi[pair & 7], kAnsi[pair >> 3]);
+    for (int pair = 1; pair < 64; ++pair)
+      init_extended_pair(pair, kAnsi[pair & 7], kAnsi[pair >> 3]);
   }
 }
 
@@ -307,8 +306,7 @@ void TerminalConsole::Impl::put_cell(int x, int y, std::uint8_t ch, std::uint8_t
   }
   if (blank) ch = ' ';
   wchar_t text[2] = {
-      static_cast<wchar_t>(utf8 ? Cp437ToUnicode(ch) : static_cast<char32_t>(Cp437ToAscii(ch))),
-      0};
+      static_cast<wchar_t>(utf8 ? Cp437ToUnicode(ch) : static_cast<char32_t>(Cp437ToAscii(ch))), 0};
   cchar_t cell;
   setcchar(&cell, text, a, 0, &pair);
   mvwadd_wch(stdscr, oy + y, ox + x, &cell);

@@ -32,7 +32,8 @@ TEST(Cp437, ControlCodesShowTheirGlyphs) {
 }
 
 TEST(Cp437, AsciiIsItselfAndLettersAreRight) {
-  for (int c = 0x20; c < 0x7F; ++c) EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(c)), char32_t(c));
+  for (int c = 0x20; c < 0x7F; ++c)
+    EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(c)), char32_t(c));
   EXPECT_EQ(Cp437ToUnicode(0x80), U'Ç');
   EXPECT_EQ(Cp437ToUnicode(0x81), U'ü');
   EXPECT_EQ(Cp437ToUnicode(0xE1), U'ß');
