@@ -267,5 +267,41 @@ def test_a_port_that_cannot_be_opened_is_reported(build):
                     s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
 
 
+def test_the_simulator_on_a_given_device_and_its_options(build):
+    sim = os.path.join(os.path.abspath(build), "kb300-radiosim")
+    r = subprocess.run([sim, "--help"], capture_output=True, text=True)
+    assert r.returncode == 0
+    for option in ("--device", "--memory", "--wire-timing", "--write-ms", "--silent",
+                   "--answer-limit", "--hangup-after", "--extra-byte", "--wrong-first",
+                   "--noise", "--verbose"):
+        assert option in r.stdout, option
+    assert subprocess.run([sim, "--bogus"], capture_output=True).returncode == 2
+    assert subprocess.run([sim, "--noise", "2"], capture_output=True).returncode == 2
+    r = subprocess.run([sim, "--device", "/nonexistent/ttyS9"], capture_output=True, text=True)
+    assert r.returncode == 1 and "No such file or directory" in r.stderr
+
+    # On a device (one end of a pseudo-terminal pair), then SIGTERM: the memory is written.
+    master, slave = os.openpty()
+    with tempfile.TemporaryDirectory() as d:
+        memory = os.path.join(d, "m")
+        proc = subprocess.Popen([sim, "--device", os.ttyname(slave), "--memory", memory],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            assert proc.stdout.readline().strip() == os.ttyname(slave)
+            os.write(master, bytes([0x56, 0x57, 0x00, 0x08, 1, 2, 3, 4]))
+            got = b""
+            deadline = time.monotonic() + 5
+            while len(got) < 2 + 11 and time.monotonic() < deadline:
+                got += os.read(master, 64)
+            assert got == bytes([0x56, 0x11, 0x57, 0, 8, 1, 2, 3, 4, 1, 2, 3, 4]), got.hex()
+        finally:
+            proc.terminate()
+            assert proc.wait(5) == 0
+        with open(memory, "rb") as f:
+            assert f.read() == bytes(8) + bytes([1, 2, 3, 4]) + bytes(1012)
+    os.close(master)
+    os.close(slave)
+
+
 if __name__ == "__main__":
     tmuxlib.main()
