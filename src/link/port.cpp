@@ -1,5 +1,8 @@
 #include "link/port.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "platform/options.h"
 #include "platform/platform.h"
 

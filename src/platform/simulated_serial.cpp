@@ -43,8 +43,8 @@ void SimulatedSerial::wait(std::int64_t until_us, bool wake_on_input) {
       return;
     }
   }
-  Advance(until_us);
-  Deliver(until_us);
+  Advance(until_us + late_us);
+  Deliver(now_us_);
 }
 
 std::int64_t SimulatedSerial::now_us() {

@@ -29,6 +29,7 @@ class SimulatedSerial final : public SerialPort {
   bool connected = false;   // a radio on the cable; without one the line is silent
   RadioModel radio;
   std::string open_error;   // when set, opening fails with this reason
+  std::int64_t late_us = 0; // every wait ends this much after its deadline, as a woken process does
   struct Sent {
     std::int64_t at_us;
     std::uint8_t value;

@@ -141,6 +141,17 @@ TEST_F(FramingTest, AnswersThatAreNoAnswers) {
   }
 }
 
+TEST_F(FramingTest, StepsKeepToTheirDeadlinesWhenWaitsEndLate) {
+  Connect();
+  line->connected = false;
+  Open();
+  line->late_us = 700;
+  Block block{};
+  std::int64_t took = 0;
+  EXPECT_FALSE(Read(0, block, took));
+  EXPECT_EQ(took, 200000 + 700);  // not 20 steps of 10.7 ms
+}
+
 TEST_F(FramingTest, TheEchoIsSkippedByCount) {
   RadioSetup setup;
   setup.faults.wrong_echo = true;
