@@ -1,5 +1,5 @@
 // The real terminal presenter: bytes sent and time taken per frame, on a
-// pseudo-terminal with TERM=xterm-256color; and the built program's start-up
+// pseudo-terminal with TERM=xterm-256color and tmux-256color; and the built program's start-up
 // time to its first frame (the logo) on a pseudo-terminal.
 //
 //   build-term/tests/bench_terminal [--startup PROGRAM] [--runs N]
@@ -52,14 +52,14 @@ ScreenImage BandScreen(kb::platform::Headless& hl) {
   return hl.console->last;
 }
 
-void Frames() {
+void Frames(const char* term) {
   kb::platform::Headless hl = kb::test::ResetAll();
   ScreenImage logo = StartUpScreen(hl);
   hl = kb::test::ResetAll();
   ScreenImage band = BandScreen(hl);
 
-  kb::bench::PtyTerminal t("xterm-256color");
-  std::printf("bytes sent, TERM=xterm-256color, 80 x 25:\n");
+  kb::bench::PtyTerminal t(term);
+  std::printf("bytes sent, TERM=%s, 80 x 25:\n", term);
   std::printf("  %-44s %6zu\n", "first frame (start-up screen and logo)", t.present(logo).size());
   std::printf("  %-44s %6zu\n", "logo closed, band window opened", t.present(band).size());
   std::printf("  %-44s %6zu\n", "no change", t.present(band).size());
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  Frames();
+  Frames("xterm-256color");
+  Frames("tmux-256color");
 
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
