@@ -7,18 +7,25 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/deps.sh" test
 
-echo "== build and test"
+echo "== build"
 cmake -S "$top" -B "$top/build" -DKB_TESTS=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
-ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
+
+echo "== unit and screen tests"
+ctest --test-dir "$top/build" -L unit --output-on-failure -j"$jobs"
+
+# The end-to-end tests drive real terminals and a simulated radio with wire
+# timing; a few at a time keeps them clear of each other.
+echo "== end-to-end tests"
+ctest --test-dir "$top/build" -L e2e --output-on-failure -j2
+
+if [ -x "$top/scripts/fuzz.sh" ]; then
+  echo "== fuzz"
+  "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"
+fi
 
 echo "== sanitizers"
 cmake -S "$top" -B "$top/build-asan" -DKB_TESTS=ON -DKB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" -L unit --output-on-failure -j"$jobs"
-
-if [ -x "$top/scripts/fuzz.sh" ]; then
-  echo "== fuzz"
-  "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"
-fi
