@@ -34,14 +34,15 @@ struct Field {
   }
 };
 
-void ExtendedKeyEdit(Field& f, int code, int& ins_flag) {
+void ExtendedKeyEdit(Field& f, int code, int leng, int& ins_flag) {
   int len = static_cast<int>(f.buf.size());
   switch (code) {
     case key::Left:
       if (f.pos > 0) --f.pos; else WarningSound();
       break;
     case key::Right:
-      if (f.pos < len) ++f.pos; else WarningSound();
+      // A text handed in longer than the field is walked only up to the field's end.
+      if (f.pos < len && f.pos <= leng - 1) ++f.pos; else WarningSound();
       break;
     case key::Home:
       f.pos = 0;
@@ -109,7 +110,7 @@ int IPString(uchar x, uchar y, uchar fcolor, uchar bcolor, int leng, std::string
     if (ch == 0) {
       int code = ExtendKey();
       if (END_Check(code, key)) return code;
-      ExtendedKeyEdit(f, code, ins_flag);
+      ExtendedKeyEdit(f, code, leng, ins_flag);
       continue;
     }
     switch (ch) {

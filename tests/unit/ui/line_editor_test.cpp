@@ -79,12 +79,22 @@ TEST_F(LineEditorTest, DelRemovesUnderTheCursorAndWarnsBehindTheText) {
   EXPECT_EQ(ScreenText(10, 12, 5), "ac ");
 }
 
-TEST_F(LineEditorTest, RightStopsAtTheEndOfTheText) {
-  std::string buf = "ab";
-  Keys({key::Right, key::Right, key::Right, key::Enter});
-  Edit(buf, 6);
-  EXPECT_EQ(Warnings(), 1);
-  EXPECT_EQ(ytCurX(), 12);
+TEST_F(LineEditorTest, RightStopsAtTheEndOfTheTextOrOfTheField) {
+  struct Case {
+    const char* text;
+    int leng;
+    int column;  // where three Rights leave the cursor (the field starts at 10)
+    int warnings;
+  };
+  for (const Case& c : {Case{"ab", 6, 12, 1}, Case{"abcde", 2, 12, 1}, Case{"abc", 3, 13, 0}}) {
+    hl = test::ResetAll();
+    std::string buf = c.text;
+    Keys({key::Right, key::Right, key::Right, key::Enter});
+    Edit(buf, c.leng);
+    EXPECT_EQ(Warnings(), c.warnings) << c.text;
+    EXPECT_EQ(ytCurX(), c.column) << c.text;
+    EXPECT_EQ(buf, c.text);
+  }
 }
 
 TEST_F(LineEditorTest, EndKeysOnlyWhenListed) {
