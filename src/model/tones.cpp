@@ -22,16 +22,21 @@ std::string ToneText(int kind, int number) {
 }
 
 unsigned char ToneCode(int kind, int number) {
+  int code = 0;
   switch (kind) {
     case kToneCtcss:
-      return static_cast<unsigned char>(number);
+      code = number;
+      break;
     case kToneDcs:
-      return static_cast<unsigned char>(number + kDcsCodeBase);
+      code = number + kDcsCodeBase;
+      break;
     case kToneExternal:
       return kExternalCode;
     default:
       return 0;
   }
+  // A number no byte can hold is written as no tone, not wrapped into another tone.
+  return code >= 0 && code <= 0xFF ? static_cast<unsigned char>(code) : 0;
 }
 
 Tone ToneFromCode(int code) {

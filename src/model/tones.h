@@ -73,7 +73,8 @@ constexpr int DcsNumber(int pos, bool inverted) {
 std::string ToneText(int kind, int number);
 
 // The image byte of a tone: 0x00 none, the number for CTCSS, 0x32 + the
-// number for DCS (0x86 for 172 inverted), 0xFF external.
+// number for DCS (0x86 for 172 inverted), 0xFF external; 0x00 for a number
+// too large or negative for a byte.
 constexpr int kDcsCodeBase = 0x32;
 constexpr unsigned char kExternalCode = 0xFF;
 unsigned char ToneCode(int kind, int number);

@@ -111,6 +111,11 @@ TEST(ToneCodes, ImageBytesBothWays) {
   EXPECT_EQ(ToneCode(kToneDcs, 84), 0x86);
   EXPECT_EQ(ToneCode(kToneExternal, 0), 0xFF);
   EXPECT_EQ(ToneCode(7, 5), 0x00);
+  // Numbers no byte holds: no tone, never a wrapped code such as 0x2C (CTCSS 44).
+  EXPECT_EQ(ToneCode(kToneCtcss, 300), 0x00);
+  EXPECT_EQ(ToneCode(kToneCtcss, -1), 0x00);
+  EXPECT_EQ(ToneCode(kToneDcs, 256 - 0x32), 0x00);
+  EXPECT_EQ(ToneCode(kToneDcs, -0x33), 0x00);
 
   struct Case {
     int code, kind, number;
