@@ -97,13 +97,14 @@ std::string FailureText(const ReadResult& r) {
   }
 }
 
-void RunUpLoad() {
+// True when the read replaced the image and the set.
+bool RunUpLoad() {
   OpenUpLoadWindow();
   Port_init(data.ComPort, 9600, 0, 0, 3);
   if (!Init_modem()) {
     ytCloseWindow();
     MessageWindow(modem.open_error);
-    return;
+    return false;
   }
   Image image = data.eepdata;
   ReadResult result = ReadRadio(image);
@@ -113,16 +114,18 @@ void RunUpLoad() {
   if (result.end != ReadEnd::Complete) {
     Close_modem();
     MessageWindow(FailureText(result));
-    return;
+    return false;
   }
   data.eepdata = image;
   ConEepPara();
   CloseMMenu();
   NewFile(data.MaxChNo);
   data.oldc = CursorPos{20, 6};
-  OutReference();
+  // The grid gets the keyboard back: its status line, not a menu's help.
+  ShowComment();
   ytSetCurShape(ui.OFF);
   Close_modem();
+  return true;
 }
 
 }  // namespace
@@ -131,7 +134,8 @@ void UpLoad() {
   CloseMMenu();
   ShowComment();
   SavedCursor cursor = HideCursor();
-  if (Message_Box(kUpLoadText) == 'y') RunUpLoad();
+  // A new set starts at the grid's first cell; the old cursor place is stale.
+  if (Message_Box(kUpLoadText) == 'y' && RunUpLoad()) cursor = {data.JobX, data.JobY};
   BackToGrid(cursor);
 }
 

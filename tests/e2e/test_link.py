@@ -152,6 +152,8 @@ def test_write_then_read_back(build):
         # A fresh program reads the radio into its grid.
         with start_program(build, "--com1", radio.path) as s:
             assert s.find_text("150.0250MHz") is None
+            s.send("Down")  # F7 from channel 2: the read set starts at channel 1
+            s.wait_until(lambda: s.cursor()[:2] == (20, 8), 2, "the cursor on channel 2")
             s.send("F7")
             s.wait_text("                      - Up Load -                       ", col=12, row=8)
             s.send("y")
@@ -164,6 +166,8 @@ def test_write_then_read_back(build):
             s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
             assert s.find_text("System Error") is None
             assert s.find_text("[ C:\\UNTITLED.RPD ]", row=2)
+            s.wait_text("F7 Up Load  F8 Down Load", row=25)
+            s.wait_until(lambda: s.cursor()[:2] == (20, 6), 2, "the cursor on channel 1")
 
 
 def test_fast_link_transfers_use_little_cpu(build):

@@ -6,6 +6,7 @@
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
+#include "shell/menu_bar.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -82,6 +83,26 @@ TEST_F(UpLoadTest, ACompleteReadReplacesTheImageAndTheSet) {
   EXPECT_FALSE(line->is_open);
   // The end: the key-error tone, then the key.
   EXPECT_EQ(hl.speaker->tones.back(), (RecordingSpeaker::Sound{400, 150}));
+}
+
+TEST_F(UpLoadTest, AfterACompleteReadTheGridHasTheKeyboardAtItsFirstCell) {
+  // F7 pressed on channel 3's transmit frequency, after a menu had been open.
+  data.JobX = 50;
+  data.JobY = 10;
+  data.InFlag = 3;
+  ytSetCurXy(50, 10);
+  menu.MMcnt = 3;
+  const std::string status = test::ScreenText(1, 80, 25);
+  ConnectProgrammedRadio();
+  Type("y");
+  KeyLater(key::Space);
+  UpLoad();
+  EXPECT_EQ(test::ScreenText(1, 80, 25), status) << "the grid's status line, not a menu's help";
+  EXPECT_EQ(data.JobX, 20);
+  EXPECT_EQ(data.JobY, 6);
+  EXPECT_EQ(platform::video().cur_x, 20);
+  EXPECT_EQ(platform::video().cur_y, 6);
+  EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
 }
 
 TEST_F(UpLoadTest, TheWindowAtTheEndOfAReadInBothStyles) {
