@@ -171,6 +171,61 @@ def test_uhf_channel_in_the_grid(build):
         s.finish_wrapper()
 
 
+def test_field_and_picker_keys(build):
+    """The editing keys of a frequency field, the Ctrl keys of the grid and
+    the moving keys of the picker, as a terminal sends them."""
+    with Session(build, ARGS) as s:
+        start_uhf(s)
+        s.type("4501250")
+        expect_cursor(s, 27, 6)
+        for key, col in (("Left", 26), ("Left", 25), ("Left", 24), ("Left", 22),
+                         ("Right", 24), ("Home", 20), ("End", 27)):
+            s.send(key)
+            expect_cursor(s, col, 6)
+        s.type("9")
+        s.wait_text("450.1259", col=20, row=6)
+        expect_cursor(s, 27, 6)
+        s.send("Escape")                         # back to the record: still empty
+        s.wait_text("___.____", col=20, row=6)
+        expect_cursor(s, 20, 6)
+        s.type("45")
+        s.wait_text("45_.____", col=20, row=6)
+        s.send("DC")
+        s.wait_text("___.____", col=20, row=6)
+        expect_cursor(s, 20, 6)
+        s.type("4501250")
+        s.send("Enter")
+        expect_cursor(s, 35, 6, visible=False)
+        s.send("C-Left")
+        expect_cursor(s, 20, 6)
+        s.wait_text("450.1250", col=20, row=6)
+        s.send("C-Right")
+        expect_cursor(s, 35, 6, visible=False)
+
+        s.send("Enter")
+        s.wait_text(" Select Code or Tone ", col=39, row=6)
+        s.send("C-Right", "End")
+        s.wait_until(lambda: s.text_at(39, 10, 5) == "  632" and s.colours(36, 21) == (WHITE, GREEN),
+                     what="754 selected on the last row")
+        s.send("Up", "PPage")
+        s.wait_until(lambda: s.text_at(39, 10, 5) == "  466" and s.colours(36, 20) == (WHITE, GREEN),
+                     what="627 selected, the highlight kept on row 20")
+        expect_colours(s, 36, 21, BLACK, CYAN)
+        s.send("C-Right", "Home")
+        s.wait_until(lambda: s.colours(49, 10) == (WHITE, GREEN), what="67.0 selected")
+        expect_colours(s, 36, 20, BLACK, CYAN)    # DCS no longer active
+        s.send("C-Left", "Enter")
+        s.wait_gone(" Select Code or Tone ")
+        s.wait_text("DCS    +627", col=35, row=6)
+        expect_cursor(s, 50, 6)
+
+        s.send("C-End")
+        expect_cursor(s, 50, 22)
+        s.wait_text("___.____", col=50, row=6)    # the offer of channel 1 left the screen
+        s.send("C-Home")
+        expect_cursor(s, 50, 6)
+
+
 def run_variant(build, variant, check):
     cwd = tempfile.mkdtemp(prefix="kb-e2e-grid-")
     try:
