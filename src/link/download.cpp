@@ -69,11 +69,10 @@ std::string WriteRadio() {
     Block check{};
     BuildWriteRequest(data.eepdata, a, request, check);
     bool confirmed = WriteBlock(request, check);
-    std::string stopped = " Working         : Stopped at " + Hex4(a) + " H ";
-    if (a == LastBlock()) return confirmed ? " Working         : Complete          " : stopped;
+    if (confirmed && a == LastBlock()) return " Working         : Complete          ";
     // A block that failed is still counted before the transfer stops.
-    CountBlock(progress, a);
-    if (!confirmed) return stopped;
+    if (a != LastBlock()) CountBlock(progress, a);
+    if (!confirmed) return " Working         : Stopped at " + Hex4(a) + " H ";
   }
 }
 

@@ -106,6 +106,31 @@ TEST_F(DownLoadTest, OneRadioAfterAnother) {
   EXPECT_EQ(platform::video().cells, cells_before_);
 }
 
+TEST_F(DownLoadTest, TheNextRadioStartsWithAnEmptyBarAndFillsIt) {
+  ConnectBlankRadio();
+  Type("y");
+  KeyLater(key::Space);
+  KeyLater(CharKey('y'));
+  // Part way through the second radio, then at its end.
+  hl.console->push(key::Esc, 2000000 + 204 + 10 * 12 - 5);  // 10 ms a block
+  EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+  EXPECT_EQ(test::ScreenText(41, 42, 9), "2F");
+  EXPECT_EQ(CellAttr(27, 12), ui.red + ui.gray * 16);
+  EXPECT_EQ(CellAttr(28, 12), ui.black + ui.gray * 16);
+
+  hl = test::ResetAll();
+  line = &platform::InstallSimulatedSerial(*hl.clock);
+  StartEditor();
+  ConnectBlankRadio();
+  Type("y");
+  KeyLater(key::Space);
+  KeyLater(CharKey('y'));
+  EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+  EXPECT_EQ(test::ScreenText(22, 44, 9), " Sending Address : 317H");
+  for (int x = 26; x <= 58; ++x) EXPECT_EQ(CellAttr(x, 12), ui.red + ui.gray * 16) << x;
+  EXPECT_EQ(WriteAddresses().size(), 2u * 203);
+}
+
 TEST_F(DownLoadTest, TheStateLineTellsHowTheWriteEnded) {
   struct Case {
     const char* name;
