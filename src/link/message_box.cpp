@@ -29,7 +29,7 @@ char Message_Box(std::span<const std::string_view> msg) {
     int ch = platform::ReadChar();
     // A key without a character is one key: its scan code is not an answer.
     if (ch == 0) platform::ReadChar();
-    if (char answer = ch ? AnswerOf(ch) : 0) {
+    if (char answer = AnswerOf(ch)) {
       ytCloseWindow();
       return answer;
     }
