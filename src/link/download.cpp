@@ -1,6 +1,5 @@
 // Down Load: writes the set into one radio after another, the image rebuilt
 // from the set for each.
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,26 +20,15 @@
 namespace kb {
 namespace {
 
-constexpr std::array<std::string_view, 7> kDownLoadText{
-    "                     - Down Load -                      ",
-    " 1. Please turn off Radio power SW.                     ",
-    " 2. Connect adaptor plug to Radio.                      ",
-    " 3. Turn on Radio power SW.                             ",
-    " 4. 'UP' is appeared on LCD and orange LED is lighted.  ",
-    "                                                        ",
-    "                                 Are you ready ? (Y/N)  ",
-};
-static_assert(std::ranges::all_of(kDownLoadText, [](std::string_view s) { return s.size() == 56; }));
+constexpr InstructionLines kDownLoadText = InstructionText(
+    "                     - Down Load -                      ");
+static_assert(kDownLoadText[0].size() == kDownLoadText[1].size());
 
 constexpr int kWriteAttempts = 10;
 
 void OpenDownLoadWindow() {
-  ytOpenWindowXy(20, 6, 63, 15, ui.white, ui.gray, 2);
-  ytOutString(37, 6, ui.white, ui.gray, " Down Load ");
-  ytOutString(22, 9, ui.black, ui.gray, " Sending Address : 00 H");
-  ytOutString(22, 10, ui.black, ui.gray, " Working         : Confirm Request");
-  DrawProgressBar();
-  ytOutString(21, 14, ui.cyan, ui.blue, "         Press [ESC] key to cancel        ");
+  OpenTransferWindow(37, " Down Load ", " Sending Address : 00 H",
+                     " Working         : Confirm Request");
 }
 
 void ShowState(const std::string& state) { ytOutString(22, 10, ui.black, ui.gray, state); }

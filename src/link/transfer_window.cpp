@@ -6,6 +6,7 @@
 #include "model/program_data.h"
 #include "platform/platform.h"
 #include "ui/screen.h"
+#include "ui/window.h"
 
 namespace kb {
 namespace {
@@ -16,6 +17,16 @@ constexpr int kEsc = 27;
 }  // namespace
 
 unsigned LastBlock() { return static_cast<unsigned>(8 * data.MaxChNo + 16); }
+
+void OpenTransferWindow(int title_x, std::string_view title, std::string_view address_line,
+                        std::string_view state_line) {
+  ytOpenWindowXy(20, 6, 63, 15, ui.white, ui.gray, 2);
+  ytOutString(title_x, 6, ui.white, ui.gray, title);
+  ytOutString(22, 9, ui.black, ui.gray, address_line);
+  ytOutString(22, 10, ui.black, ui.gray, state_line);
+  DrawProgressBar();
+  ytOutString(21, 14, ui.cyan, ui.blue, "         Press [ESC] key to cancel        ");
+}
 
 void DrawProgressBar() {
   for (int x = 26; x <= 58; ++x) ytOutChar(x, 12, ui.black, ui.gray, kShade);

@@ -2,7 +2,9 @@
 // address shown with it, the Esc test between blocks, the texts of the end.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace kb {
 
@@ -14,6 +16,21 @@ struct Progress {
   int column = 26;  // the next progress cell
 };
 
+// The connection instructions under the command's title line, for Message_Box.
+using InstructionLines = std::array<std::string_view, 7>;
+constexpr InstructionLines InstructionText(std::string_view title_line) {
+  return {title_line,
+          " 1. Please turn off Radio power SW.                     ",
+          " 2. Connect adaptor plug to Radio.                      ",
+          " 3. Turn on Radio power SW.                             ",
+          " 4. 'UP' is appeared on LCD and orange LED is lighted.  ",
+          "                                                        ",
+          "                                 Are you ready ? (Y/N)  "};
+}
+
+// The transfer window: frame, title, address and state lines, bar and hint.
+void OpenTransferWindow(int title_x, std::string_view title, std::string_view address_line,
+                        std::string_view state_line);
 void DrawProgressBar();
 // Counts the finished block at addr; every sixth paints the next progress
 // cell and shows addr + 3.

@@ -1,6 +1,5 @@
 // Up Load: reads the radio's memory into a scratch image; only a complete
 // read replaces the image and the set.
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -22,17 +21,9 @@
 namespace kb {
 namespace {
 
-constexpr std::array<std::string_view, 7> kUpLoadText{
-    "                      - Up Load -                       ",
-    " 1. Please turn off Radio power SW.                     ",
-    " 2. Connect adaptor plug to Radio.                      ",
-    " 3. Turn on Radio power SW.                             ",
-    " 4. 'UP' is appeared on LCD and orange LED is lighted.  ",
-    "                                                        ",
-    "                                 Are you ready ? (Y/N)  ",
-};
-
-static_assert(std::ranges::all_of(kUpLoadText, [](std::string_view s) { return s.size() == 56; }));
+constexpr InstructionLines kUpLoadText = InstructionText(
+    "                      - Up Load -                       ");
+static_assert(kUpLoadText[0].size() == kUpLoadText[1].size());
 
 constexpr int kReadAttempts = 9;
 
@@ -44,12 +35,8 @@ struct ReadResult {
 };
 
 void OpenUpLoadWindow() {
-  ytOpenWindowXy(20, 6, 63, 15, ui.white, ui.gray, 2);
-  ytOutString(38, 6, ui.white, ui.gray, " Up Load ");
-  ytOutString(22, 9, ui.black, ui.gray, " Reading Address : 00 H");
-  ytOutString(22, 10, ui.black, ui.gray, " Working         : Data Request");
-  DrawProgressBar();
-  ytOutString(21, 14, ui.cyan, ui.blue, "         Press [ESC] key to cancel        ");
+  OpenTransferWindow(38, " Up Load ", " Reading Address : 00 H",
+                     " Working         : Data Request");
 }
 
 // One read request and its answer.
