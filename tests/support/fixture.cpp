@@ -35,4 +35,22 @@ void ProgramTest::Type(const std::string& text) {
   for (char c : text) hl.console->push(platform::CharKey(static_cast<unsigned char>(c)));
 }
 
+namespace {
+int CellOffset(int x, int y) { return ((y - 1) * platform::kCols + (x - 1)) * 2; }
+}  // namespace
+
+std::string ProgramTest::ShownText(int x, int y, int n) const {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(ShownChar(x + i, y));
+  return s;
+}
+
+unsigned char ProgramTest::ShownChar(int x, int y) const {
+  return hl.console->last.cells[static_cast<size_t>(CellOffset(x, y))];
+}
+
+unsigned char ProgramTest::ShownAttr(int x, int y) const {
+  return hl.console->last.cells[static_cast<size_t>(CellOffset(x, y)) + 1];
+}
+
 }  // namespace kb::test

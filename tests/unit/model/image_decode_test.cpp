@@ -22,7 +22,7 @@ using test::Put;
 using test::PutAll;
 using test::ScreenText;
 
-uchar A(uchar fore, uchar back) { return static_cast<uchar>(back * 16 + fore); }
+constexpr auto A = test::Attr;
 
 // An image as a file holds it after a default VHF set was saved.
 class DecodeTest : public ProgramTest {

@@ -12,7 +12,7 @@ namespace {
 using test::ProgramTest;
 using test::ScreenText;
 
-uchar A(uchar fore, uchar back) { return static_cast<uchar>(back * 16 + fore); }
+constexpr auto A = test::Attr;
 
 class MenuBarTest : public ProgramTest {
  protected:

@@ -20,7 +20,7 @@ using platform::RecordingSpeaker;
 using test::ProgramTest;
 using test::ScreenText;
 
-uchar A(uchar fore, uchar back) { return static_cast<uchar>(back * 16 + fore); }
+constexpr auto A = test::Attr;
 
 // Runs each test in a directory of its own, for video.cfg.
 class StartUpTest : public ProgramTest {
@@ -97,21 +97,14 @@ TEST_F(StartUpTest, LogoOverTheGridThenTheBandWindow) {
 TEST_F(StartUpTest, LogoTextsAndColours) {
   // Stop at the logo: the script ends while it waits.
   EXPECT_THROW(StartUp(), platform::KeysExhausted);
-  const auto& shown = hl.console->last.cells;
-  auto text = [&](int x, int y, size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += char(shown[(y - 1) * 160 + (x - 1 + int(i)) * 2]);
-    return s;
-  };
-  auto attr = [&](int x, int y) { return shown[(y - 1) * 160 + (x - 1) * 2 + 1]; };
-  EXPECT_EQ(text(28, 10, 25), "KB300V/KB300U  PROGRAMMER");
-  EXPECT_EQ(text(35, 12, 12), "Version 1.31");
-  EXPECT_EQ(text(27, 14, 29), "Kelvaro Radio Engineering Ltd");
-  EXPECT_EQ(text(35, 15, 9), "  98.10.1");
-  EXPECT_EQ(text(25, 16, 30), " Press any key to continue... ");
-  EXPECT_EQ(attr(28, 10), A(0, 7));
-  EXPECT_EQ(attr(25, 16), A(15, 4));
-  EXPECT_EQ(shown[(8 - 1) * 160 + (13 - 1) * 2], 0xC9);
+  EXPECT_EQ(ShownText(28, 10, 25), "KB300V/KB300U  PROGRAMMER");
+  EXPECT_EQ(ShownText(35, 12, 12), "Version 1.31");
+  EXPECT_EQ(ShownText(27, 14, 29), "Kelvaro Radio Engineering Ltd");
+  EXPECT_EQ(ShownText(35, 15, 9), "  98.10.1");
+  EXPECT_EQ(ShownText(25, 16, 30), " Press any key to continue... ");
+  EXPECT_EQ(ShownAttr(28, 10), A(0, 7));
+  EXPECT_EQ(ShownAttr(25, 16), A(15, 4));
+  EXPECT_EQ(ShownChar(13, 8), 0xC9);
   EXPECT_EQ(windows.WCnT, 1);
 }
 
@@ -141,11 +134,9 @@ TEST_F(StartUpTest, BandWindowWrapsBothWays) {
 TEST_F(StartUpTest, BandWindowShowsTheCurrentRowSelected) {
   Keys({key::Enter, key::Down});
   EXPECT_THROW(StartUp(), platform::KeysExhausted);
-  const auto& shown = hl.console->last.cells;
-  auto attr = [&](int x, int y) { return shown[(y - 1) * 160 + (x - 1) * 2 + 1]; };
-  EXPECT_EQ(attr(25, 10), A(0, 7));
-  EXPECT_EQ(attr(25, 11), A(15, 0));
-  EXPECT_EQ(shown[(7 - 1) * 160 + (31 - 1) * 2 + 2], 'S');
+  EXPECT_EQ(ShownAttr(25, 10), A(0, 7));
+  EXPECT_EQ(ShownAttr(25, 11), A(15, 0));
+  EXPECT_EQ(ShownChar(32, 7), 'S');
 }
 
 class LeaveTest : public StartUpTest {
@@ -174,17 +165,11 @@ TEST_F(LeaveTest, EscReturnsToTheSameCellAndShape) {
 TEST_F(LeaveTest, TheDialogAsShown) {
   Started();
   EXPECT_THROW(EditKey(key::AltX), platform::KeysExhausted);
-  const auto& shown = hl.console->last;
-  auto text = [&](int x, int y, size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += char(shown.cells[(y - 1) * 160 + (x - 1 + int(i)) * 2]);
-    return s;
-  };
-  EXPECT_EQ(text(32, 8, 17), " WARNING MESSAGE ");
-  EXPECT_EQ(text(20, 10, 43), "HAVE YOU SAVED CURRENT PROGRAMMING DATA ?  ");
-  EXPECT_EQ(text(15, 12, 53), "[ESC] to return to file menu, any other key to EXIT. ");
-  EXPECT_EQ(shown.cells[(8 - 1) * 160 + (32 - 1) * 2 + 1], A(14, 7));
-  EXPECT_EQ(shown.cur_shape, ui.OFF);
+  EXPECT_EQ(ShownText(32, 8, 17), " WARNING MESSAGE ");
+  EXPECT_EQ(ShownText(20, 10, 43), "HAVE YOU SAVED CURRENT PROGRAMMING DATA ?  ");
+  EXPECT_EQ(ShownText(15, 12, 53), "[ESC] to return to file menu, any other key to EXIT. ");
+  EXPECT_EQ(ShownAttr(32, 8), A(14, 7));
+  EXPECT_EQ(hl.console->last.cur_shape, ui.OFF);
 }
 
 TEST_F(LeaveTest, AnyOtherKeyEndsWithAClearedScreen) {

@@ -19,24 +19,18 @@ TEST_F(MessageTest, ShowsTheTextCentredAndRestoresTheScreen) {
   SetColor();
   ytOpenWindowXy(5, 5, 60, 20, 0, 7, 2);  // a dialog under the message
   auto before = platform::video().cells;
-  std::string seen_title, seen_text, seen_prompt;
   hl.console->push(key::Enter);
   // Inspect the window as it was presented while waiting for the key.
   MessageWindow(std::string(27, 'x'));
-  const auto& shown = hl.console->last.cells;
-  auto at = [&](int x, int y) { return shown[(y - 1) * 160 + (x - 1) * 2]; };
-  auto attr = [&](int x, int y) { return shown[(y - 1) * 160 + (x - 1) * 2 + 1]; };
-  for (int x = 33; x < 33 + 14; ++x) seen_title += char(at(x, 10));
-  EXPECT_EQ(seen_title, " System Error ");
-  EXPECT_EQ(attr(33, 10), ui.red + ui.gray * 16);
-  EXPECT_EQ(at(25, 12), ' ');
-  EXPECT_EQ(at(26, 12), 'x');
-  EXPECT_EQ(at(52, 12), 'x');
-  EXPECT_EQ(attr(26, 12), ui.white + ui.gray * 16);
-  for (int x = 11; x <= 69; ++x) seen_prompt += char(at(x, 14));
-  EXPECT_EQ(seen_prompt, "               Press any key to continue...                ");
-  EXPECT_EQ(attr(11, 14), ui.yellow + ui.blue * 16);
-  EXPECT_EQ(attr(69, 14), ui.yellow + ui.blue * 16);
+  EXPECT_EQ(ShownText(33, 10, 14), " System Error ");
+  EXPECT_EQ(ShownAttr(33, 10), ui.red + ui.gray * 16);
+  EXPECT_EQ(ShownChar(25, 12), ' ');
+  EXPECT_EQ(ShownChar(26, 12), 'x');
+  EXPECT_EQ(ShownChar(52, 12), 'x');
+  EXPECT_EQ(ShownAttr(26, 12), ui.white + ui.gray * 16);
+  EXPECT_EQ(ShownText(11, 14, 59), "               Press any key to continue...                ");
+  EXPECT_EQ(ShownAttr(11, 14), ui.yellow + ui.blue * 16);
+  EXPECT_EQ(ShownAttr(69, 14), ui.yellow + ui.blue * 16);
   EXPECT_EQ(platform::video().cells, before);
   EXPECT_EQ(windows.WCnT, 1);
 }
@@ -45,9 +39,8 @@ TEST_F(MessageTest, EvenAndOddLengthsUseTheTruncatingFormula) {
   for (auto [len, col] : {std::pair{26, 27}, {27, 26}, {1, 39}}) {
     hl.console->push(key::Esc);
     MessageWindow(std::string(static_cast<size_t>(len), 'm'));
-    const auto& shown = hl.console->last.cells;
-    EXPECT_EQ(shown[(12 - 1) * 160 + (col - 1) * 2], 'm') << len;
-    EXPECT_EQ(shown[(12 - 1) * 160 + (col - 2) * 2], ' ') << len;
+    EXPECT_EQ(ShownChar(col, 12), 'm') << len;
+    EXPECT_EQ(ShownChar(col - 1, 12), ' ') << len;
   }
 }
 
