@@ -11,6 +11,7 @@ the port that cannot be opened is a path that fails for root too: a missing
 device and a directory."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -269,6 +270,36 @@ def test_a_port_that_cannot_be_opened_is_reported(build):
                     # Down Load does not ask for the next radio after this.
                     s.wait_gone(" System Error ")
                     s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+
+
+def test_a_device_without_permission_shows_the_reason(build):
+    """Root opens any device, so as root the program runs as nobody."""
+    setpriv = shutil.which("setpriv")
+    if os.geteuid() == 0 and setpriv is None:
+        print("skipped: running as root without setpriv")
+        return
+    with tempfile.TemporaryDirectory(prefix="kb-e2e-perm-") as directory:
+        os.chmod(directory, 0o755)
+        device = os.path.join(directory, "ttyS9")
+        with open(device, "w"):
+            pass
+        os.chmod(device, 0o600)
+        program = os.path.join(os.path.abspath(build), "kb300prog")
+        command = [program, "--sound", "none", "--com1", device]
+        if os.geteuid() == 0:
+            command = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
+        with Session(build, command=command, cwd=directory) as s:
+            s.wait_text(" Press any key to continue... ")
+            s.send("Space")
+            s.wait_text(" Select Frequency Band ")
+            s.send("Enter")
+            s.wait_gone(" Select Frequency Band ")
+            s.send("F7")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("y")
+            s.wait_text(f" {device}: Permission denied ", row=12)
+            s.send("Space")
+            s.wait_gone(" System Error ")
 
 
 def test_the_simulator_on_a_given_device_and_its_options(build):
