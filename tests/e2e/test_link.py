@@ -18,6 +18,7 @@ import threading
 import time
 
 import tmuxlib
+from expected_image import vhf_set_entries
 from tmuxlib import Session
 
 TRANSFER_S = 15  # a full transfer with the 10 ms steps takes about 4.3 s
@@ -84,16 +85,7 @@ class Radio:
 def image_bytes(channels):
     """The radio memory of a new VHF set with the given {index: (rx, tx)}
     channels: bytes 0 to 811, as the blocks 0 to 808 carry them."""
-    entries = ["10", "00", "00", "00", "01", "01", "01", "00", "00", "00", "06"] + ["00"] * 5
-    for k in range(99):
-        rx, tx = channels.get(k, ("___.____", "___.____"))
-        flags = 0x10  # scan membership, as a new set has it
-        if rx != "___.____":
-            flags |= 0x80
-        if tx != "___.____":
-            flags |= 0x40
-        entries += ["%02X" % flags, "00", "00", rx[1:3], rx[4:6], rx[6] + tx[1], tx[2] + tx[4],
-                    tx[5:7]]
+    entries = vhf_set_entries(channels)
     entries += ["00", "00", "00", "__"]  # the spare record, never filled in
     assert len(entries) == 812
     out = bytearray()

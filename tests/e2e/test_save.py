@@ -5,6 +5,7 @@ change replaces the file; a file that cannot be written is reported."""
 import pathlib
 
 import tmuxlib
+from expected_image import vhf_set_entries
 from tmuxlib import Session
 
 HEADER = "PC Programmer Data For Radio"
@@ -12,15 +13,7 @@ HEADER = "PC Programmer Data For Radio"
 
 def expected_file(channels):
     """The file of a new VHF set with the given {index: (rx, tx)} channels."""
-    entries = ["10", "00", "00", "00", "01", "01", "01", "00", "00", "00", "06"] + ["00"] * 5
-    for k in range(99):
-        rx, tx = channels.get(k, ("___.____", "___.____"))
-        flags = 0x10  # scan membership, as a new set has it
-        if rx != "___.____":
-            flags |= 0x80
-        if tx != "___.____":
-            flags |= 0x40
-        entries += ["%02X" % flags, "00", "00", rx[1:3], rx[4:6], rx[6] + tx[1], tx[2] + tx[4], tx[5:7]]
+    entries = vhf_set_entries(channels)
     entries.append("00")  # the spare record's flags close the file
     assert len(entries) == 809
     text = HEADER + "\r\n"

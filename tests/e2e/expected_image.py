@@ -1,0 +1,20 @@
+"""The radio image entries of a new VHF set, as the end-to-end tests expect
+them in files and in a radio's memory."""
+
+EMPTY = "___.____"
+
+
+def vhf_set_entries(channels):
+    """Entries 0x000 to 0x327 (header and channels 1 to 99) of a new VHF set
+    with the given {index: (rx, tx)} channels."""
+    entries = ["10", "00", "00", "00", "01", "01", "01", "00", "00", "00", "06"] + ["00"] * 5
+    for k in range(99):
+        rx, tx = channels.get(k, (EMPTY, EMPTY))
+        flags = 0x10  # scan membership, as a new set has it
+        if rx != EMPTY:
+            flags |= 0x80
+        if tx != EMPTY:
+            flags |= 0x40
+        entries += ["%02X" % flags, "00", "00", rx[1:3], rx[4:6], rx[6] + tx[1], tx[2] + tx[4],
+                    tx[5:7]]
+    return entries
