@@ -155,21 +155,18 @@ void RecvJobRng() {
   grid::SetHeadingAttr(ui.dgray);
   const data_buffer& ch = data.ChBuf[data.WorkCh];
   int y = data.JobY;
+  auto show_freq = [&](int x, const std::string& text) {
+    ytOutString(x, y, ui.dgray, ui.green, grid::Cell(text, grid::kFieldLen));
+    ytOutString(x + grid::kFieldLen, y, ui.dgray, ui.green, "MHz");
+  };
+  auto show_tone = [&](int x, const std::string& text) {
+    ytOutString(x, y, ui.dgray, ui.green, grid::Cell(text, grid::kToneLen));
+  };
   switch (data.InFlag) {
-    case 1:
-      ytOutString(grid::kRxFreqX, y, ui.dgray, ui.green, grid::Cell(ch.RxFStr, grid::kFieldLen));
-      ytOutString(grid::kRxFreqX + grid::kFieldLen, y, ui.dgray, ui.green, "MHz");
-      break;
-    case 2:
-      ytOutString(grid::kRxToneX, y, ui.dgray, ui.green, grid::Cell(ch.RxTStr, grid::kToneLen));
-      break;
-    case 3:
-      ytOutString(grid::kTxFreqX, y, ui.dgray, ui.green, grid::Cell(ch.TxFStr, grid::kFieldLen));
-      ytOutString(grid::kTxFreqX + grid::kFieldLen, y, ui.dgray, ui.green, "MHz");
-      break;
-    case 4:
-      ytOutString(grid::kTxToneX, y, ui.dgray, ui.green, grid::Cell(ch.TxTStr, grid::kToneLen));
-      break;
+    case 1: show_freq(grid::kRxFreqX, ch.RxFStr); break;
+    case 2: show_tone(grid::kRxToneX, ch.RxTStr); break;
+    case 3: show_freq(grid::kTxFreqX, ch.TxFStr); break;
+    case 4: show_tone(grid::kTxToneX, ch.TxTStr); break;
   }
 }
 
