@@ -10,7 +10,7 @@
 #include "model/tones.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -34,7 +34,7 @@ void ColumnChange(int step) {
   RecvJobRng();
   data.InFlag = static_cast<unsigned>((static_cast<int>(data.InFlag) + 3 + step) % 4 + 1);
   data.JobX = kColumnX[data.InFlag];
-  ytSetCurShape(FreqColumn() ? ui.HCURSOR : ui.OFF);
+  ytSetCurShape(InFreqField() ? ui.HCURSOR : ui.OFF);
   MarkJobRng();
   ytSetCurXy(static_cast<uchar>(data.JobX), static_cast<uchar>(data.JobY));
 }
@@ -254,7 +254,7 @@ void InputData(int key) {
       DownLoad();
       break;
     default:
-      if (FreqColumn()) FieldKey(key);
+      if (InFreqField()) FieldKey(key);
       break;
   }
 }

@@ -74,8 +74,6 @@ void LoadBuffer() {
 
 }  // namespace
 
-bool FreqColumn() { return data.InFlag == 1 || data.InFlag == 3; }
-
 int FieldStart() { return data.InFlag == 3 ? kTxFreqX : kRxFreqX; }
 
 std::string& EditBuffer() { return data.InFlag == 3 ? data.TxFBuf : data.RxFBuf; }

@@ -17,7 +17,6 @@ inline constexpr const char* kEmptyFreq = "___.____";
 inline constexpr const char* kInvalidFreqMsg =
     " Invalid frequency entered. Press any key to continue... ";
 
-bool FreqColumn();          // the current column holds a frequency
 int FieldStart();           // first screen column of the current frequency field
 std::string& EditBuffer();  // RxFBuf or TxFBuf, after the current column
 int PageRow();              // 0..8: row of the current channel on its page

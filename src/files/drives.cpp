@@ -51,7 +51,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The host name in dir that a DOS name stands for: the name itself when it
 // exists, else the first (in name order) that differs only in case.
 std::optional<std::string> MatchName(const std::string& dir, const std::string& name) {
-  if (platform::KindOf(HostJoin(dir, name)) != platform::PathKind::missing) return name;
+  if (platform::KindOf(HostJoin(dir, name)) != platform::PathKind::Missing) return name;
   auto entries = platform::ListDirectory(dir);
   if (!entries) return std::nullopt;
   std::optional<std::string> best;
@@ -91,7 +91,7 @@ void InitDrives() {
   MapDrive('C', platform::StartDirectory());
   MapDrive('D', platform::HomeDirectory());
   MapDrive('E', "/");
-  for (const auto& [letter, dir] : platform::settings().drives) MapDrive(letter, dir);
+  for (const auto& [letter, dir] : platform::Settings().drives) MapDrive(letter, dir);
   drives.current = 2;
   for (int d = 0; !Exists(drives.current) && d < kDriveCount; ++d) drives.current = d;
 }
@@ -179,9 +179,9 @@ std::optional<HostPath> ResolveDosPath(std::string_view text) {
     }
     auto found = MatchName(HostDir(out.drive, out.parts), name);
     out.parts.push_back(found.value_or(name));
-    auto kind = found ? platform::KindOf(HostDir(out.drive, out.parts)) : platform::PathKind::missing;
-    out.exists = kind != platform::PathKind::missing;
-    out.is_dir = kind == platform::PathKind::directory;
+    auto kind = found ? platform::KindOf(HostDir(out.drive, out.parts)) : platform::PathKind::Missing;
+    out.exists = kind != platform::PathKind::Missing;
+    out.is_dir = kind == platform::PathKind::Directory;
   }
   out.host = HostDir(out.drive, out.parts);
   out.dos = DosText(out.drive, out.parts);

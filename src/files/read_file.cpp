@@ -6,7 +6,7 @@
 #include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/host_fs.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -30,12 +30,12 @@ bool ReadProgramFile(std::string_view name) {
   ProgramFileReader reader;
   reader.wanted = FileEntryCount();
   bool read = ReadInto(name, reader);
-  if (!read || CheckProgramFile(reader) == FileCheck::bad_header) {
+  if (!read || CheckProgramFile(reader) == FileCheck::BadHeader) {
     MessageWindow(kInvalidFile);
     return false;
   }
   ytOutReference(ui.black, ui.gray, " Reading...");
-  if (CheckProgramFile(reader) != FileCheck::ok) {
+  if (CheckProgramFile(reader) != FileCheck::Ok) {
     MessageWindow(kInvalidFile);
     return false;
   }

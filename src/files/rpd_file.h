@@ -38,7 +38,7 @@ struct ProgramFileReader {
 // Feeds the next bytes of the file; false once the reader wants no more.
 bool FeedProgramFile(ProgramFileReader& reader, std::string_view bytes);
 
-enum class FileCheck { ok, bad_header, too_short };
+enum class FileCheck { Ok, BadHeader, TooShort };
 // A file is taken only with the exact header and all its entries; one that
 // ends early would leave the image half old, half new.
 FileCheck CheckProgramFile(const ProgramFileReader& reader);
@@ -54,11 +54,7 @@ bool WriteProgramFile(const std::string& dos_name);
 // of the current directory into the image and the set and makes it the
 // current file. Shows "  Invalid File !" and changes nothing when the file
 // cannot be read or is not a complete programming file; false then. The
-// caller ends the dialog (EndFileCommand).
+// caller ends the dialog (EndCommand).
 bool ReadProgramFile(std::string_view name);
-
-// How every file command ends: the grid's status line, the cursor back on a
-// frequency cell, the keyboard to the grid.
-void EndFileCommand();
 
 }  // namespace kb

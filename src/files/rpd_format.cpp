@@ -63,9 +63,9 @@ bool FeedProgramFile(ProgramFileReader& reader, std::string_view bytes) {
 FileCheck CheckProgramFile(const ProgramFileReader& reader) {
   if (reader.header.size() < kFileHeader.size() ||
       std::string_view(reader.header).substr(0, kFileHeader.size()) != kFileHeader)
-    return FileCheck::bad_header;
-  if (reader.count < reader.wanted) return FileCheck::too_short;
-  return FileCheck::ok;
+    return FileCheck::BadHeader;
+  if (reader.count < reader.wanted) return FileCheck::TooShort;
+  return FileCheck::Ok;
 }
 
 }  // namespace kb

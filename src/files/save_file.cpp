@@ -3,7 +3,7 @@
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/host_fs.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -16,21 +16,12 @@ bool WriteProgramFile(const std::string& dos_name) {
   return platform::WriteFileAtomic(path->host, FormatProgramFile(), true) == 0;
 }
 
-void EndFileCommand() {
-  ShowComment();
-  if (data.InFlag == 1 || data.InFlag == 3) {
-    ytSetCurXy(static_cast<uchar>(data.JobX), static_cast<uchar>(data.JobY));
-    ytSetCurShape(ui.HCURSOR);
-  }
-  data.JFlag = 1;
-}
-
 void SaveFile() {
   CloseMMenu();
   ytOutReference(ui.black, ui.gray, " Saving...");
   ConParaEep();
   if (!WriteProgramFile(data.CurFName)) MessageWindow(" Unable to save the current file. ");
-  EndFileCommand();
+  EndCommand();
 }
 
 }  // namespace kb

@@ -12,7 +12,7 @@
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/platform.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -89,10 +89,10 @@ bool WriteOneRadio() {
 void DownLoad() {
   CloseMMenu();
   ShowComment();
-  SavedCursor cursor = HideCursor();
+  ytSetCurShape(ui.OFF);
   while (Message_Box(kDownLoadText) == 'y' && WriteOneRadio()) {
   }
-  BackToGrid(cursor);
+  EndCommand();
 }
 
 }  // namespace kb

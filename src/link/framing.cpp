@@ -13,7 +13,7 @@ constexpr std::uint8_t kLinkCheck = 0x56, kLinkOk = 0x11, kRead = 0x52;
 constexpr int kLinkTries = 10;
 constexpr std::int64_t kBeforeCheckUs = 1000, kCheckWaitUs = 3000;
 
-bool FastLink() { return platform::settings().fast_link; }
+bool FastLink() { return platform::Settings().fast_link; }
 
 // Fast link: waits until until_us, or until exactly expected bytes are
 // waiting and no further byte has come for one character time.

@@ -98,8 +98,8 @@ void WaitUntilUs(std::int64_t until_us) {
 
 std::string PortDevice(int port_no) {
   switch (port_no) {
-    case 1: return platform::settings().com1;
-    case 2: return platform::settings().com2;
+    case 1: return platform::Settings().com1;
+    case 2: return platform::Settings().com2;
     default: return "/dev/ttyS" + std::to_string(port_no - 1);
   }
 }

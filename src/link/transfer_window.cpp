@@ -53,16 +53,4 @@ std::string Hex4(unsigned addr) {
   return text.data();
 }
 
-SavedCursor HideCursor() {
-  SavedCursor cursor{ytCurX(), ytCurY()};
-  ytSetCurShape(ui.OFF);
-  return cursor;
-}
-
-void BackToGrid(const SavedCursor& cursor) {
-  ytSetCurXy(static_cast<uchar>(cursor.x), static_cast<uchar>(cursor.y));
-  data.JFlag = 1;
-  ytSetCurShape(data.InFlag == 1 || data.InFlag == 3 ? ui.HCURSOR : ui.OFF);
-}
-
 }  // namespace kb

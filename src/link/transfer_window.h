@@ -42,12 +42,4 @@ bool EscPressed();
 // "%04X" of addr.
 std::string Hex4(unsigned addr);
 
-// Puts the cursor back and gives the keyboard to the grid.
-struct SavedCursor {
-  int x = 1;
-  int y = 1;
-};
-SavedCursor HideCursor();
-void BackToGrid(const SavedCursor& cursor);
-
 }  // namespace kb

@@ -13,7 +13,7 @@
 #include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/platform.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -84,14 +84,14 @@ std::string FailureText(const ReadResult& r) {
   }
 }
 
-// True when the read replaced the image and the set.
-bool RunUpLoad() {
+// Reads the radio; only a complete read replaces the image and the set.
+void RunUpLoad() {
   OpenUpLoadWindow();
   Port_init(data.ComPort, 9600, 0, 0, 3);
   if (!Init_modem()) {
     ytCloseWindow();
     MessageWindow(modem.open_error);
-    return false;
+    return;
   }
   Image image = data.eepdata;
   ReadResult result = ReadRadio(image);
@@ -101,18 +101,14 @@ bool RunUpLoad() {
   if (result.end != ReadEnd::Complete) {
     Close_modem();
     MessageWindow(FailureText(result));
-    return false;
+    return;
   }
   data.eepdata = image;
   ConEepPara();
   CloseMMenu();
   NewFile(data.MaxChNo);
   data.oldc = CursorPos{20, 6};
-  // The grid gets the keyboard back: its status line, not a menu's help.
-  ShowComment();
-  ytSetCurShape(ui.OFF);
   Close_modem();
-  return true;
 }
 
 }  // namespace
@@ -120,10 +116,9 @@ bool RunUpLoad() {
 void UpLoad() {
   CloseMMenu();
   ShowComment();
-  SavedCursor cursor = HideCursor();
-  // A new set starts at the grid's first cell; the old cursor place is stale.
-  if (Message_Box(kUpLoadText) == 'y' && RunUpLoad()) cursor = {data.JobX, data.JobY};
-  BackToGrid(cursor);
+  ytSetCurShape(ui.OFF);
+  if (Message_Box(kUpLoadText) == 'y') RunUpLoad();
+  EndCommand();
 }
 
 }  // namespace kb

@@ -5,7 +5,7 @@
 
 #include "model/program_data.h"
 #include "platform/platform.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"

@@ -7,7 +7,7 @@
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
-#include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/line_editor.h"
 #include "ui/message.h"
 #include "ui/screen.h"

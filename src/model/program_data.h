@@ -115,4 +115,7 @@ struct ProgramData {
 
 inline ProgramData data;
 
+// The grid's current field holds a frequency (receive or transmit), not a tone.
+inline bool InFreqField() { return data.InFlag == 1 || data.InFlag == 3; }
+
 }  // namespace kb

@@ -42,12 +42,11 @@ struct TempFile {
 };
 
 int CreateTemp(const std::string& target, TempFile& tmp) {
-  if (write_faults().deny_create) return EACCES;
   static unsigned counter = 0;
   std::string stem = DirName(target) + "/." + BaseName(target) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = WriteCalls().create(name.c_str());
     if (fd >= 0) {
       tmp = {fd, name};
       return 0;
@@ -66,15 +65,9 @@ void CopyOwnership(int fd, const std::string& target) {
 }
 
 int WriteAll(int fd, std::string_view bytes) {
-  const long limit = write_faults().fail_after_bytes;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    std::size_t want = bytes.size() - done;
-    if (limit >= 0) {
-      if (done >= static_cast<std::size_t>(limit)) return ENOSPC;
-      want = std::min(want, static_cast<std::size_t>(limit) - done);
-    }
-    ssize_t n = ::write(fd, bytes.data() + done, want);
+    long n = WriteCalls().write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -85,20 +78,12 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int Sync(int fd) {
-  if (write_faults().fail_sync) return EIO;
-  return ::fsync(fd) == 0 ? 0 : errno;
-}
+int Sync(int fd) { return WriteCalls().sync(fd) == 0 ? 0 : errno; }
 
-int Close(int fd) {
-  int rc = ::close(fd) == 0 ? 0 : errno;
-  if (rc == 0 && write_faults().fail_close) return EIO;
-  return rc;
-}
+int Close(int fd) { return WriteCalls().close(fd) == 0 ? 0 : errno; }
 
 int Rename(const std::string& from, const std::string& to) {
-  if (write_faults().fail_rename) return EXDEV;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return WriteCalls().rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -112,13 +97,13 @@ void SyncDirectory(const std::string& dir) {
 // writing would require.
 int CheckTarget(const std::string& target) {
   switch (KindOf(target)) {
-    case PathKind::missing:
+    case PathKind::Missing:
       return 0;
-    case PathKind::file:
+    case PathKind::File:
       return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
-    case PathKind::directory:
+    case PathKind::Directory:
       return EISDIR;
-    case PathKind::other:
+    case PathKind::Other:
       return EINVAL;
   }
   return EINVAL;
@@ -143,10 +128,10 @@ std::string HomeDirectory() {
 
 PathKind KindOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return PathKind::missing;
-  if (S_ISDIR(st.st_mode)) return PathKind::directory;
-  if (S_ISREG(st.st_mode)) return PathKind::file;
-  return PathKind::other;
+  if (::stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  if (S_ISDIR(st.st_mode)) return PathKind::Directory;
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  return PathKind::Other;
 }
 
 bool DirectoryUsable(const std::string& path) {
@@ -220,9 +205,23 @@ int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush)
   return 0;
 }
 
-WriteFaults& write_faults() {
-  static WriteFaults faults;
-  return faults;
+FileWriteCalls SystemWriteCalls() {
+  return {
+      [](const char* path) {
+        return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      },
+      [](int fd, const void* bytes, std::size_t count) {
+        return static_cast<long>(::write(fd, bytes, count));
+      },
+      [](int fd) { return ::fsync(fd); },
+      [](int fd) { return ::close(fd); },
+      [](const char* from, const char* to) { return ::rename(from, to); },
+  };
+}
+
+FileWriteCalls& WriteCalls() {
+  static FileWriteCalls calls = SystemWriteCalls();
+  return calls;
 }
 
 }  // namespace kb::platform

@@ -3,6 +3,7 @@
 // reads and atomic whole-file writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,7 +19,7 @@ std::string StartDirectory();
 // The user's home directory ($HOME, else the password entry), "/" without one.
 std::string HomeDirectory();
 
-enum class PathKind { missing, file, directory, other };
+enum class PathKind { Missing, File, Directory, Other };
 PathKind KindOf(const std::string& path);
 
 // A directory that exists and can be listed.
@@ -46,15 +47,17 @@ bool ReadFileBlocks(const std::string& path,
 // Returns 0 or the errno value of the step that failed.
 int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush);
 
-// Failures that tests ask of WriteFileAtomic, each as the system would
-// report it. Program-load values: none.
-struct WriteFaults {
-  bool deny_create = false;      // the temporary file cannot be made (EACCES)
-  long fail_after_bytes = -1;    // a write fails (ENOSPC) once this many bytes are written
-  bool fail_sync = false;        // fsync fails (EIO)
-  bool fail_close = false;       // close fails (EIO)
-  bool fail_rename = false;      // rename fails (EXDEV)
+// The system calls WriteFileAtomic makes, in one table so that a test can
+// stand in for any of them and fail a step as the system would (errno set,
+// -1 returned). Program-load values: the system's own.
+struct FileWriteCalls {
+  int (*create)(const char* path);  // a new file, write-only, never through a link
+  long (*write)(int fd, const void* bytes, std::size_t count);
+  int (*sync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
 };
-WriteFaults& write_faults();
+FileWriteCalls SystemWriteCalls();
+FileWriteCalls& WriteCalls();
 
 }  // namespace kb::platform

@@ -59,7 +59,7 @@ bool AddDrive(std::string_view spec, std::map<char, std::string>& drives) {
 }
 
 // Fills settings from the environment; returns an error text or "".
-std::string FromEnvironment(Settings& s) {
+std::string FromEnvironment(HostSettings& s) {
   auto env = [](const char* name) -> std::optional<std::string> {
     const char* v = std::getenv(name);
     if (v == nullptr) return std::nullopt;
@@ -93,13 +93,13 @@ std::string FromEnvironment(Settings& s) {
 
 }  // namespace
 
-Settings& settings() {
-  static Settings s;
+HostSettings& Settings() {
+  static HostSettings s;
   return s;
 }
 
 int ParseOptions(int argc, char** argv) {
-  Settings s;
+  HostSettings s;
   if (std::string err = FromEnvironment(s); !err.empty()) return UsageError(err);
 
   for (int i = 1; i < argc; ++i) {
@@ -158,7 +158,7 @@ int ParseOptions(int argc, char** argv) {
     }
     return UsageError("unknown option " + std::string(arg));
   }
-  settings() = std::move(s);
+  Settings() = std::move(s);
   return -1;
 }
 

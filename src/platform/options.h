@@ -7,7 +7,7 @@
 
 namespace kb::platform {
 
-struct Settings {
+struct HostSettings {
   std::string com1 = "/dev/ttyS0";  // --com1 PATH, KB300_COM1
   std::string com2 = "/dev/ttyS1";  // --com2 PATH, KB300_COM2
   std::string sound = "bell";       // --sound bell|none|pcspkr, KB300_SOUND
@@ -15,9 +15,9 @@ struct Settings {
   std::map<char, std::string> drives;  // --drive X=DIR (repeatable), KB300_DRIVES
   bool fast_link = false;           // --fast-link, KB300_FAST_LINK
 };
-Settings& settings();
+HostSettings& Settings();
 
-// Parses the command line and the environment into settings(). Returns -1
+// Parses the command line and the environment into Settings(). Returns -1
 // to go on, or the status to exit with (0 after --help or --version, 2 after
 // a usage error, with the usage line printed).
 int ParseOptions(int argc, char** argv);

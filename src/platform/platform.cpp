@@ -49,7 +49,7 @@ int next_key() {
 
 }  // namespace
 
-ScreenImage& video() {
+ScreenImage& Video() {
   static ScreenImage screen;
   return screen;
 }
@@ -61,7 +61,7 @@ void Install(Services s) {
 
 Services& Installed() { return services(); }
 
-void Present() { services().console->present(video()); }
+void Present() { services().console->present(Video()); }
 
 int ReadKey() {
   Present();

@@ -24,7 +24,7 @@ struct ScreenImage {
   int cur_y = 1;  // 1-based row
   std::uint8_t cur_shape = 7;  // value last handed to ytSetCurShape; 0 hides
 };
-ScreenImage& video();
+ScreenImage& Video();
 
 struct Date {
   int year = 0;

@@ -58,7 +58,7 @@ void InstallReal() {
   Services s;
   s.console = std::move(console);
   s.clock = std::make_unique<SystemClock>();
-  s.speaker = MakeSpeaker(settings().sound, *s.clock, [terminal] { terminal->bell(); });
+  s.speaker = MakeSpeaker(Settings().sound, *s.clock, [terminal] { terminal->bell(); });
   s.exit = [](int status) {
     Installed().console->restore();
     std::exit(status);

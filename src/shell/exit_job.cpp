@@ -1,6 +1,5 @@
 #include "shell/exit_job.h"
 
-#include "model/program_data.h"
 #include "platform/platform.h"
 #include "shell/menu_bar.h"
 #include "ui/message.h"
@@ -10,8 +9,6 @@
 namespace kb {
 
 void ExitJob() {
-  int x = ytCurX();
-  int y = ytCurY();
   ytSetCurShape(ui.OFF);
   CloseMMenu();
   ytOpenWindowXy(5, 8, 75, 13, ui.black, ui.gray, 2);
@@ -26,10 +23,7 @@ void ExitJob() {
     platform::ExitProgram(0);
   }
   ytCloseWindow();
-  data.JFlag = 1;
-  ShowComment();
-  ytSetCurXy(static_cast<uchar>(x), static_cast<uchar>(y));
-  if (data.InFlag == 1 || data.InFlag == 3) ytSetCurShape(ui.HCURSOR);
+  EndCommand();
 }
 
 }  // namespace kb

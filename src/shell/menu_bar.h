@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "shell/status_line.h"
+
 namespace kb {
 
 struct MenuState {
@@ -16,10 +18,7 @@ constexpr std::array<int, 6> MMx{3, 12, 23, 35, 55, 66};
 constexpr std::array<int, 6> MMl{9, 11, 12, 20, 11, 8};
 
 void ShowMainMenu();
-void ShowComment();
-void OutReference();
 int ChkHKey(int okey);
-void CloseMMenu();
 
 // Title looks of menu n (open: black on green; restored: as ShowMainMenu drew it).
 void OpenTitle(int n);

@@ -11,11 +11,11 @@ int Offset(int x, int y) { return (y - 1) * 160 + (x - 1) * 2; }
 
 // Writes one byte of screen memory; writes outside it are dropped.
 void Poke(int offset, uchar value) {
-  if (offset >= 0 && offset < kScreenBytes) platform::video().cells[offset] = value;
+  if (offset >= 0 && offset < kScreenBytes) platform::Video().cells[offset] = value;
 }
 
 uchar Peek(int offset) {
-  return offset >= 0 && offset < kScreenBytes ? platform::video().cells[offset] : 0;
+  return offset >= 0 && offset < kScreenBytes ? platform::Video().cells[offset] : 0;
 }
 
 uchar Attr(uchar fore, uchar back) { return static_cast<uchar>(back * 16 + fore); }
@@ -63,14 +63,14 @@ void ytGetVideoAdd() {
 }
 
 void ytSetCurXy(uchar x, uchar y) {
-  platform::video().cur_x = x;
-  platform::video().cur_y = y;
+  platform::Video().cur_x = x;
+  platform::Video().cur_y = y;
 }
 
-void ytSetCurShape(uchar eline) { platform::video().cur_shape = eline; }
+void ytSetCurShape(uchar eline) { platform::Video().cur_shape = eline; }
 
-int ytCurX() { return platform::video().cur_x; }
-int ytCurY() { return platform::video().cur_y; }
+int ytCurX() { return platform::Video().cur_x; }
+int ytCurY() { return platform::Video().cur_y; }
 
 void SetColor() {
   if (ui.VIDEOMODE == '3') {

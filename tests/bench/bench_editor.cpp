@@ -12,7 +12,7 @@
 #include "editor/grid.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "present_bytes.h"
@@ -91,11 +91,11 @@ double BytesPerKey(const Case& c) {
   Fresh();
   Keys(c.setup);
   kb::bench::PtyTerminal t;
-  t.present(kb::platform::video());
+  t.present(kb::platform::Video());
   std::size_t bytes = 0;
   for (int n = 0; n < c.repeat; ++n) {
     kb::InputData(c.key);
-    bytes += t.present(kb::platform::video()).size();
+    bytes += t.present(kb::platform::Video()).size();
   }
   return static_cast<double>(bytes) / c.repeat;
 }
@@ -124,10 +124,10 @@ int main() {
   for (int i = 0; i < kOpenings; ++i) OpenAndClosePicker();
   std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
   kb::bench::PtyTerminal t;
-  t.present(kb::platform::video());
+  t.present(kb::platform::Video());
   OpenAndClosePicker();
   std::size_t open = t.present(hl.console->last).size();
-  std::size_t close = t.present(kb::platform::video()).size();
+  std::size_t close = t.present(kb::platform::Video()).size();
   double per_key = took.count() / kOpenings / 2;
   std::printf("%-30s %9.3f us %10zu\n", "Tone picker opened (Enter)", per_key, open);
   std::printf("%-30s %9.3f us %10zu\n", "Tone picker closed (Esc)", per_key, close);

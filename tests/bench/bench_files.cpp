@@ -58,7 +58,7 @@ int main() {
   double parse = MicrosPer(kRuns, [&] {
     kb::ProgramFileReader reader;
     if (!kb::platform::ReadFileBlocks(host, [&](std::string_view b) { return kb::FeedProgramFile(reader, b); }) ||
-        kb::CheckProgramFile(reader) != kb::FileCheck::ok)
+        kb::CheckProgramFile(reader) != kb::FileCheck::Ok)
       std::abort();
   });
   double read = MicrosPer(kRuns, [&] {

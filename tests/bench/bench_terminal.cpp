@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/present_bytes.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "shell/startup.h"

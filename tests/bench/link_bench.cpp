@@ -23,7 +23,7 @@
 #include "model/image_codec.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "platform/keycodes.h"
 #include "platform/options.h"
 #include "platform/serial.h"
@@ -137,7 +137,7 @@ int Bench(const std::string& simulator) {
   auto timed = std::make_unique<TimedSerial>(platform::MakeDeviceSerial());
   TimedSerial& line = *timed;
   platform::InstallSerial(std::move(timed));
-  platform::settings().com1 = sim.path;
+  platform::Settings().com1 = sim.path;
   SetColor();
   ShowMainMenu();
   NewFile(-1);
@@ -157,7 +157,7 @@ int Bench(const std::string& simulator) {
   };
   std::printf("simulated wire: 9600 baud 8N1, no write time; simulator on %s\n", sim.path.c_str());
   for (bool fast : {false, true}) {
-    platform::settings().fast_link = fast;
+    platform::Settings().fast_link = fast;
     Figures down = Time(hl, line, DownLoad, true);
     auto set = data.ChBuf;
     data.ChBuf = {};

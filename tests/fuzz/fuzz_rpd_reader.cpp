@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   kb::test::ResetAll();
   std::string_view input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   kb::ProgramFileReader reader = Read(input, bytes[0] * 16u);
-  if (kb::CheckProgramFile(reader) != kb::FileCheck::ok) return 0;
+  if (kb::CheckProgramFile(reader) != kb::FileCheck::Ok) return 0;
   Check(reader.count == kb::FileEntryCount());
 
   std::copy_n(reader.entries.begin(), reader.count, kb::data.eepdata.begin());
   const std::string written = kb::FormatProgramFile();
   Check(written.size() == 2557);
   kb::ProgramFileReader again = Read(written, bytes[0] * 16u);
-  Check(kb::CheckProgramFile(again) == kb::FileCheck::ok);
+  Check(kb::CheckProgramFile(again) == kb::FileCheck::Ok);
   Check(std::equal(again.entries.begin(), again.entries.begin() + again.count,
                    kb::data.eepdata.begin()));
 

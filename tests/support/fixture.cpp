@@ -5,7 +5,7 @@
 #include "model/program_data.h"
 #include "platform/host_fs.h"
 #include "platform/keycodes.h"
-#include "platform/simulated_serial.h"
+#include "sim/simulated_serial.h"
 #include "shell/menu_bar.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -19,9 +19,9 @@ platform::Headless ResetAll() {
   data = ProgramData{};
   menu = MenuState{};
   drives = DriveTable{};
-  platform::write_faults() = platform::WriteFaults{};
+  platform::WriteCalls() = platform::SystemWriteCalls();
   modem = ModemState{};
-  platform::InstallSimulatedSerial(*h.clock);  // no radio connected
+  sim::InstallSimulatedSerial(*h.clock);  // no radio connected
   return h;
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace kb::test {
 

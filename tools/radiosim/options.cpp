@@ -63,7 +63,7 @@ bool ToChance(const char* text, double& value) {
 }  // namespace
 
 int ParseOptions(int argc, char** argv, Options& options) {
-  platform::RadioFaults& f = options.setup.faults;
+  sim::RadioFaults& f = options.setup.faults;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto flag = [&](std::string_view name, bool& field) {

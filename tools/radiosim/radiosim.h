@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/radio_model.h"
+#include "sim/radio_model.h"
 
 namespace kb::radiosim {
 
@@ -12,7 +12,7 @@ struct Options {
   std::string device;       // empty: a new pseudo-terminal
   std::string memory_file;  // empty: memory starts blank and is not kept
   bool verbose = false;     // one line on standard error per request heard
-  platform::RadioSetup setup;
+  sim::RadioSetup setup;
 };
 
 // Parses the command line. Returns -1 to go on, or the status to exit with

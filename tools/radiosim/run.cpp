@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/radio_model.h"
+#include "sim/radio_model.h"
 #include "platform/serial.h"
 #include "radiosim/radiosim.h"
 
@@ -74,14 +74,14 @@ std::optional<Line> OpenDevice(const std::string& path, std::string& why) {
   return line;
 }
 
-void LoadMemory(const std::string& file, platform::RadioModel& radio) {
+void LoadMemory(const std::string& file, sim::RadioModel& radio) {
   if (file.empty()) return;
   std::ifstream in(file, std::ios::binary);
   in.read(reinterpret_cast<char*>(radio.memory.data()), radio.memory.size());
 }
 
 // Written beside the file and renamed over it, so a reader never sees half.
-bool DumpMemory(const std::string& file, const platform::RadioModel& radio) {
+bool DumpMemory(const std::string& file, const sim::RadioModel& radio) {
   if (file.empty()) return true;
   std::string temp = file + ".tmp";
   {
@@ -109,7 +109,7 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 // "link check", "read 0328" or "write 0328: C2 00 FF 45", and whether it
 // was answered.
-void Log(const platform::RadioModel& radio) {
+void Log(const sim::RadioModel& radio) {
   const auto& r = radio.last_request;
   std::string line = r[0] == 0x56 ? "link check" : r[0] == 0x52 ? "read" : "write";
   std::array<char, 8> hex{};
@@ -126,7 +126,7 @@ void Log(const platform::RadioModel& radio) {
 }
 
 // Bytes from the PC; false when the line is gone.
-bool Hear(int fd, platform::RadioModel& radio, bool verbose) {
+bool Hear(int fd, sim::RadioModel& radio, bool verbose) {
   std::array<std::uint8_t, 256> buf{};
   for (;;) {
     ssize_t n = read(fd, buf.data(), buf.size());
@@ -134,7 +134,7 @@ bool Hear(int fd, platform::RadioModel& radio, bool verbose) {
       std::int64_t now = NowUs();
       for (ssize_t i = 0; i < n; ++i) {
         int heard = radio.requests;
-        platform::RadioHear(radio, buf[static_cast<std::size_t>(i)], now);
+        sim::RadioHear(radio, buf[static_cast<std::size_t>(i)], now);
         if (verbose && radio.requests != heard) Log(radio);
       }
       continue;
@@ -154,17 +154,17 @@ int SignalFd() {
   return signalfd(-1, &set, SFD_CLOEXEC);
 }
 
-void Report(const platform::RadioModel& radio) {
+void Report(const sim::RadioModel& radio) {
   std::fprintf(stderr, "kb300-radiosim: %d requests, %d link checks, %d reads, %d blocks stored%s\n",
                radio.requests, radio.link_checks, radio.reads, radio.writes,
                radio.hung_up ? ", hung up" : "");
 }
 
-int Serve(Line& line, const Options& options, platform::RadioModel& radio, int signals) {
+int Serve(Line& line, const Options& options, sim::RadioModel& radio, int signals) {
   int stored = radio.writes;
   for (;;) {
     std::int64_t now = NowUs();
-    std::vector<std::uint8_t> due = platform::RadioTake(radio, now);
+    std::vector<std::uint8_t> due = sim::RadioTake(radio, now);
     if (!due.empty()) WriteAll(line.fd, due);
     if (radio.writes != stored) {
       stored = radio.writes;
@@ -174,7 +174,7 @@ int Serve(Line& line, const Options& options, platform::RadioModel& radio, int s
 
     timespec span{};
     timespec* timeout = nullptr;
-    if (auto next = platform::RadioNextByteAt(radio)) {
+    if (auto next = sim::RadioNextByteAt(radio)) {
       std::int64_t left = std::max<std::int64_t>(*next - now, 0);
       span = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
       timeout = &span;
@@ -199,7 +199,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "kb300-radiosim: %s\n", why.c_str());
     return 1;
   }
-  platform::RadioModel radio = platform::MakeRadio(options.setup);
+  sim::RadioModel radio = sim::MakeRadio(options.setup);
   LoadMemory(options.memory_file, radio);
   int signals = SignalFd();
   std::printf("%s\n", line->path.c_str());

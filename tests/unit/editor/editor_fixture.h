@@ -65,9 +65,9 @@ class GridTest : public ProgramTest {
     MarkJobCh();
     MarkJobRng();
   }
-  static int CursorX() { return platform::video().cur_x; }
-  static int CursorY() { return platform::video().cur_y; }
-  static int Shape() { return platform::video().cur_shape; }
+  static int CursorX() { return platform::Video().cur_x; }
+  static int CursorY() { return platform::Video().cur_y; }
+  static int Shape() { return platform::Video().cur_shape; }
   // The label of a channel as the grid draws it: "  Ch  1  ".
   static std::string LabelText(int ch) {
     std::string n = std::to_string(ch);

@@ -105,10 +105,10 @@ TEST_F(GridTest, KeysOfTheFieldDoNothingInToneColumns) {
   Redraw();
   Press({key::Tab});
   ASSERT_EQ(data.InFlag, 2u);
-  auto before = platform::video();
+  auto before = platform::Video();
   TypeInGrid("123");
   Press({key::Esc, key::Left, key::Right, key::Home, key::End, key::Del});
-  EXPECT_EQ(platform::video().cells, before.cells);
+  EXPECT_EQ(platform::Video().cells, before.cells);
   EXPECT_EQ(data.JobX, 35);
   EXPECT_EQ(data.ChBuf[0].RxTStr, "     NO    ");
 }

@@ -335,7 +335,7 @@ TEST_F(GridTest, RadioKeysStartTheTransfers) {
     SCOPED_TRACE(c.title);
     Restart(1, 1);
     Press({key::Down});
-    auto before = platform::video().cells;
+    auto before = platform::Video().cells;
     Keys({platform::CharKey('n')});
     Press({c.key});
     std::string shown;
@@ -350,7 +350,7 @@ TEST_F(GridTest, RadioKeysStartTheTransfers) {
     // The grid as it was (row 1 aside: this screen has no menu bar, whose
     // title the transfers put back).
     EXPECT_TRUE(
-        std::equal(before.begin() + 160, before.end(), platform::video().cells.begin() + 160));
+        std::equal(before.begin() + 160, before.end(), platform::Video().cells.begin() + 160));
     EXPECT_EQ(data.JFlag, 1u);
     EXPECT_EQ(data.WorkCh, 1);
     EXPECT_EQ(CursorX(), 20);

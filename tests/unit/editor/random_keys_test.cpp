@@ -18,7 +18,7 @@
 #include "model/freq_rules.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "shell/edit_loop.h"

@@ -291,14 +291,14 @@ TEST_F(PickerTest, EscLeavesTheRecordAndTheScreen) {
   data.ChBuf[0].RxTStr = "CTCSS  88.5";
   Redraw();
   const data_buffer before = data.ChBuf[0];
-  const auto screen = platform::video().cells;
+  const auto screen = platform::Video().cells;
   Look(1, {key::ShiftTab, key::Down, key::PgDn, key::Space, key::Tab, key::End});
   const data_buffer& ch = data.ChBuf[0];
   EXPECT_EQ(ch.RxTKind, before.RxTKind);
   EXPECT_EQ(ch.RxTNo, before.RxTNo);
   EXPECT_EQ(ch.RxTRvs, before.RxTRvs);
   EXPECT_EQ(ch.RxTStr, before.RxTStr);
-  EXPECT_EQ(platform::video().cells, screen);
+  EXPECT_EQ(platform::Video().cells, screen);
   // The flag keeps the toggled value; the next opening loads the record's.
   EXPECT_EQ(data.rxtrvs, 1);
   Look(1, {key::Tab});

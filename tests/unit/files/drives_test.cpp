@@ -201,15 +201,15 @@ TEST(DriveDefaults, StartDirectoryHomeAndRootThenTheOptions) {
   EXPECT_EQ(GetADriveInfo(), 0);
 
   TempTree tree;
-  auto saved = platform::settings().drives;
-  platform::settings().drives = {{'a', tree.Dir("a").string()}, {'C', tree.Dir("c").string()}};
+  auto saved = platform::Settings().drives;
+  platform::Settings().drives = {{'a', tree.Dir("a").string()}, {'C', tree.Dir("c").string()}};
   test::ResetAll();
   EXPECT_NE(GetADriveInfo(), 0);
   EXPECT_EQ(GetDrive(), 2);
   EXPECT_EQ(drives.root[0], tree.Dir("a").string());
   EXPECT_EQ(drives.root[2], tree.Dir("c").string());
   EXPECT_EQ(drives.root[4], "/");
-  platform::settings().drives = saved;
+  platform::Settings().drives = saved;
   test::ResetAll();
 }
 

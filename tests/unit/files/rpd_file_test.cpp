@@ -88,12 +88,12 @@ TEST_F(RpdFileTest, SaveEndsBackInTheGrid) {
     data.JobX = 50;
     data.JobY = 8;
     ytSetCurXy(1, 1);
-    ytSetCurShape(0);
+    ytSetCurShape(3);
     SaveFile();
     bool freq_cell = cell == 1 || cell == 3;
-    EXPECT_EQ(platform::video().cur_x, freq_cell ? 50 : 1) << cell;
-    EXPECT_EQ(platform::video().cur_y, freq_cell ? 8 : 1) << cell;
-    EXPECT_EQ(platform::video().cur_shape, freq_cell ? ui.HCURSOR : 0) << cell;
+    EXPECT_EQ(platform::Video().cur_x, 50) << cell;
+    EXPECT_EQ(platform::Video().cur_y, 8) << cell;
+    EXPECT_EQ(platform::Video().cur_shape, freq_cell ? ui.HCURSOR : ui.OFF) << cell;
     EXPECT_EQ(data.JFlag, 1u);
   }
   EXPECT_EQ(windows.WCnT, 0);
@@ -195,7 +195,7 @@ TEST_F(RpdFileTest, AFileReadBecomesTheCurrentFileAndIsSavedBackThere) {
   EXPECT_EQ(test::ScreenText(31, 49, 2), "[ C:\\RADIO\\A1.RPD ]");
   EXPECT_EQ(data.oldc.B1, 20);
   EXPECT_EQ(data.oldc.B2, 6);
-  EXPECT_EQ(platform::video().cur_shape, ui.OFF);
+  EXPECT_EQ(platform::Video().cur_shape, ui.OFF);
   EXPECT_EQ(data.WorkCh, 0);
   EXPECT_EQ(data.InFlag, 1u);
 

@@ -12,16 +12,22 @@
 #include "files_fixture.h"
 #include "platform/host_fs.h"
 #include "platform/keycodes.h"
+#include "support/write_faults.h"
 #include "ui/window.h"
 
 namespace kb {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Faults;
 using test::TempTree;
 
 class SaveFileTest : public test::FilesTest {
  protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    test::InstallWriteFaults();
+  }
   std::set<std::string> Names(const fs::path& dir) const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -49,24 +55,24 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
   // Tests run as root, whom a read-only directory does not stop: the
   // directory's refusal to take a new file comes through the write seam.
   const Case cases[] = {
-      {"directory refuses new files", [] { platform::write_faults().deny_create = true; }},
-      {"disk full after 1000 bytes", [] { platform::write_faults().fail_after_bytes = 1000; }},
-      {"disk full at once", [] { platform::write_faults().fail_after_bytes = 0; }},
-      {"disk full before the last byte", [] { platform::write_faults().fail_after_bytes = 2556; }},
-      {"flush fails", [] { platform::write_faults().fail_sync = true; }},
-      {"close fails", [] { platform::write_faults().fail_close = true; }},
-      {"rename fails", [] { platform::write_faults().fail_rename = true; }},
+      {"directory refuses new files", [] { Faults().deny_create = true; }},
+      {"disk full after 1000 bytes", [] { Faults().fail_after_bytes = 1000; }},
+      {"disk full at once", [] { Faults().fail_after_bytes = 0; }},
+      {"disk full before the last byte", [] { Faults().fail_after_bytes = 2556; }},
+      {"flush fails", [] { Faults().fail_sync = true; }},
+      {"close fails", [] { Faults().fail_close = true; }},
+      {"rename fails", [] { Faults().fail_rename = true; }},
   };
   for (const auto& c : cases) {
     tree.File("c/UNTITLED.RPD", old_bytes);
     const auto names = Names(tree / "c");
-    platform::write_faults() = {};
+    Faults() = {};
     c.arrange();
     SaveExpectingFailure(c.what);
     EXPECT_EQ(CFile("UNTITLED.RPD"), old_bytes) << c.what;
     EXPECT_EQ(Names(tree / "c"), names) << c.what << ": a temporary file was left";
   }
-  platform::write_faults() = {};
+  Faults() = {};
   SaveFile();
   EXPECT_EQ(CFile("UNTITLED.RPD").size(), 2557u);
   EXPECT_EQ(Names(tree / "c"), std::set<std::string>{"UNTITLED.RPD"});

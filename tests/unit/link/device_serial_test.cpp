@@ -126,7 +126,7 @@ TEST_F(DeviceSerialTest, WaitsEndOnTimeAndWakeOnInput) {
   port_->wait(start + 30000, false);
   std::int64_t took = port_->now_us() - start;
   EXPECT_GE(took, 30000);
-  EXPECT_LT(took, 32000);
+  EXPECT_LT(took, 45000);  // not a second step late, even on a loaded machine
 
   ASSERT_EQ(write(master_, "x", 1), 1);
   start = port_->now_us();

@@ -13,7 +13,7 @@ namespace kb {
 namespace {
 
 using platform::CharKey;
-using platform::RadioSetup;
+using sim::RadioSetup;
 
 class DownLoadTest : public test::LinkTest {
  protected:
@@ -26,9 +26,9 @@ class DownLoadTest : public test::LinkTest {
     for (std::size_t k = 812; k < expected_memory_.size(); ++k) expected_memory_[k] = 0xEE;
     data.eepdata = BlankImage();  // the image is rebuilt from the set
     before_ = test::SnapshotSet();
-    cells_before_ = platform::video().cells;
+    cells_before_ = platform::Video().cells;
   }
-  platform::RadioModel& ConnectBlankRadio(RadioSetup setup = {}) {
+  sim::RadioModel& ConnectBlankRadio(RadioSetup setup = {}) {
     auto& radio = Connect(setup);
     radio.memory.fill(0xEE);
     return radio;
@@ -50,9 +50,9 @@ class DownLoadTest : public test::LinkTest {
     return test::ScreenText(22, 58, 10);
   }
 
-  std::array<std::uint8_t, platform::kRadioMemory> expected_memory_{};
+  std::array<std::uint8_t, sim::kRadioMemory> expected_memory_{};
   test::SetSnapshot before_;
-  decltype(platform::video().cells) cells_before_{};
+  decltype(platform::Video().cells) cells_before_{};
 };
 
 TEST_F(DownLoadTest, ACompleteWriteProgramsTheRadio) {
@@ -68,7 +68,7 @@ TEST_F(DownLoadTest, ACompleteWriteProgramsTheRadio) {
   EXPECT_EQ(WriteAddresses(), blocks);
   EXPECT_EQ(test::SnapshotSet(), before_);
   EXPECT_EQ(data.CurFName, file);
-  EXPECT_EQ(platform::video().cells, cells_before_);
+  EXPECT_EQ(platform::Video().cells, cells_before_);
   EXPECT_EQ(windows.WCnT, 0);
   EXPECT_EQ(data.JFlag, 1u);
   EXPECT_FALSE(line->is_open);
@@ -103,7 +103,7 @@ TEST_F(DownLoadTest, OneRadioAfterAnother) {
     ASSERT_EQ(line->sent[i].value, line->sent[half + i].value) << i;
   }
   EXPECT_EQ(radio.memory, expected_memory_);
-  EXPECT_EQ(platform::video().cells, cells_before_);
+  EXPECT_EQ(platform::Video().cells, cells_before_);
 }
 
 TEST_F(DownLoadTest, TheNextRadioStartsWithAnEmptyBarAndFillsIt) {
@@ -119,7 +119,7 @@ TEST_F(DownLoadTest, TheNextRadioStartsWithAnEmptyBarAndFillsIt) {
   EXPECT_EQ(CellAttr(28, 12), ui.black + ui.gray * 16);
 
   hl = test::ResetAll();
-  line = &platform::InstallSimulatedSerial(*hl.clock);
+  line = &sim::InstallSimulatedSerial(*hl.clock);
   StartEditor();
   ConnectBlankRadio();
   Type("y");
@@ -161,7 +161,7 @@ TEST_F(DownLoadTest, TheStateLineTellsHowTheWriteEnded) {
        }) {
     SCOPED_TRACE(c.name);
     hl = test::ResetAll();
-    line = &platform::InstallSimulatedSerial(*hl.clock);
+    line = &sim::InstallSimulatedSerial(*hl.clock);
     StartEditor();
     ConnectBlankRadio(c.setup);
     line->connected = c.connected;
@@ -195,14 +195,14 @@ TEST_F(DownLoadTest, TenAttemptsOf200msForABlock) {
 
 TEST_F(DownLoadTest, APortThatCannotBeOpenedEndsTheCommand) {
   line->open_error = "No such file or directory";
-  platform::settings().com1 = "/dev/ttyUSB7";
+  platform::Settings().com1 = "/dev/ttyUSB7";
   Type("y");
   KeyLater(key::Enter);
   DownLoad();  // asking for the next radio would run out of keys
   EXPECT_NE(Shown(11, 69, 12).find(" /dev/ttyUSB7: No such file or directory "), std::string::npos);
   EXPECT_TRUE(line->sent.empty());
   EXPECT_EQ(windows.WCnT, 0);
-  EXPECT_EQ(platform::video().cells, cells_before_);
+  EXPECT_EQ(platform::Video().cells, cells_before_);
 }
 
 TEST_F(DownLoadTest, NoAtTheInstructionsDoesNothing) {
@@ -212,7 +212,7 @@ TEST_F(DownLoadTest, NoAtTheInstructionsDoesNothing) {
   EXPECT_EQ(Shown(12, 67, 8), "                     - Down Load -                      ");
   EXPECT_EQ(line->opens, 0);
   EXPECT_EQ(data.eepdata, BlankImage());
-  EXPECT_EQ(platform::video().cells, cells_before_);
+  EXPECT_EQ(platform::Video().cells, cells_before_);
 }
 
 }  // namespace

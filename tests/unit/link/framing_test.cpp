@@ -7,8 +7,8 @@
 namespace kb {
 namespace {
 
-using platform::RadioFaults;
-using platform::RadioSetup;
+using sim::RadioFaults;
+using sim::RadioSetup;
 
 constexpr std::int64_t kChar = 1042;  // one character at 9600 baud, 8N1
 
@@ -184,7 +184,7 @@ class FastLinkTest : public FramingTest {
  protected:
   void SetUp() override {
     FramingTest::SetUp();
-    platform::settings().fast_link = true;
+    platform::Settings().fast_link = true;
   }
 };
 

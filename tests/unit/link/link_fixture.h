@@ -5,8 +5,8 @@
 
 #include "link/packing.h"
 #include "platform/options.h"
-#include "platform/radio_model.h"
-#include "platform/simulated_serial.h"
+#include "sim/radio_model.h"
+#include "sim/simulated_serial.h"
 #include "support/fixture.h"
 
 namespace kb::test {
@@ -15,15 +15,15 @@ class LinkTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    saved_settings_ = platform::settings();
-    platform::settings().fast_link = false;
-    line = &platform::InstallSimulatedSerial(*hl.clock);
+    saved_settings_ = platform::Settings();
+    platform::Settings().fast_link = false;
+    line = &sim::InstallSimulatedSerial(*hl.clock);
   }
-  void TearDown() override { platform::settings() = saved_settings_; }
+  void TearDown() override { platform::Settings() = saved_settings_; }
 
   // Puts a radio on the line.
-  platform::RadioModel& Connect(const platform::RadioSetup& setup = {}) {
-    line->radio = platform::MakeRadio(setup);
+  sim::RadioModel& Connect(const sim::RadioSetup& setup = {}) {
+    line->radio = sim::MakeRadio(setup);
     line->connected = true;
     return line->radio;
   }
@@ -54,10 +54,10 @@ class LinkTest : public ProgramTest {
   // Keys that come long after any transfer has ended.
   void KeyLater(int code) { hl.console->push(code, later_ms_ += 1000000); }
 
-  platform::SimulatedSerial* line = nullptr;
+  sim::SimulatedSerial* line = nullptr;
 
  private:
-  platform::Settings saved_settings_;
+  platform::HostSettings saved_settings_;
   std::int64_t later_ms_ = 0;
 };
 
@@ -72,8 +72,8 @@ struct SetSnapshot {
 SetSnapshot SnapshotSet(int channels = 99);
 
 // The radio memory bytes that the image stands for, blocks 0 to 808.
-inline std::array<std::uint8_t, platform::kRadioMemory> MemoryOf(const Image& image) {
-  std::array<std::uint8_t, platform::kRadioMemory> memory{};
+inline std::array<std::uint8_t, sim::kRadioMemory> MemoryOf(const Image& image) {
+  std::array<std::uint8_t, sim::kRadioMemory> memory{};
   for (unsigned a = 0; a <= 808; a += 4) {
     WriteRequest request{};
     Block block{};

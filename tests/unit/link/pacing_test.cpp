@@ -31,10 +31,10 @@ TEST_F(PacingTest, WholeTransfersOnTheWire) {
        }) {
     SCOPED_TRACE(c.name);
     hl = test::ResetAll();
-    line = &platform::InstallSimulatedSerial(*hl.clock);
-    platform::settings().fast_link = c.fast;
+    line = &sim::InstallSimulatedSerial(*hl.clock);
+    platform::Settings().fast_link = c.fast;
     StartEditor();
-    platform::RadioSetup setup;
+    sim::RadioSetup setup;
     setup.wire_timing = true;
     Connect(setup);
     Type("y");

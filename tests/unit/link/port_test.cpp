@@ -50,8 +50,8 @@ TEST(PortInit, LineFormatFromTheCodes) {
 class PortTest : public LinkTest {};
 
 TEST_F(PortTest, OpensTheDeviceOfEachPort) {
-  platform::settings().com1 = "/dev/ttyUSB0";
-  platform::settings().com2 = "/dev/ttyUSB1";
+  platform::Settings().com1 = "/dev/ttyUSB0";
+  platform::Settings().com2 = "/dev/ttyUSB1";
   for (auto [port, device] : {std::pair{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}}) {
     Port_init(port, 9600, 0, 0, 3);
     ASSERT_TRUE(Init_modem());
@@ -97,7 +97,7 @@ TEST_F(PortTest, CloseIsIdempotentAndRunsOnEveryWayOut) {
 
 TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
   line->open_error = "Permission denied";
-  platform::settings().com2 = "/dev/ttyUSB0";
+  platform::Settings().com2 = "/dev/ttyUSB0";
   Port_init(2, 9600, 0, 0, 3);
   EXPECT_FALSE(Init_modem());
   EXPECT_FALSE(modem.is_open);
@@ -106,7 +106,7 @@ TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
 
 TEST_F(PortTest, ALongDeviceNameIsShortenedFromTheLeft) {
   line->open_error = "No such file or directory";
-  platform::settings().com1 = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  platform::Settings().com1 = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
   Port_init(1, 9600, 0, 0, 3);
   EXPECT_FALSE(Init_modem());
   EXPECT_EQ(modem.open_error.size(), 58u);  // what the message window holds

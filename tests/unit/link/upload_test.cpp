@@ -14,7 +14,7 @@ namespace kb {
 namespace {
 
 using platform::CharKey;
-using platform::RadioSetup;
+using sim::RadioSetup;
 using platform::RecordingSpeaker;
 
 class UpLoadTest : public test::LinkTest {
@@ -30,9 +30,9 @@ class UpLoadTest : public test::LinkTest {
     data.eepdata[900] = {'x', 'y'};
     before_ = test::SnapshotSet();
     image_before_ = data.eepdata;
-    cells_before_ = platform::video().cells;
+    cells_before_ = platform::Video().cells;
   }
-  platform::RadioModel& ConnectProgrammedRadio(RadioSetup setup = {}) {
+  sim::RadioModel& ConnectProgrammedRadio(RadioSetup setup = {}) {
     auto& radio = Connect(setup);
     radio.memory = radio_memory_;
     return radio;
@@ -40,7 +40,7 @@ class UpLoadTest : public test::LinkTest {
   void ExpectNothingChanged() {
     EXPECT_EQ(test::SnapshotSet(), before_);
     EXPECT_EQ(data.eepdata, image_before_);
-    EXPECT_EQ(platform::video().cells, cells_before_);
+    EXPECT_EQ(platform::Video().cells, cells_before_);
     EXPECT_EQ(windows.WCnT, 0);
     EXPECT_EQ(data.JFlag, 1u);
     EXPECT_FALSE(modem.is_open);
@@ -57,9 +57,9 @@ class UpLoadTest : public test::LinkTest {
   }
 
   test::SetSnapshot radio_set_, before_;
-  std::array<std::uint8_t, platform::kRadioMemory> radio_memory_{};
+  std::array<std::uint8_t, sim::kRadioMemory> radio_memory_{};
   Image image_before_{};
-  decltype(platform::video().cells) cells_before_{};
+  decltype(platform::Video().cells) cells_before_{};
 };
 
 TEST_F(UpLoadTest, ACompleteReadReplacesTheImageAndTheSet) {
@@ -100,9 +100,9 @@ TEST_F(UpLoadTest, AfterACompleteReadTheGridHasTheKeyboardAtItsFirstCell) {
   EXPECT_EQ(test::ScreenText(1, 80, 25), status) << "the grid's status line, not a menu's help";
   EXPECT_EQ(data.JobX, 20);
   EXPECT_EQ(data.JobY, 6);
-  EXPECT_EQ(platform::video().cur_x, 20);
-  EXPECT_EQ(platform::video().cur_y, 6);
-  EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
+  EXPECT_EQ(platform::Video().cur_x, 20);
+  EXPECT_EQ(platform::Video().cur_y, 6);
+  EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
 }
 
 TEST_F(UpLoadTest, TheWindowAtTheEndOfAReadInBothStyles) {
@@ -141,7 +141,7 @@ TEST_F(UpLoadTest, TheProgressShowsEverySixthBlock) {
        std::vector<Case>{{5, "00", 0}, {6, "17", 1}, {12, "2F", 2}, {18, "47", 3}, {23, "47", 3}}) {
     SCOPED_TRACE(blocks);
     hl = test::ResetAll();
-    line = &platform::InstallSimulatedSerial(*hl.clock);
+    line = &sim::InstallSimulatedSerial(*hl.clock);
     StartEditor();
     ConnectProgrammedRadio();
     Type("y");
@@ -282,18 +282,41 @@ TEST_F(UpLoadTest, OtherKeysAtTheInstructionsOnlyWarn) {
   EXPECT_TRUE(hl.console->keys.empty());
 }
 
-TEST_F(UpLoadTest, TheCursorComesBackAsItWas) {
+TEST_F(UpLoadTest, TheCursorComesBackToTheCurrentCell) {
   for (auto [flag, shape] : {std::pair{3u, 7}, {2u, 0}, {1u, 7}}) {
     data.InFlag = flag;
-    ytSetCurXy(50, 14);
+    data.JobX = 50;
+    data.JobY = 14;
+    ytSetCurXy(1, 2);
     ytSetCurShape(3);
     Type("n");
     UpLoad();
-    EXPECT_EQ(platform::video().cur_x, 50);
-    EXPECT_EQ(platform::video().cur_y, 14);
-    EXPECT_EQ(platform::video().cur_shape, shape) << flag;
+    EXPECT_EQ(platform::Video().cur_x, 50);
+    EXPECT_EQ(platform::Video().cur_y, 14);
+    EXPECT_EQ(platform::Video().cur_shape, shape) << flag;
     EXPECT_EQ(hl.console->last.cur_shape, ui.OFF) << "hidden while the instructions are up";
   }
+}
+
+class NoisyLineTest : public test::LinkTest {};
+
+TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
+  StartEditor();
+  ProgramSomeChannels();
+  ConParaEep();
+  auto memory = test::MemoryOf(data.eepdata);
+  auto set = test::SnapshotSet();
+  StartEditor();
+  sim::RadioSetup setup;
+  setup.faults.noise = 0.01;
+  setup.wire_timing = true;
+  Connect(setup).memory = memory;
+  Type("y");
+  KeyLater(key::Space);
+  UpLoad();
+  EXPECT_EQ(test::SnapshotSet(), set);
+  EXPECT_EQ(test::MemoryOf(data.eepdata), memory);
+  EXPECT_GT(line->radio.reads, 406);  // some answers were spoilt and asked for again
 }
 
 }  // namespace

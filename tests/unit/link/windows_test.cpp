@@ -22,7 +22,7 @@ class ScreenAtOpen final : public platform::SerialPort {
  public:
   explicit ScreenAtOpen(platform::ScreenImage& at_open) : at_open_(at_open) {}
   std::string open(const std::string&, const platform::LineFormat&, platform::ReceiveHandler) override {
-    at_open_ = platform::video();
+    at_open_ = platform::Video();
     return "Input/output error";
   }
   void close() override {}
@@ -75,7 +75,7 @@ class TransferWindowTest : public test::ProgramTest {
 TEST_F(TransferWindowTest, TheInstructionWindow) {
   // No key: the window stays up where it waits for the answer.
   EXPECT_THROW(UpLoad(), platform::KeysExhausted);
-  ExpectItems(platform::video(), {
+  ExpectItems(platform::Video(), {
                                      {10, 6, "\xC9\xCD", ui.black, ui.gray},
                                      {70, 16, "\xCD\xBC", ui.black, ui.gray},
                                      {35, 6, " Message ", ui.yellow, ui.gray},

@@ -104,7 +104,7 @@ TEST_F(FreqRulesTest, RefusalShowsTheMessageWaitsForAKeyAndRestoresTheLine) {
 
   EXPECT_EQ(hl.speaker->tones, (std::vector<RecordingSpeaker::Sound>{{65, 100}}));
   EXPECT_EQ(ScreenText(1, 80, 25), status_line);
-  EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
+  EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
   EXPECT_EQ(platform::ReadKey(), key::Enter);
 }
 
@@ -117,7 +117,7 @@ TEST_F(FreqRulesTest, MonochromeCursorShapesDuringTheMessage) {
   Keys({key::Esc});
   EXPECT_EQ(CheckReferFreq("148.0010"), 1);
   EXPECT_EQ(hl.console->last.cur_shape, 1);
-  EXPECT_EQ(platform::video().cur_shape, 0);
+  EXPECT_EQ(platform::Video().cur_shape, 0);
 }
 
 TEST_F(FreqRulesTest, ChkDigitAcceptsEveryDigit) {

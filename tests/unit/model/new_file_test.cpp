@@ -75,7 +75,7 @@ TEST_F(NewFileTest, EditingScreenInEachVariant) {
     EXPECT_EQ(ScreenText(3, 11, 25), " Prompt  ");
     EXPECT_EQ(ytCurX(), 20);
     EXPECT_EQ(ytCurY(), 6);
-    EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
+    EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
     EXPECT_EQ(data.JFlag, 1u);
   }
 }
@@ -89,10 +89,10 @@ TEST_F(NewFileTest, EscInTheBandWindowKeepsEverything) {
   data.InFlag = 2;
   data.JFlag = 2;
   data.ScanDTime = 1;
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   Keys({key::Down, key::Esc});
   NewFile(0);
-  EXPECT_EQ(platform::video().cells, before);
+  EXPECT_EQ(platform::Video().cells, before);
   EXPECT_EQ(data.ChBuf[3].RxFStr, "150.0000");
   EXPECT_EQ(data.WorkCh, 3);
   EXPECT_EQ(data.JobY, 12);

@@ -2,7 +2,7 @@
 // per Ins key, whichever service takes it.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 
@@ -72,7 +72,7 @@ TEST_F(KeyboardQueue, InsFlipsTheInsertStateOncePerPress) {
 
 TEST_F(KeyboardQueue, EveryKeyboardCallPresentsTheScreenFirst) {
   Push({CharKey('a'), key::Up});
-  video().cells[0] = 'Z';
+  Video().cells[0] = 'Z';
   ReadKey();
   EXPECT_EQ(hl.console->last.cells[0], 'Z');
   int before = hl.console->presents;

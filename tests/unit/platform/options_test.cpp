@@ -16,11 +16,11 @@ class Options : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* n : kEnvNames) unsetenv(n);
-    settings() = Settings{};
+    Settings() = HostSettings{};
   }
   void TearDown() override {
     for (const char* n : kEnvNames) unsetenv(n);
-    settings() = Settings{};
+    Settings() = HostSettings{};
   }
   // Runs ParseOptions on the arguments; the standard streams are captured.
   int Parse(std::vector<std::string> args) {
@@ -40,7 +40,7 @@ class Options : public ::testing::Test {
 
 TEST_F(Options, DefaultsWithoutOptionsOrEnvironment) {
   EXPECT_EQ(Parse({}), -1);
-  const Settings& s = settings();
+  const HostSettings& s = Settings();
   EXPECT_EQ(s.com1, "/dev/ttyS0");
   EXPECT_EQ(s.com2, "/dev/ttyS1");
   EXPECT_EQ(s.sound, "bell");
@@ -58,44 +58,44 @@ TEST_F(Options, EnvironmentAndOptionsWin) {
   setenv("KB300_DRIVES", "A=/mnt/a;d=/home/x", 1);
   setenv("KB300_FAST_LINK", "1", 1);
   ASSERT_EQ(Parse({}), -1);
-  EXPECT_EQ(settings().com1, "/dev/ttyUSB0");
-  EXPECT_EQ(settings().com2, "/dev/ttyUSB1");
-  EXPECT_EQ(settings().sound, "none");
-  EXPECT_EQ(settings().printer, "/tmp/report.txt");
-  EXPECT_EQ(settings().drives, (std::map<char, std::string>{{'A', "/mnt/a"}, {'D', "/home/x"}}));
-  EXPECT_TRUE(settings().fast_link);
+  EXPECT_EQ(Settings().com1, "/dev/ttyUSB0");
+  EXPECT_EQ(Settings().com2, "/dev/ttyUSB1");
+  EXPECT_EQ(Settings().sound, "none");
+  EXPECT_EQ(Settings().printer, "/tmp/report.txt");
+  EXPECT_EQ(Settings().drives, (std::map<char, std::string>{{'A', "/mnt/a"}, {'D', "/home/x"}}));
+  EXPECT_TRUE(Settings().fast_link);
 
   ASSERT_EQ(Parse({"--com1", "/dev/pts/7", "--com2=/dev/pts/8", "--sound", "pcspkr",
                    "--printer=lp", "--drive", "D=/srv/d"}),
             -1);
-  EXPECT_EQ(settings().com1, "/dev/pts/7");
-  EXPECT_EQ(settings().com2, "/dev/pts/8");
-  EXPECT_EQ(settings().sound, "pcspkr");
-  EXPECT_EQ(settings().printer, "lp");
+  EXPECT_EQ(Settings().com1, "/dev/pts/7");
+  EXPECT_EQ(Settings().com2, "/dev/pts/8");
+  EXPECT_EQ(Settings().sound, "pcspkr");
+  EXPECT_EQ(Settings().printer, "lp");
   // A drive given as an option replaces that letter only.
-  EXPECT_EQ(settings().drives, (std::map<char, std::string>{{'A', "/mnt/a"}, {'D', "/srv/d"}}));
+  EXPECT_EQ(Settings().drives, (std::map<char, std::string>{{'A', "/mnt/a"}, {'D', "/srv/d"}}));
 
   setenv("KB300_FAST_LINK", "0", 1);
   ASSERT_EQ(Parse({"--fast-link"}), -1);
-  EXPECT_TRUE(settings().fast_link);
+  EXPECT_TRUE(Settings().fast_link);
   ASSERT_EQ(Parse({}), -1);
-  EXPECT_FALSE(settings().fast_link);
+  EXPECT_FALSE(Settings().fast_link);
 }
 
 TEST_F(Options, DriveForms) {
   ASSERT_EQ(Parse({"--drive", "a=/mnt/floppy", "--drive=B=/mnt/b", "--drive", "c=/x=y",
                    "--drive", "A=/mnt/other"}),
             -1);
-  EXPECT_EQ(settings().drives, (std::map<char, std::string>{
+  EXPECT_EQ(Settings().drives, (std::map<char, std::string>{
                                    {'A', "/mnt/other"}, {'B', "/mnt/b"}, {'C', "/x=y"}}));
   setenv("KB300_DRIVES", ";E=/e;;", 1);
   ASSERT_EQ(Parse({}), -1);
-  EXPECT_EQ(settings().drives, (std::map<char, std::string>{{'E', "/e"}}));
+  EXPECT_EQ(Settings().drives, (std::map<char, std::string>{{'E', "/e"}}));
 }
 
 TEST_F(Options, PlainArgumentsAreIgnored) {
   ASSERT_EQ(Parse({"file.rpd", "--sound", "none", "x", "--", "--bogus"}), -1);
-  EXPECT_EQ(settings().sound, "none");
+  EXPECT_EQ(Settings().sound, "none");
   EXPECT_EQ(err, "");
 }
 
@@ -107,7 +107,7 @@ TEST_F(Options, UsageErrorsExitWithStatusTwo) {
       {"--printer"},      {"--version=2"},
   };
   for (const auto& args : bad) {
-    settings() = Settings{};
+    Settings() = HostSettings{};
     EXPECT_EQ(Parse(args), 2) << args[0];
     EXPECT_NE(err.find("usage: kb300prog"), std::string::npos) << args[0];
     EXPECT_EQ(out, "") << args[0];

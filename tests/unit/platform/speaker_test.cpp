@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace kb::platform {
 namespace {

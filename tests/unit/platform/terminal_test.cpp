@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/present_bytes.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "platform/keycodes.h"
 
 namespace kb::platform {

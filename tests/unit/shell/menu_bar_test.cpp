@@ -47,12 +47,12 @@ TEST_F(MenuBarTest, PlainStyleIsRedButTheTwoSmallS) {
 TEST_F(MenuBarTest, TitleStatesRoundTripInTheColourStyle) {
   Variant(1);
   ShowMainMenu();
-  auto drawn = platform::video().cells;
+  auto drawn = platform::Video().cells;
   for (int n = 0; n < 6; ++n) {
     OpenTitle(n);
     for (int x = MMx[n]; x < MMx[n] + MMl[n]; ++x) EXPECT_EQ(CellAttr(x, 1), A(0, 2));
     RestoreTitle(n);
-    EXPECT_EQ(platform::video().cells, drawn) << n;
+    EXPECT_EQ(platform::Video().cells, drawn) << n;
   }
 }
 
@@ -134,16 +134,16 @@ TEST_F(MenuBarTest, OtherKeysPassUnchangedButRewriteTheStatusLine) {
 TEST_F(MenuBarTest, CloseWithoutAnOpenMenuOnlyRestoresTheTitle) {
   Variant(1);
   ShowMainMenu();
-  auto drawn = platform::video().cells;
+  auto drawn = platform::Video().cells;
   ytOpenWindowXy(10, 10, 20, 15, 0, 7, 2);  // a dialog that is not a menu
-  auto with_dialog = platform::video().cells;
+  auto with_dialog = platform::Video().cells;
   menu.MMcnt = 5;
   OpenTitle(5);
   CloseMMenu();
   EXPECT_EQ(windows.WCnT, 1);
-  EXPECT_EQ(platform::video().cells, with_dialog);
+  EXPECT_EQ(platform::Video().cells, with_dialog);
   ytCloseWindow();
-  EXPECT_EQ(platform::video().cells, drawn);
+  EXPECT_EQ(platform::Video().cells, drawn);
 }
 
 }  // namespace

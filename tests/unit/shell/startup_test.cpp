@@ -90,7 +90,7 @@ TEST_F(StartUpTest, LogoOverTheGridThenTheBandWindow) {
   EXPECT_EQ(data.JFlag, 1u);
   EXPECT_EQ(ytCurX(), 20);
   EXPECT_EQ(ytCurY(), 6);
-  EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
+  EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
   EXPECT_EQ(data.ChBuf[0].RxFStr, "___.____");
 }
 
@@ -150,12 +150,12 @@ class LeaveTest : public StartUpTest {
 TEST_F(LeaveTest, EscReturnsToTheSameCellAndShape) {
   Started();
   EditKey(key::Right);
-  auto before = platform::video();
+  auto before = platform::Video();
   Keys({key::Esc});
   EditKey(key::AltX);
-  EXPECT_EQ(platform::video().cells, before.cells);
-  EXPECT_EQ(platform::video().cur_x, before.cur_x);
-  EXPECT_EQ(platform::video().cur_shape, ui.HCURSOR);
+  EXPECT_EQ(platform::Video().cells, before.cells);
+  EXPECT_EQ(platform::Video().cur_x, before.cur_x);
+  EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
   EXPECT_EQ(data.JFlag, 1u);
   EXPECT_EQ(windows.WCnT, 0);
   EXPECT_EQ(hl.speaker->tones,
@@ -187,15 +187,15 @@ TEST_F(LeaveTest, AnyOtherKeyEndsWithAClearedScreen) {
     EXPECT_EQ(CellAttr(40, 12), A(7, 0));
     EXPECT_EQ(ytCurX(), 1);
     EXPECT_EQ(ytCurY(), 2);
-    EXPECT_EQ(platform::video().cur_shape, ui.ICURSOR);
+    EXPECT_EQ(platform::Video().cur_shape, ui.ICURSOR);
   }
 }
 
 TEST_F(LeaveTest, MenuKeysNeverReachTheGrid) {
   Started();
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   for (int k : {key::F1, key::F6, key::AltF, key::AltU}) EditKey(k);
-  EXPECT_EQ(platform::video().cells, before);
+  EXPECT_EQ(platform::Video().cells, before);
   EXPECT_TRUE(hl.speaker->tones.empty());
   EXPECT_EQ(data.JFlag, 1u);
 }

@@ -18,7 +18,7 @@ class MessageTest : public ProgramTest {};
 TEST_F(MessageTest, ShowsTheTextCentredAndRestoresTheScreen) {
   SetColor();
   ytOpenWindowXy(5, 5, 60, 20, 0, 7, 2);  // a dialog under the message
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   hl.console->push(key::Enter);
   // Inspect the window as it was presented while waiting for the key.
   MessageWindow(std::string(27, 'x'));
@@ -31,7 +31,7 @@ TEST_F(MessageTest, ShowsTheTextCentredAndRestoresTheScreen) {
   EXPECT_EQ(ShownText(11, 14, 59), "               Press any key to continue...                ");
   EXPECT_EQ(ShownAttr(11, 14), ui.yellow + ui.blue * 16);
   EXPECT_EQ(ShownAttr(69, 14), ui.yellow + ui.blue * 16);
-  EXPECT_EQ(platform::video().cells, before);
+  EXPECT_EQ(platform::Video().cells, before);
   EXPECT_EQ(windows.WCnT, 1);
 }
 

@@ -15,7 +15,7 @@ class ScreenTest : public ProgramTest {};
 
 TEST_F(ScreenTest, CellsSitAtTheirByteOffsets) {
   ytOutChar(3, 2, 14, 1, 'A');
-  auto& cells = platform::video().cells;
+  auto& cells = platform::Video().cells;
   EXPECT_EQ(cells[(2 - 1) * 160 + (3 - 1) * 2], 'A');
   EXPECT_EQ(cells[(2 - 1) * 160 + (3 - 1) * 2 + 1], 1 * 16 + 14);
 }
@@ -34,7 +34,7 @@ TEST_F(ScreenTest, LongTextContinuesOnTheNextRow) {
 TEST_F(ScreenTest, WritesPastTheLastCellAreDropped) {
   ytOutString(79, 25, 0, 7, "abcdef");
   EXPECT_EQ(ScreenText(79, 80, 25), "ab");
-  EXPECT_EQ(platform::video().cur_x, 1);  // nothing else disturbed
+  EXPECT_EQ(platform::Video().cur_x, 1);  // nothing else disturbed
 }
 
 TEST_F(ScreenTest, HotLetterAndHotSpan) {
@@ -52,18 +52,18 @@ TEST_F(ScreenTest, HotLetterAndHotSpan) {
 }
 
 TEST_F(ScreenTest, ReversedRectanglesChangeNothing) {
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   ytSetAttrib(10, 9, 3, 15, 4);
   ytClearScreenXy(10, 3, 9, 4, 15, 4, '#');
   ytClearScreenXy(10, 4, 12, 3, 15, 4, '#');
   ytOutString(5, 5, 1, 2, "");
-  EXPECT_EQ(platform::video().cells, before);
+  EXPECT_EQ(platform::Video().cells, before);
 }
 
 TEST_F(ScreenTest, StoreAndRestoreGiveBackTheExactCells) {
   for (int y = 1; y <= 25; ++y) ytOutString(1, y, y % 16, y % 8, std::string(80, char('a' + y)));
   std::vector<uchar> buf(11 * 4 * 2);
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   ytStoreVideo(5, 3, 15, 6, buf.data());
   EXPECT_EQ(buf[0], 'a' + 3);
   EXPECT_EQ(buf[1], 3 + 3 * 16);
@@ -72,8 +72,8 @@ TEST_F(ScreenTest, StoreAndRestoreGiveBackTheExactCells) {
   for (int y = 3; y <= 6; ++y) {
     for (int x = 5; x <= 15; ++x) {
       int at = (y - 1) * 160 + (x - 1) * 2;
-      ASSERT_EQ(platform::video().cells[at], before[at]);
-      ASSERT_EQ(platform::video().cells[at + 1], before[at + 1]);
+      ASSERT_EQ(platform::Video().cells[at], before[at]);
+      ASSERT_EQ(platform::Video().cells[at + 1], before[at + 1]);
     }
   }
   EXPECT_EQ(CellChar(4, 3), '*');

@@ -21,7 +21,7 @@ class WindowTest : public ProgramTest {
 
 TEST_F(WindowTest, ClosingRestoresEveryCellIncludingTheShadow) {
   Paint();
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   EXPECT_EQ(ytOpenWindowXy(10, 5, 30, 12, 0, 7, 2), 1);
   ytOutString(1, 1, 15, 4, std::string(200, '#'));  // drawn inside and around it
   ytClearScreenXy(9, 4, 33, 15, 1, 2, '@');
@@ -30,8 +30,8 @@ TEST_F(WindowTest, ClosingRestoresEveryCellIncludingTheShadow) {
   for (int y = 5; y <= 14; ++y) {
     for (int x = 10; x <= 32; ++x) {
       int at = (y - 1) * 160 + (x - 1) * 2;
-      ASSERT_EQ(platform::video().cells[at], before[at]) << x << "," << y;
-      ASSERT_EQ(platform::video().cells[at + 1], before[at + 1]) << x << "," << y;
+      ASSERT_EQ(platform::Video().cells[at], before[at]) << x << "," << y;
+      ASSERT_EQ(platform::Video().cells[at + 1], before[at + 1]) << x << "," << y;
     }
   }
   EXPECT_EQ(CellChar(9, 5), '@');
@@ -41,31 +41,31 @@ TEST_F(WindowTest, ClosingRestoresEveryCellIncludingTheShadow) {
 
 TEST_F(WindowTest, NestedWindowsRestoreInnerThenOuter) {
   Paint();
-  auto outside = platform::video().cells;
+  auto outside = platform::Video().cells;
   ytOpenWindowXy(5, 5, 40, 15, 0, 7, 2);
-  auto outer = platform::video().cells;
+  auto outer = platform::Video().cells;
   EXPECT_EQ(ytOpenWindowXy(10, 8, 30, 12, 15, 4, 1), 2);
   ytCloseWindow();
-  EXPECT_EQ(platform::video().cells, outer);
+  EXPECT_EQ(platform::Video().cells, outer);
   ytCloseWindow();
-  EXPECT_EQ(platform::video().cells, outside);
+  EXPECT_EQ(platform::Video().cells, outside);
 }
 
 TEST_F(WindowTest, CloseOnAnEmptyStackDoesNothing) {
   Paint();
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   ytCloseWindow();
-  EXPECT_EQ(platform::video().cells, before);
+  EXPECT_EQ(platform::Video().cells, before);
   EXPECT_EQ(windows.WCnT, 0);
 }
 
 TEST_F(WindowTest, AFiftyFirstWindowIsRefused) {
   for (int i = 1; i <= kMaxWindows; ++i) ASSERT_EQ(ytOpenWindowXy(1, 1, 3, 3, 0, 7, 1), i);
   Paint();
-  auto before = platform::video().cells;
+  auto before = platform::Video().cells;
   EXPECT_EQ(ytOpenWindowXy(1, 1, 3, 3, 0, 7, 1), 0);
   EXPECT_EQ(ytOpenPopWindowXy(1, 1, 3, 3, 0, 7), 0);
-  EXPECT_EQ(platform::video().cells, before);
+  EXPECT_EQ(platform::Video().cells, before);
   EXPECT_EQ(windows.WCnT, kMaxWindows);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace kb::platform {
 
@@ -32,7 +32,7 @@ Headless InstallHeadless() {
   s.speaker = std::move(speaker);
   s.exit = [](int status) { throw ProgramExit{status}; };
   Install(std::move(s));
-  video() = ScreenImage{};
+  Video() = ScreenImage{};
   return h;
 }
 

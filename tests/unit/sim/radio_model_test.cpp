@@ -3,13 +3,9 @@
 
 #include <vector>
 
-#include "link/transfer.h"
-#include "link_fixture.h"
-#include "model/image_codec.h"
-#include "platform/keycodes.h"
-#include "platform/radio_model.h"
+#include "sim/radio_model.h"
 
-namespace kb::platform {
+namespace kb::sim {
 namespace {
 
 constexpr std::int64_t kChar = 1042;
@@ -114,26 +110,5 @@ TEST(RadioModel, NoiseAddsBytesTheSameWayForTheSameSeed) {
   EXPECT_EQ(run(), bytes);
 }
 
-class NoisyLineTest : public test::LinkTest {};
-
-TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
-  StartEditor();
-  ProgramSomeChannels();
-  ConParaEep();
-  auto memory = test::MemoryOf(data.eepdata);
-  auto set = test::SnapshotSet();
-  StartEditor();
-  RadioSetup setup;
-  setup.faults.noise = 0.01;
-  setup.wire_timing = true;
-  Connect(setup).memory = memory;
-  Type("y");
-  KeyLater(key::Space);
-  UpLoad();
-  EXPECT_EQ(test::SnapshotSet(), set);
-  EXPECT_EQ(test::MemoryOf(data.eepdata), memory);
-  EXPECT_GT(line->radio.reads, 406);  // some answers were spoilt and asked for again
-}
-
 }  // namespace
-}  // namespace kb::platform
+}  // namespace kb::sim

@@ -1,10 +1,10 @@
-#include "platform/radio_model.h"
+#include "sim/radio_model.h"
 
 #include <algorithm>
 
 #include "platform/serial.h"
 
-namespace kb::platform {
+namespace kb::sim {
 namespace {
 
 constexpr std::uint8_t kLinkCheck = 0x56, kRead = 0x52, kWrite = 0x57, kLinkOk = 0x11;
@@ -13,7 +13,7 @@ constexpr std::uint8_t kLinkCheck = 0x56, kRead = 0x52, kWrite = 0x57, kLinkOk =
 constexpr std::int64_t kFrameTimeoutUs = 50000;
 
 std::int64_t CharUs(const RadioModel& radio) {
-  return radio.setup.wire_timing ? CharTimeUs(LineFormat{}) : 0;
+  return radio.setup.wire_timing ? platform::CharTimeUs(platform::LineFormat{}) : 0;
 }
 
 std::uint32_t NextRandom(RadioModel& radio) {
@@ -144,4 +144,4 @@ std::vector<std::uint8_t> RadioTake(RadioModel& radio, std::int64_t upto_us) {
   return out;
 }
 
-}  // namespace kb::platform
+}  // namespace kb::sim

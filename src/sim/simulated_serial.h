@@ -1,24 +1,24 @@
-// The serial line of the headless platform: an in-process radio on the
-// virtual clock. Waiting on the line moves the virtual clock on to the
-// moment the radio's bytes are complete, so tests run no real time.
+// A serial line with an in-process radio on it. Waiting on the line moves
+// the clock on to the moment the radio's bytes are complete: a virtual
+// clock jumps there, so tests run no real time; the system clock sleeps.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/radio_model.h"
+#include "platform/platform.h"
+#include "sim/radio_model.h"
 #include "platform/serial.h"
 
-namespace kb::platform {
+namespace kb::sim {
 
-class SimulatedSerial final : public SerialPort {
+class SimulatedSerial final : public platform::SerialPort {
  public:
-  explicit SimulatedSerial(VirtualClock& clock) : clock_(clock) {}
+  explicit SimulatedSerial(platform::Clock& clock) : clock_(clock) {}
 
-  std::string open(const std::string& path, const LineFormat& format,
-                   ReceiveHandler on_byte) override;
+  std::string open(const std::string& path, const platform::LineFormat& format,
+                   platform::ReceiveHandler on_byte) override;
   void close() override;
   void discard_input() override;
   void send(std::uint8_t byte) override;
@@ -36,7 +36,7 @@ class SimulatedSerial final : public SerialPort {
   };
   std::vector<Sent> sent;   // every byte the program sent while the port was open
   std::string path;         // the device last opened
-  LineFormat format;
+  platform::LineFormat format;
   bool is_open = false;
   int opens = 0;
 
@@ -44,12 +44,12 @@ class SimulatedSerial final : public SerialPort {
   void Deliver(std::int64_t upto_us);
   void Advance(std::int64_t to_us);
 
-  VirtualClock& clock_;
+  platform::Clock& clock_;
   std::int64_t now_us_ = 0;
-  ReceiveHandler on_byte_ = nullptr;
+  platform::ReceiveHandler on_byte_ = nullptr;
 };
 
-// Installs a line with no radio connected on the given clock (tests).
-SimulatedSerial& InstallSimulatedSerial(VirtualClock& clock);
+// Installs a line with no radio connected on the given clock.
+SimulatedSerial& InstallSimulatedSerial(platform::Clock& clock);
 
-}  // namespace kb::platform
+}  // namespace kb::sim

@@ -1,12 +1,13 @@
-#include "platform/simulated_serial.h"
+#include "sim/simulated_serial.h"
 
 #include <algorithm>
 #include <memory>
 
-namespace kb::platform {
+namespace kb::sim {
 
-std::string SimulatedSerial::open(const std::string& device, const LineFormat& line_format,
-                                  ReceiveHandler on_byte) {
+std::string SimulatedSerial::open(const std::string& device,
+                                  const platform::LineFormat& line_format,
+                                  platform::ReceiveHandler on_byte) {
   close();
   if (!open_error.empty()) return open_error;
   path = device;
@@ -61,14 +62,15 @@ void SimulatedSerial::Deliver(std::int64_t upto_us) {
 
 void SimulatedSerial::Advance(std::int64_t to_us) {
   now_us_ = std::max(now_us_, to_us);
-  clock_.advance_to(now_us_ / 1000);
+  std::int64_t behind_ms = now_us_ / 1000 - clock_.now_ms();
+  if (behind_ms > 0) clock_.sleep_ms(static_cast<int>(behind_ms));
 }
 
-SimulatedSerial& InstallSimulatedSerial(VirtualClock& clock) {
+SimulatedSerial& InstallSimulatedSerial(platform::Clock& clock) {
   auto line = std::make_unique<SimulatedSerial>(clock);
   SimulatedSerial& ref = *line;
-  InstallSerial(std::move(line));
+  platform::InstallSerial(std::move(line));
   return ref;
 }
 
-}  // namespace kb::platform
+}  // namespace kb::sim

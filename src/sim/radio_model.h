@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace kb::platform {
+namespace kb::sim {
 
 constexpr int kRadioMemory = 1024;
 
@@ -74,4 +74,4 @@ std::optional<std::int64_t> RadioNextByteAt(const RadioModel& radio);
 // Takes the bytes complete by upto_us, in order.
 std::vector<std::uint8_t> RadioTake(RadioModel& radio, std::int64_t upto_us);
 
-}  // namespace kb::platform
+}  // namespace kb::sim
