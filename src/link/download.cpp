@@ -6,6 +6,7 @@
 
 #include "link/framing.h"
 #include "link/message_box.h"
+#include "link/packing.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
@@ -39,7 +40,7 @@ bool WriteBlock(const WriteRequest& request, const Block& check) {
     EmptyRing();
     SendWriteRequest(request);
     Block answer{};
-    if (!WaitAnswer(kWriteAnswer, answer, LinkNowUs())) continue;
+    if (!WaitAnswer(protocol::kWriteAnswerSize, answer, LinkNowUs())) continue;
     if (strcmp1(answer, check) == 0) return true;
     EmptyRing();
   }

@@ -9,7 +9,6 @@
 namespace kb {
 namespace {
 
-constexpr std::uint8_t kLinkCheck = 0x56, kLinkOk = 0x11, kRead = 0x52;
 constexpr int kLinkTries = 10;
 constexpr std::int64_t kBeforeCheckUs = 1000, kCheckWaitUs = 3000;
 
@@ -53,7 +52,7 @@ std::uint8_t send_v() {
   for (int i = 0; i < kLinkTries; ++i) {
     WaitUntilUs(LinkNowUs() + kBeforeCheckUs);
     EmptyRing();
-    Modem_send(kLinkCheck);
+    Modem_send(protocol::kLinkCheck);
     std::int64_t deadline = LinkNowUs() + kCheckWaitUs;
     if (FastLink()) {
       platform::Present();
@@ -63,14 +62,14 @@ std::uint8_t send_v() {
     }
     if (WaitingBytes() >= 1) {
       Modem_receive();  // the echo
-      if (Modem_receive() == kLinkOk) return 1;
+      if (Modem_receive() == protocol::kLinkOk) return 1;
     }
   }
   return 0;
 }
 
 void send_addr(unsigned addr) {
-  Modem_send(kRead);
+  Modem_send(protocol::kRead);
   Modem_send(SHADDR(static_cast<int>(addr)));
   Modem_send(SLADDR(static_cast<int>(addr)));
 }

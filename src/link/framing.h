@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
-#include "link/packing.h"
+#include "link/protocol.h"
 
 namespace kb {
 
-constexpr int kReadAnswer = 7;    // echo of 3, then 4 data bytes
-constexpr int kWriteAnswer = 11;  // echo of 7, then 4 answer bytes
 constexpr std::int64_t kAnswerStepUs = 10000;
 constexpr int kAnswerSteps = 20;
 

@@ -6,6 +6,7 @@
 
 #include "link/framing.h"
 #include "link/message_box.h"
+#include "link/packing.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
@@ -44,7 +45,7 @@ bool ReadOnce(unsigned addr, Block& block, std::int64_t& sent_at_us) {
   EmptyRing();
   send_addr(addr);
   sent_at_us = LinkNowUs();
-  return WaitAnswer(kReadAnswer, block, sent_at_us);
+  return WaitAnswer(protocol::kReadAnswerSize, block, sent_at_us);
 }
 
 // Two requests per attempt, whose answers must agree, up to 9 attempts.

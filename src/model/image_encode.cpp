@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/image_codec.h"
+#include "model/image_layout.h"
 #include "model/image_text.h"
 #include "model/program_data.h"
 #include "model/tones.h"
@@ -10,15 +11,12 @@
 namespace kb {
 namespace {
 
-using image_text::Digit;
-using image_text::Hex;
-
 constexpr int kHeaderEntries = 0xD0;
 
 // The nibble character of a value in 0..max; "0" for anything outside.
 char RangeDigit(int value, int max) { return value >= 0 && value <= max ? Digit(value) : '0'; }
 
-int Bit(int field, int mask) { return field == 1 ? mask : 0; }
+EepEntry Hex(unsigned value) { return EntryText(Encoding::Hex, static_cast<std::uint8_t>(value)); }
 
 // A text of width characters, right-aligned with leading "0"s when shorter, so
 // that every entry keeps its two characters.
@@ -42,9 +40,9 @@ void EncodeHeader() {
   if (data.ScanEd == 1) e[kEepScanTimes] = {RangeDigit(data.ScanWTime, 4), RangeDigit(data.ScanDTime, 4)};
   e[kEepPriTimeTot] = {data.PScanEd == 1 ? RangeDigit(data.PriSTime, 4) : '0', RangeDigit(data.TOTTime, 15)};
   e[kEepPowerSave] = {'0', RangeDigit(data.PSavTim, 4)};
-  int flags = Bit(data.ScanEd, 0x80) | Bit(data.PScanEd, 0x40) | Bit(data.BeepEd, 0x20) |
-              Bit(data.PSavEd, 0x04) | Bit(data.EEpSize, 0x02) | (data.MODEL == 2 ? 0x01 : 0);
-  e[kEepFlags] = Hex(static_cast<unsigned>(flags));
+  unsigned flags = (data.EEpSize == 1 ? kEepSizeFlag : 0) | (data.MODEL == 2 ? kUhfFlag : 0);
+  for (const OptionFlag& f : kOptionFlags) flags |= data.*f.field == 1 ? f.mask : 0;
+  e[kEepFlags] = Hex(flags);
 }
 
 // The frequency text as the image takes it: eight characters, or the empty
@@ -58,18 +56,19 @@ std::string_view FrequencyText(const std::string& s) {
 void EncodeRecord(int k) {
   const data_buffer& ch = data.ChBuf[k];
   EepEntry* r = &data.eepdata[EepRecord(k)];
-  int flags = Bit(ch.RxInhibit, 0x80) | Bit(ch.TxInhibit, 0x40) | Bit(ch.PenaltyTimer, 0x20) |
-              Bit(ch.ScanFDs, 0x10) | Bit(ch.BCLO, 0x08) | Bit(ch.BCL, 0x04) | Bit(ch.RefFreq, 0x02);
-  r[kEepRecFlags] = Hex(static_cast<unsigned>(flags));
+  unsigned flags = 0;
+  for (const ChannelFlag& f : kChannelFlags) flags |= ch.*f.field == 1 ? f.mask : 0;
+  r[kEepRecFlags] = Hex(flags);
   r[kEepRecRxTone] = Hex(ToneCode(ch.RxTKind, ch.RxTNo));
   r[kEepRecTxTone] = Hex(ToneCode(ch.TxTKind, ch.TxTNo));
   std::string_view rx = FrequencyText(ch.RxFStr);
   std::string_view tx = FrequencyText(ch.TxFStr);
-  r[3] = {rx[1], rx[2]};
-  r[4] = {rx[4], rx[5]};
-  r[5] = {rx[6], tx[1]};
-  r[6] = {tx[2], tx[4]};
-  r[7] = {tx[5], tx[6]};
+  EepEntry* f = r + kEepRecFreqs;
+  f[0] = {rx[1], rx[2]};
+  f[1] = {rx[4], rx[5]};
+  f[2] = {rx[6], tx[1]};
+  f[3] = {tx[2], tx[4]};
+  f[4] = {tx[5], tx[6]};
 }
 
 }  // namespace

@@ -1,54 +1,27 @@
-// The text forms of image entries, shared by the two converters.
+// The text forms of image entries: a memory byte as hex, decimal or nibble
+// text, and back. The converters, the files and the radio link share them.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "model/image_layout.h"
 #include "model/program_data.h"
 
-namespace kb::image_text {
+namespace kb {
 
-// Two uppercase hexadecimal digits.
-inline EepEntry Hex(unsigned value) {
-  constexpr std::string_view digits = "0123456789ABCDEF";
-  return {digits[(value >> 4) & 0x0F], digits[value & 0x0F]};
-}
-
-inline int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The entry read as a hexadecimal number up to its first non-digit (0 for none).
-inline int HexValue(const EepEntry& e) {
-  int value = 0;
-  for (char c : e) {
-    int d = HexDigit(c);
-    if (d < 0) break;
-    value = value * 16 + d;
-  }
-  return value;
-}
-
-// The same with decimal digits.
-inline int DecimalValue(const EepEntry& e) {
-  int value = 0;
-  for (char c : e) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
+// The entry text of a byte. Decimal text has two places: a value above 99
+// keeps its last two digits.
+EepEntry EntryText(Encoding form, std::uint8_t value);
+// The byte an entry stands for. Hex and decimal text are read up to the
+// first character that is not a digit of their base; each nibble-text
+// character gives its low four bits.
+std::uint8_t EntryValue(Encoding form, const EepEntry& entry);
 
 // The nibble character of a value: "0".."9", then ":" to "?" for 10..15.
 inline char Digit(int value) { return static_cast<char>('0' + value); }
 
 // The entry as a text: its characters up to a NUL.
-inline std::string Text(const EepEntry& e) {
-  std::string s(e.begin(), e.end());
-  return s.substr(0, s.find('\0'));
-}
+std::string EntryString(const EepEntry& e);
 
-}  // namespace kb::image_text
+}  // namespace kb

@@ -60,8 +60,11 @@ struct CursorPos {
   std::uint8_t B2 = 0;  // row
 };
 
-constexpr std::array<EepEntry, kImageSize> BlankImage() {
-  std::array<EepEntry, kImageSize> image{};
+// The radio image: one entry per byte of the radio's programming memory.
+using Image = std::array<EepEntry, kImageSize>;
+
+constexpr Image BlankImage() {
+  Image image{};
   for (auto& e : image) e = {'0', '0'};
   return image;
 }
@@ -94,7 +97,7 @@ struct ProgramData {
   std::string LastChStr;
 
   // The radio image.
-  std::array<EepEntry, kImageSize> eepdata = BlankImage();
+  Image eepdata = BlankImage();
 
   // Editor state.
   unsigned JFlag = 0;   // 1 grid has the keyboard, 2 a pull-down menu

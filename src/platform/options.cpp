@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "version.h"
+
 namespace kb::platform {
 namespace {
 

@@ -8,6 +8,7 @@
 #include "shell/menu_bar.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "version.h"
 
 namespace kb {
 
@@ -25,7 +26,7 @@ void ReadVideoConfig() {
 void LogoDisplay() {
   ytOpenWindowXy(13, 8, 66, 17, ui.black, ui.gray, 2);
   ytOutString(28, 10, ui.black, ui.gray, "KB300V/KB300U  PROGRAMMER");
-  ytOutString(35, 12, ui.black, ui.gray, "Version 1.31");
+  ytOutString(35, 12, ui.black, ui.gray, "Version " KB_VERSION);
   ytOutString(27, 14, ui.black, ui.gray, "Kelvaro Radio Engineering Ltd");
   ytOutString(35, 15, ui.black, ui.gray, "  98.10.1");
   ytOutString(25, 16, ui.white, ui.red, " Press any key to continue... ");

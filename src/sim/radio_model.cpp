@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "link/protocol.h"
 #include "platform/serial.h"
 
 namespace kb::sim {
 namespace {
 
-constexpr std::uint8_t kLinkCheck = 0x56, kRead = 0x52, kWrite = 0x57, kLinkOk = 0x11;
+using protocol::kLinkCheck;
+using protocol::kLinkOk;
+using protocol::kWrite;
 // A request whose bytes stop coming for this long is given up; the next
 // byte starts afresh, as the radio's own receiver does.
 constexpr std::int64_t kFrameTimeoutUs = 50000;
@@ -41,14 +44,7 @@ void Put(RadioModel& radio, std::uint8_t value, std::int64_t ready_us) {
   }
 }
 
-std::size_t FrameLength(std::uint8_t first) {
-  switch (first) {
-    case kLinkCheck: return 1;
-    case kRead: return 3;
-    case kWrite: return 7;
-    default: return 0;
-  }
-}
+std::size_t FrameLength(std::uint8_t first) { return static_cast<std::size_t>(protocol::RequestSize(first)); }
 
 unsigned FrameAddress(const std::vector<std::uint8_t>& frame) {
   return (static_cast<unsigned>(frame[1]) << 8) | frame[2];

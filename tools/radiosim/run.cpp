@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sim/radio_model.h"
+#include "link/protocol.h"
 #include "platform/serial.h"
 #include "radiosim/radiosim.h"
 
@@ -111,7 +112,7 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // was answered.
 void Log(const sim::RadioModel& radio) {
   const auto& r = radio.last_request;
-  std::string line = r[0] == 0x56 ? "link check" : r[0] == 0x52 ? "read" : "write";
+  std::string line = r[0] == protocol::kLinkCheck ? "link check" : r[0] == protocol::kRead ? "read" : "write";
   std::array<char, 8> hex{};
   if (r.size() >= 3) {
     std::snprintf(hex.data(), hex.size(), " %02X%02X", r[1], r[2]);

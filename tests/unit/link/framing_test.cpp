@@ -24,7 +24,7 @@ class FramingTest : public test::LinkTest {
     EmptyRing();
     send_addr(addr);
     std::int64_t sent = LinkNowUs();
-    bool ok = WaitAnswer(kReadAnswer, block, sent);
+    bool ok = WaitAnswer(protocol::kReadAnswerSize, block, sent);
     took_us = LinkNowUs() - sent;
     return ok;
   }
@@ -32,7 +32,7 @@ class FramingTest : public test::LinkTest {
     EmptyRing();
     SendWriteRequest(request);
     std::int64_t sent = LinkNowUs();
-    bool ok = WaitAnswer(kWriteAnswer, answer, sent);
+    bool ok = WaitAnswer(protocol::kWriteAnswerSize, answer, sent);
     took_us = LinkNowUs() - sent;
     return ok;
   }
@@ -174,7 +174,7 @@ TEST_F(FramingTest, ALateByteDoesNotSpoilAnAnswerAlreadyTaken) {
   send_addr(0);
   radio.line.push_back({LinkNowUs() + 15000, 0x77});
   Block block{};
-  ASSERT_TRUE(WaitAnswer(kReadAnswer, block, LinkNowUs()));
+  ASSERT_TRUE(WaitAnswer(protocol::kReadAnswerSize, block, LinkNowUs()));
   WaitUntilUs(LinkNowUs() + 20000);
   EXPECT_EQ(block, (Block{0, 0, 0, 0}));
   EXPECT_EQ(WaitingBytes(), 1);

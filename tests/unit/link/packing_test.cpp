@@ -37,18 +37,6 @@ std::vector<std::uint8_t> Packed(const Image& image, unsigned from, unsigned blo
   return bytes;
 }
 
-TEST(PackVariant, ChoiceByBlockAddress) {
-  struct Case {
-    unsigned addr;
-    int variant;
-  };
-  for (auto [addr, variant] : std::vector<Case>{{0, 1},   {4, 1},   {8, 1},   {12, 1},
-                                                {16, 2},  {20, 3},  {24, 2},  {28, 3},
-                                                {32, 2},  {804, 3}, {808, 2}, {0x320, 2}}) {
-    EXPECT_EQ(PackVariant(addr), variant) << addr;
-  }
-}
-
 // The header example: VHF, serial 123456, priority 5, home 12, scan 2 s / 3 s,
 // sample period 1, time-out 12, power saving 3, beep off.
 TEST(Packing, HeaderTravelsAsItsBinaryValues) {
@@ -73,56 +61,6 @@ TEST(Packing, ChannelRecordTravelsAsItsBinaryValues) {
   StoreBlock(read, 16, {0xD2, 0x09, 0x33, 0x48});
   StoreBlock(read, 20, {0x01, 0x25, 0x01, 0x37});
   for (unsigned k = 0; k < 8; ++k) EXPECT_EQ(Text(read[16 + k]), entries[k]) << k;
-}
-
-TEST(Packing, EntryTextsByForm) {
-  struct Case {
-    Encoding form;
-    std::uint8_t value;
-    const char* text;
-  };
-  for (auto [form, value, text] : std::vector<Case>{
-           {Encoding::Nibble, 0x5A, "5:"},
-           {Encoding::Nibble, 0xFF, "??"},  // an empty frequency digit pair
-           {Encoding::Nibble, 0x00, "00"},
-           {Encoding::Decimal, 0x0C, "12"},
-           {Encoding::Decimal, 0x07, "07"},
-           {Encoding::Decimal, 99, "99"},
-           {Encoding::Decimal, 100, "00"},  // two places: the last two digits
-           {Encoding::Decimal, 255, "55"},
-           {Encoding::Hex, 0xA3, "A3"},
-           {Encoding::Hex, 0x05, "05"},
-       }) {
-    EXPECT_EQ(Text(EntryText(form, value)), text) << int(value);
-  }
-}
-
-TEST(Packing, EntryValuesByForm) {
-  struct Case {
-    Encoding form;
-    const char* text;
-    std::uint8_t value;
-  };
-  for (auto [form, text, value] : std::vector<Case>{
-           {Encoding::Nibble, "5:", 0x5A},
-           {Encoding::Nibble, "5A", 0x51},  // the letter's low four bits
-           {Encoding::Nibble, "__", 0xFF},  // an empty frequency
-           {Encoding::Nibble, "1<", 0x1C},
-           {Encoding::Decimal, "07", 0x07},
-           {Encoding::Decimal, "12", 0x0C},
-           {Encoding::Decimal, "1_", 0x01},  // stops at the first non-digit
-           {Encoding::Decimal, "_1", 0x00},
-           {Encoding::Decimal, "A1", 0x00},
-           {Encoding::Hex, "D2", 0xD2},
-           {Encoding::Hex, "d2", 0xD2},
-           {Encoding::Hex, "F_", 0x0F},
-           {Encoding::Hex, "__", 0x00},
-           {Encoding::Hex, " 5", 0x00},  // no skipping of blanks
-           {Encoding::Hex, "-1", 0x00},  // nor signs
-           {Encoding::Hex, "G1", 0x00},
-       }) {
-    EXPECT_EQ(EntryValue(form, E(text)), value) << text;
-  }
 }
 
 TEST(Packing, SameValueStoredByAddress) {
@@ -150,7 +88,7 @@ TEST(Packing, LastBlockRequest) {
   Image image = BlankImageWith(808, {"C2", "00", "FF", "45"});
   WriteRequest request{};
   Block check{};
-  MakSendData2(image, 808, request, check);
+  BuildWriteRequest(image, 808, request, check);
   EXPECT_EQ(request, (WriteRequest{0x57, 0x03, 0x28, 0xC2, 0x00, 0xFF, 0x45}));
   EXPECT_EQ(check, (Block{0xC2, 0x00, 0xFF, 0x45}));
 }

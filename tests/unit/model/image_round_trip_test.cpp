@@ -7,6 +7,7 @@
 #include "image_support.h"
 #include "model/freq_rules.h"
 #include "model/image_codec.h"
+#include "model/image_layout.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
 #include "model/tones.h"

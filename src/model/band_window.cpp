@@ -1,0 +1,86 @@
+#include "model/band_window.h"
+
+#include <string_view>
+
+#include "model/image_layout.h"
+#include "model/new_file.h"
+#include "model/program_data.h"
+#include "platform/keycodes.h"
+#include "platform/platform.h"
+#include "ui/line_editor.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace kb {
+namespace {
+
+constexpr int kBandRow1 = 10;  // KB300V
+constexpr int kBandRow2 = 11;  // KB300U
+constexpr std::string_view kBandVhf = " KB300V                148-175 MHz ";
+constexpr std::string_view kBandUhf = " KB300U                450-470 MHz ";
+
+void ShowBandRow(int row, bool selected) {
+  std::string_view text = row == kBandRow1 ? kBandVhf : kBandUhf;
+  if (selected) {
+    ytOutString(25, row, ui.white, ui.black, text);
+  } else {
+    ytOutString(25, row, ui.black, ui.gray, text);
+  }
+}
+
+}  // namespace
+
+bool SelectBand() {
+  data.MaxChNo = 99;
+  ytOpenWindowXy(19, 7, 63, 13, ui.black, ui.gray, 2);
+  ytOutString(31, 7, ui.yellow, ui.gray, " Select Frequency Band ");
+  ytOutString(22, 9, ui.blue, ui.gray, "    Band              Frequency Range ");
+  int row = data.MODEL == 2 ? kBandRow2 : kBandRow1;
+  ShowBandRow(kBandRow1, row == kBandRow1);
+  ShowBandRow(kBandRow2, row == kBandRow2);
+  for (;;) {
+    int before = row;
+    int ch = platform::ReadChar();
+    if (ch == 0) {
+      int code = ExtendKey();
+      if (code == key::Up || code == key::Down) {
+        row = row == kBandRow1 ? kBandRow2 : kBandRow1;
+      } else {
+        WarningSound();
+      }
+    } else if (ch == 27) {
+      ytCloseWindow();
+      return false;
+    }
+    ShowBandRow(before, false);
+    ShowBandRow(row, true);
+    if (ch == 13) break;
+  }
+  if (row == kBandRow1) {
+    data.MODEL = 1;
+    ytOutString(74, 1, ui.red, ui.gray, "KB300V");
+  } else {
+    data.MODEL = 2;
+    ytOutString(74, 1, ui.blue, ui.gray, "KB300U");
+  }
+  ytCloseWindow();
+  return true;
+}
+
+void AskForBandIfNoModel() {
+  auto& model = data.eepdata[kEepModel];
+  if (model != EepEntry{'0', '0'}) return;
+  NewFile(0);
+  model = data.MODEL == 2 ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
+}
+
+void ShowModelName() {
+  if (data.MODEL == 1) {
+    ytOutString(74, 1, ui.blue, ui.gray, "KB300V");
+  } else {
+    ytOutString(74, 1, ui.red, ui.gray, "KB300U");
+  }
+}
+
+}  // namespace kb
