@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(g++ cmake make pkg-config libncurses-dev)
 if [ "${1:-run}" = test ]; then
-  want+=(libgtest-dev tmux python3 clang libclang-rt-14-dev)
+  want+=(libgtest-dev tmux python3 clang libclang-rt-dev)
 fi
 missing=()
 for p in "${want[@]}"; do

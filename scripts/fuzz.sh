@@ -9,7 +9,7 @@ build="$top/build-fuzz"
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh needs clang++ with libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
+  echo "fuzz.sh needs clang++ with libFuzzer: apt-get install clang libclang-rt-dev" >&2
   exit 1
 fi
 

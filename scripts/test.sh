@@ -19,10 +19,8 @@ ctest --test-dir "$top/build" -L unit --output-on-failure -j"$jobs"
 echo "== end-to-end tests"
 ctest --test-dir "$top/build" -L e2e --output-on-failure -j2
 
-if [ -x "$top/scripts/fuzz.sh" ]; then
-  echo "== fuzz"
-  "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"
-fi
+echo "== fuzz"
+bash "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"
 
 echo "== sanitizers"
 cmake -S "$top" -B "$top/build-asan" -DKB_TESTS=ON -DKB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/signals.h"
+
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -113,6 +115,15 @@ void RunExitHooks() {
     hooks.pop_back();
     hook();
   }
+}
+
+void EndIfSignalled() {
+  int sig = PendingTermination();
+  if (sig == 0) return;
+  BlockEndingSignals();
+  RunExitHooks();
+  if (services().console) services().console->restore();
+  DieBySignal(sig);
 }
 
 void ExitProgram(int status) {

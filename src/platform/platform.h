@@ -98,6 +98,11 @@ void RunExitHooks();
 // Ends the program with the given status: exit hooks, terminal restored.
 [[noreturn]] void ExitProgram(int status);
 
+// Every wait of the real services calls this: when an ending signal (SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT) has come, the exit hooks run, the terminal is
+// restored and the process ends by that signal. Nothing otherwise.
+void EndIfSignalled();
+
 // Presents the screen now (the blocking calls above do it themselves).
 void Present();
 

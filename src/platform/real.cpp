@@ -29,6 +29,7 @@ class SystemClock : public Clock {
       until.tv_nsec -= 1000000000L;
     }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+      EndIfSignalled();
     }
   }
   std::int64_t now_ms() override {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace kb::platform {
 namespace {
 
@@ -108,6 +110,7 @@ class DeviceSerial final : public SerialPort {
 
   void wait(std::int64_t until_us, bool wake_on_input) override {
     for (;;) {
+      EndIfSignalled();
       std::int64_t left = until_us - now_us();
       if (left <= 0) return;
       timespec span = Span(left);
@@ -160,7 +163,7 @@ class DeviceSerial final : public SerialPort {
   ReceiveHandler on_byte_ = nullptr;
 };
 
-std::unique_ptr<SerialPort>& Installed() {
+std::unique_ptr<SerialPort>& InstalledPort() {
   static std::unique_ptr<SerialPort> port;
   return port;
 }
@@ -173,13 +176,13 @@ std::int64_t CharTimeUs(const LineFormat& format) {
 }
 
 SerialPort& Serial() {
-  auto& port = Installed();
+  auto& port = InstalledPort();
   if (!port) port = MakeDeviceSerial();
   return *port;
 }
 
 void InstallSerial(std::unique_ptr<SerialPort> port) {
-  auto& installed = Installed();
+  auto& installed = InstalledPort();
   if (installed) installed->close();
   installed = std::move(port);
 }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
 
 namespace kb::platform {
 namespace {
@@ -25,7 +24,7 @@ struct RestoreData {
 };
 RestoreData g_restore;
 volatile sig_atomic_t g_armed = 0;
-volatile sig_atomic_t g_ending = 0;
+volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};
 
@@ -49,40 +48,35 @@ void RestoreFromHandler() {
   tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.modes);
 }
 
-// Ends the process by sig with its default action.
-[[noreturn]] void DieBy(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
-void OnTerminate(int sig) {
-  if (g_ending) _exit(128 + sig);
-  g_ending = 1;
-  // The exit hooks close the serial port; they run before the terminal is
-  // written to, which may block or fail when the terminal has gone.
-  RunExitHooks();
-  RestoreFromHandler();
-  DieBy(sig);
-}
-
-void OnFatal(int sig) {
-  RestoreFromHandler();
-  DieBy(sig);
-}
-
-void OnResize(int) {
+void Wake() {
   int saved = errno;
-  g_resized = 1;
   if (g_wake[1] >= 0) {
     char c = 1;
     [[maybe_unused]] ssize_t n = write(g_wake[1], &c, 1);
   }
   errno = saved;
+}
+
+// The exit hooks (the serial port's close among them) are not safe to run
+// here; the main path runs them when its wait wakes. A second signal means
+// the main path is stuck: only the terminal is put back.
+void OnTerminate(int sig) {
+  if (g_pending != 0) {
+    RestoreFromHandler();
+    DieBySignal(sig);
+  }
+  g_pending = sig;
+  Wake();
+}
+
+void OnFatal(int sig) {
+  RestoreFromHandler();
+  DieBySignal(sig);
+}
+
+void OnResize(int) {
+  g_resized = 1;
+  Wake();
 }
 
 void Catch(int sig, void (*handler)(int), int flags) {
@@ -126,7 +120,7 @@ void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const ter
 
 void DisarmTerminalRestore() { g_armed = 0; }
 
-int ResizeWakeFd() { return g_wake[0]; }
+int WakeFd() { return g_wake[0]; }
 
 bool TakeResize() {
   if (g_wake[0] >= 0) {
@@ -137,6 +131,25 @@ bool TakeResize() {
   if (!g_resized) return false;
   g_resized = 0;
   return true;
+}
+
+int PendingTermination() { return g_pending; }
+
+void BlockEndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void DieBySignal(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 }  // namespace kb::platform

@@ -10,8 +10,10 @@ namespace kb::platform {
 
 // Installs the handlers (before the terminal library is started, so that it
 // leaves these signals to us):
-// - SIGINT, SIGTERM, SIGHUP, SIGQUIT: exit hooks, terminal restored, then the
-//   process ends by the same signal;
+// - SIGINT, SIGTERM, SIGHUP, SIGQUIT: noted, and the wake-up descriptor made
+//   readable; the wait that sees it ends the program on the main path
+//   (EndIfSignalled). A second one before that happens restores the terminal
+//   in the handler and ends the process at once;
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: terminal restored, then the
 //   signal's default action (a core dump where enabled);
 // - SIGWINCH: noted for the presenter, and the wake-up descriptor made readable.
@@ -24,9 +26,18 @@ void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const ter
 // The terminal was restored the ordinary way; the handlers leave it alone.
 void DisarmTerminalRestore();
 
-// A descriptor that becomes readable when the window size changed (-1
-// before InstallSignalHandlers), and the test that takes the news.
-int ResizeWakeFd();
+// A descriptor that becomes readable when the window size changed or an
+// ending signal came (-1 before InstallSignalHandlers), and the test that
+// takes the news of a resize.
+int WakeFd();
 bool TakeResize();
+
+// The ending signal that came and has not been acted on; 0 for none.
+int PendingTermination();
+// Holds back further ending signals (while the program ends).
+void BlockEndingSignals();
+// Ends the process by sig with its default action, as if it had not been
+// caught.
+[[noreturn]] void DieBySignal(int sig);
 
 }  // namespace kb::platform

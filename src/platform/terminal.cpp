@@ -420,7 +420,7 @@ int TerminalConsole::Impl::decode(const RawKey& k) {
 }
 
 bool TerminalConsole::Impl::wait_input(int timeout_ms) {
-  pollfd fds[2] = {{in_fd, POLLIN, 0}, {own ? ResizeWakeFd() : -1, POLLIN, 0}};
+  pollfd fds[2] = {{in_fd, POLLIN, 0}, {own ? WakeFd() : -1, POLLIN, 0}};
   int n = poll(fds, 2, timeout_ms);
   if (n <= 0) return true;  // time out, or a signal: the caller looks again
   short ev = fds[0].revents;
@@ -443,7 +443,10 @@ int TerminalConsole::wait_key(int timeout_ms) {
   t.select();
   std::int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
   for (;;) {
+    // The resize news drains the wake-up descriptor first, so that a signal
+    // coming after the test below still wakes the wait.
     t.check_resize();
+    EndIfSignalled();
     RawKey k;
     if (t.read_key(k)) {
       if (t.small || (k.is_code && k.value == KEY_RESIZE)) continue;
@@ -455,7 +458,10 @@ int TerminalConsole::wait_key(int timeout_ms) {
       wait = static_cast<int>(std::max<std::int64_t>(0, deadline - MonotonicMs()));
       if (wait == 0) return -1;
     }
-    if (!t.wait_input(wait)) t.terminal_gone();
+    if (!t.wait_input(wait)) {
+      EndIfSignalled();
+      t.terminal_gone();
+    }
   }
 }
 

@@ -12,6 +12,7 @@ device and a directory."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -99,8 +100,8 @@ def image_bytes(channels):
     return bytes(out)
 
 
-def start_program(build, *args):
-    s = Session(build, ["--sound", "none", *args])
+def start_program(build, *args, wrap=False):
+    s = Session(build, ["--sound", "none", *args], wrap=wrap)
     s.wait_text(" Press any key to continue... ")
     s.send("Space")
     s.wait_text(" Select Frequency Band ")
@@ -218,6 +219,32 @@ def test_esc_stops_a_transfer_between_blocks(build):
             s.send("Space")
             s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
             assert radio.count("read 0328") == 0
+
+
+def stty_speed(path):
+    out = subprocess.run(["stty", "-F", path, "speed"], capture_output=True, text=True, check=True)
+    return out.stdout.strip()
+
+
+def test_an_ending_signal_in_a_transfer_closes_the_port_first(build):
+    # The port's own settings before the program opens it, to see them put back.
+    with Radio(build) as radio:
+        subprocess.run(["stty", "-F", radio.path, "1200"], check=True)
+        with start_program(build, "--com1", radio.path, wrap=True) as s:
+            s.send("F8")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("y")
+            s.wait_until(lambda: sum(1 for l in list(radio.heard) if l.startswith("write")) >= 20,
+                         TRANSFER_S, "some blocks written")
+            assert stty_speed(radio.path) == "9600"
+            os.kill(s.program_pid(), signal.SIGTERM)
+            result = s.wrapped_result()
+            assert result["status"] == 128 + signal.SIGTERM, result
+            assert result["tty_after"] == result["tty_before"]
+            assert stty_speed(radio.path) == "1200", "the port's settings were not put back"
+            heard = len(radio.heard)
+            time.sleep(0.3)
+            assert len(radio.heard) == heard, "requests after the program ended"
 
 
 def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
