@@ -11,6 +11,12 @@ echo "== build"
 cmake -S "$top" -B "$top/build" -DKB_TESTS=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
 
+# Test doubles live under tests/ only; the program must not carry them.
+if nm -C "$top/build/kb300prog" | grep -E "Headless|VirtualClock|RecordingSpeaker|WriteFaults" >&2; then
+  echo "kb300prog links test doubles" >&2
+  exit 1
+fi
+
 echo "== unit and screen tests"
 ctest --test-dir "$top/build" -L unit --output-on-failure -j"$jobs"
 
