@@ -3,13 +3,9 @@
 #pragma once
 
 #include <array>
-#include <string>
 #include <string_view>
 
 namespace kb {
-
-// The last block: 8 * MaxChNo + 16.
-unsigned LastBlock();
 
 struct Progress {
   int counted = 0;  // finished blocks, shown every sixth
@@ -38,8 +34,5 @@ void CountBlock(Progress& progress, unsigned addr);
 
 // Takes a key that is waiting; true when it is Esc.
 bool EscPressed();
-
-// "%04X" of addr.
-std::string Hex4(unsigned addr);
 
 }  // namespace kb
