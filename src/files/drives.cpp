@@ -188,6 +188,34 @@ std::optional<HostPath> ResolveDosPath(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> DosPathOfHost(std::string_view host_path) {
+  EnsureDrives();
+  std::vector<std::string> names;
+  for (const auto& name : SplitNames(host_path)) {
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  int best = -1;
+  std::size_t best_depth = 0;
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!Exists(d)) continue;
+    std::vector<std::string> root;
+    for (const auto& name : SplitNames(drives.root[static_cast<std::size_t>(d)]))
+      if (!name.empty()) root.push_back(name);
+    bool holds = root.size() <= names.size() && std::equal(root.begin(), root.end(), names.begin());
+    if (holds && (best < 0 || root.size() > best_depth)) {
+      best = d;
+      best_depth = root.size();
+    }
+  }
+  if (best < 0) return std::nullopt;
+  return DosText(best, std::vector<std::string>(names.begin() + static_cast<long>(best_depth), names.end()));
+}
+
 std::vector<DosDirEntry> ListCurDir() {
   auto dir = ResolveDosPath(".");
   if (!dir) return {};

@@ -69,6 +69,10 @@ struct HostPath {
 // or when a directory on the way is missing.
 std::optional<HostPath> ResolveDosPath(std::string_view text);
 
+// The DOS path of an absolute host path, on the drive whose root holds it
+// most closely (C:\RADIO\a1.rpd); nullopt when no drive holds it.
+std::optional<std::string> DosPathOfHost(std::string_view host_path);
+
 // One entry of a directory search, with the attribute byte DOS reports.
 constexpr unsigned char kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrDirectory = 0x10;
 struct DosDirEntry {

@@ -163,27 +163,44 @@ std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path) {
 }
 
 bool ReadFileBlocks(const std::string& path,
-                    const std::function<bool(std::string_view)>& sink) {
+                    const std::function<bool(std::string_view)>& sink, int* error) {
+  auto fail = [&](int err) {
+    if (error) *error = err;
+    return false;
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    return false;
+    return fail(err);
   }
   std::array<char, 16384> buf{};
-  bool ok = true;
+  int err = 0;
   for (;;) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      err = errno;
       break;
     }
     if (n == 0 || !sink(std::string_view(buf.data(), static_cast<std::size_t>(n)))) break;
   }
   ::close(fd);
-  return ok;
+  return err == 0 ? true : fail(err);
+}
+
+int AppendToFile(const std::string& path, std::string_view bytes, std::string_view first_line) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return errno;
+  struct stat st {};
+  std::string all;
+  if (::fstat(fd, &st) == 0 && st.st_size == 0) all = first_line;
+  all += bytes;
+  int rc = WriteAll(fd, all);
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  return rc;
 }
 
 int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/port.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 #include "platform/platform.h"
 
 namespace kb {

@@ -2,7 +2,7 @@
 
 #include "link/port.h"
 #include "link/transfer.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
@@ -25,7 +25,7 @@ class UpLoadTest : public test::LinkTest {
     ProgramSomeChannels();
     ConParaEep();
     radio_set_ = test::SnapshotSet();
-    radio_memory_ = test::MemoryOf(data.eepdata);
+    radio_memory_ = MemoryOfImage(data.eepdata);
     StartEditor();  // the editor holds a fresh set again
     data.eepdata[900] = {'x', 'y'};
     before_ = test::SnapshotSet();
@@ -69,7 +69,7 @@ TEST_F(UpLoadTest, ACompleteReadReplacesTheImageAndTheSet) {
   KeyLater(key::Space);
   UpLoad();
   EXPECT_EQ(test::SnapshotSet(), radio_set_);
-  EXPECT_EQ(test::MemoryOf(data.eepdata), radio_memory_);
+  EXPECT_EQ(MemoryOfImage(data.eepdata), radio_memory_);
   EXPECT_EQ((EepEntry{'x', 'y'}), data.eepdata[900]) << "entries past the last block stay";
   EXPECT_EQ(data.CurFName, file);
   EXPECT_EQ(Requests(0x56), 1);
@@ -217,7 +217,7 @@ TEST_F(UpLoadTest, EachAttemptComparesItsOwnTwoAnswers) {
   Type("y");
   KeyLater(key::Space);
   UpLoad();
-  auto read = test::MemoryOf(data.eepdata);
+  auto read = MemoryOfImage(data.eepdata);
   for (unsigned k = 0; k < 812; ++k) EXPECT_EQ(read[k], radio_memory_[k]) << k;
 }
 
@@ -304,7 +304,7 @@ TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
   StartEditor();
   ProgramSomeChannels();
   ConParaEep();
-  auto memory = test::MemoryOf(data.eepdata);
+  auto memory = MemoryOfImage(data.eepdata);
   auto set = test::SnapshotSet();
   StartEditor();
   sim::RadioSetup setup;
@@ -315,7 +315,7 @@ TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
   KeyLater(key::Space);
   UpLoad();
   EXPECT_EQ(test::SnapshotSet(), set);
-  EXPECT_EQ(test::MemoryOf(data.eepdata), memory);
+  EXPECT_EQ(MemoryOfImage(data.eepdata), memory);
   EXPECT_GT(line->radio.reads, 406);  // some answers were spoilt and asked for again
 }
 
