@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "drive_tree.h"
+#include "support/drive_tree.h"
 #include "files/drives.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
@@ -31,6 +31,26 @@ class DriveTest : public test::ProgramTest {
   std::string Host(const std::string& rel) const { return (tree / rel).string(); }
   TempTree tree;
 };
+
+TEST_F(DriveTest, AHostPathIsNamedOnTheDriveThatHoldsItMostClosely) {
+  auto OnRoot = [](std::string path) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return "E:" + path;
+  };
+  MapDrive('E', "/");
+  MapDrive('F', Host("c/radio"));
+  MapDrive('G', Host("c/radio"));
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {Host("c/x.rpd"), "C:\\x.rpd"},
+      {Host("c/radio/a1.rpd"), "F:\\a1.rpd"},  // the deeper root; of two alike, the first letter
+      {Host("c/radio/old/../old/./b1.rpd"), "F:\\old\\b1.rpd"},
+      {Host("d/work/s.rpd"), "D:\\work\\s.rpd"},
+      {Host("cx/s.rpd"), OnRoot(Host("cx/s.rpd"))},  // only the root drive holds it
+  };
+  for (const auto& [host, dos] : cases) EXPECT_EQ(DosPathOfHost(host), dos) << host;
+  MapDrive('E', "");
+  EXPECT_EQ(DosPathOfHost("/etc/passwd"), std::nullopt);
+}
 
 TEST_F(DriveTest, DosTextsFindHostNamesCaseInsensitivelyExactFirst) {
   struct Case {

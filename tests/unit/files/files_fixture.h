@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "drive_tree.h"
+#include "support/drive_tree.h"
 #include "files/drives.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
