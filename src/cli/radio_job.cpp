@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "cli/messages.h"
+#include "cli/set_file.h"
+#include "files/rpd_file.h"
 #include "link/port.h"
 #include "model/image_layout.h"
 #include "platform/options.h"
@@ -88,7 +90,17 @@ void Verify(const RadioJob& job, const std::string& device, JobProgress& progres
   Transfer transfer(progress, JobPhase::Verifying);
   RadioMemory memory{};
   if (!Completed(ReadBlocks(memory, transfer.hooks()), false, device, out)) return;
-  out.differences = Differences(memory, MemoryOfImage(job.image));
+  RadioMemory wanted = MemoryOfImage(job.image);
+  if (job.kind == JobKind::Write) {
+    // Every byte sent, as sent.
+    out.differences = Differences(memory, memory, wanted, LastBlock() + protocol::kBlockSize);
+  } else {
+    // The radio's set as the editor would read and write it again, up to
+    // the file's last entry: bytes that the set does not keep (the spacing
+    // flag of an empty channel, say) are no difference.
+    out.differences = Differences(memory, MemoryOfImage(ImageOfRadio(memory)), wanted,
+                                  static_cast<unsigned>(FileEntryCount()));
+  }
   for (auto& line : out.differences) line = device + ": " + line;
   if (out.differences.empty()) return;
   out.status = kFailed;
@@ -151,10 +163,11 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
   return out;
 }
 
-std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& wanted) {
+std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
+                                     const RadioMemory& wanted, unsigned count) {
   std::vector<std::string> lines;
-  for (unsigned a = 0; a < LastBlock() + 4; ++a) {
-    if (radio[a] == wanted[a]) continue;
+  for (unsigned a = 0; a < count; ++a) {
+    if (compared[a] == wanted[a]) continue;
     lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + Hex2(radio[a]) + ", file " +
                     Hex2(wanted[a]));
   }

@@ -28,7 +28,9 @@ enum class JobKind { Read, Write, Verify };
 
 struct RadioJob {
   JobKind kind = JobKind::Read;
-  bool verify = true;  // a write reads the radio back and compares
+  // A write reads the radio back and compares every byte sent; verify
+  // compares the radio's set with the image's.
+  bool verify = true;
   Image image{};       // write, verify: the image of the set the radio should hold
 };
 
@@ -48,8 +50,10 @@ struct RadioOutcome {
 // next block.
 RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProgress& progress);
 
-// The differences between what the radio holds and what it should, one
-// line per byte: "0123 H (channel 35, receive frequency): radio 45, file 46".
-std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& wanted);
+// The addresses from 0 to count - 1 where compared (the radio's memory, or
+// what stands for it) differs from wanted, one line each, with the radio's
+// byte: "0123 H (channel 35, receive frequency): radio 45, file 46".
+std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
+                                     const RadioMemory& wanted, unsigned count);
 
 }  // namespace kb::cli

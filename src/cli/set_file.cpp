@@ -47,11 +47,16 @@ int LoadSetFile(const std::string& path, Image& image) {
   return kDone;
 }
 
-int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path) {
+Image ImageOfRadio(const RadioMemory& memory) {
   StartFromDefaultSet();
   StoreMemory(data.eepdata, memory);
   DecodeAsTheEditor();
   ConParaEep();
+  return data.eepdata;
+}
+
+int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path) {
+  ImageOfRadio(memory);
   if (int err = platform::WriteFileAtomic(path, FormatProgramFile(), true); err != 0) {
     Say(path + ": " + platform::ErrorText(err));
     return kFileError;

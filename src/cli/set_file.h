@@ -15,6 +15,10 @@ namespace kb::cli {
 // Load would send for it. kDone, or kFileError with the reason said.
 int LoadSetFile(const std::string& path, Image& image);
 
+// The image the editor writes for the set read from a radio's memory: the
+// set as Up Load leaves it, encoded again.
+Image ImageOfRadio(const RadioMemory& memory);
+
 // The set read from a radio's memory, as Up Load leaves it, written to path
 // (replaced only when the whole new file is on the disk) as Alt+S would
 // write it. kDone, or kFileError with the reason said.

@@ -1,5 +1,5 @@
-"""The radio image entries of a new VHF set, as the end-to-end tests expect
-them in files and in a radio's memory."""
+"""The radio image entries of a new VHF set, and its programming file, as the
+end-to-end tests expect them in files and in a radio's memory."""
 
 EMPTY = "___.____"
 
@@ -18,3 +18,19 @@ def vhf_set_entries(channels):
         entries += ["%02X" % flags, "00", "00", rx[1:3], rx[4:6], rx[6] + tx[1], tx[2] + tx[4],
                     tx[5:7]]
     return entries
+
+
+HEADER = "PC Programmer Data For Radio"
+
+
+def expected_file(channels):
+    """The file of a new VHF set with the given {index: (rx, tx)} channels."""
+    entries = vhf_set_entries(channels)
+    entries.append("00")  # the spare record's flags close the file
+    assert len(entries) == 809
+    text = HEADER + "\r\n"
+    for k, e in enumerate(entries):
+        text += e + " "
+        if (k + 1) % 16 == 0 and k + 1 < len(entries):
+            text += "\r\n"
+    return text.encode("ascii")

@@ -51,11 +51,12 @@ class RadioJobTest : public test::LinkTest {
     progress = RecordedProgress{};
     return RunRadioJob(job, "/dev/ttyUSB7", progress);
   }
+  // A job for the file a read of a radio holding wanted gives.
   RadioJob Job(JobKind kind, const RadioMemory& wanted) {
     RadioJob job;
     job.kind = kind;
-    StartFromMemory(wanted);
-    job.image = data.eepdata;
+    EXPECT_EQ(SaveMemoryAsFile(wanted, Path("job.rpd")), kDone);
+    EXPECT_EQ(LoadSetFile(Path("job.rpd"), job.image), kDone);
     return job;
   }
   // The image of the set a radio holding memory gives.
@@ -153,9 +154,17 @@ TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
   Connect().memory = held;
   EXPECT_EQ(Run(job).status, kDone);
 
+  // What the set does not keep is no difference: the spacing of an empty
+  // channel, a model byte left "no model" with the band in the flags.
+  held[EepRecord(50)] ^= 0x02;
+  held[kEepModel] = 0x00;
+  Connect().memory = held;
+  EXPECT_EQ(Run(job).status, kDone);
+
   held[kEepPriCh] = 0x07;
-  held[EepRecord(34) + 1] = 0x0A;  // channel 35, receive tone
-  held[EepRecord(99) + 2] = 0x11;  // the spare record
+  held[EepRecord(0) + 1] = 0x0A;   // channel 1, receive tone
+  held[EepRecord(99)] = 0x11;      // the spare record, the file's last entry
+  held[EepRecord(99) + 2] = 0x11;  // past the file: not part of its set
   Connect().memory = held;
   RadioOutcome out = Run(job);
   EXPECT_EQ(out.status, kFailed);
@@ -163,8 +172,8 @@ TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
   EXPECT_EQ(out.differences,
             (std::vector<std::string>{
                 "/dev/ttyUSB7: 0005 H (header, priority channel): radio 07, file 05",
-                "/dev/ttyUSB7: 0121 H (channel 35, receive tone): radio 0A, file 00",
-                "/dev/ttyUSB7: 032A H (spare record, transmit tone): radio 11, file 00"}));
+                "/dev/ttyUSB7: 0011 H (channel 1, receive tone): radio 0A, file 09",
+                "/dev/ttyUSB7: 0328 H (spare record, channel flags): radio 11, file 02"}));
   EXPECT_EQ(out.errors,
             std::vector<std::string>{"/dev/ttyUSB7: the radio differs from the file at 3 addresses"});
   EXPECT_EQ(out.summary, "");
