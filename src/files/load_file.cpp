@@ -49,7 +49,7 @@ void ShowNameField(const std::string& shown) {
 
 void ShowFname() { ShowNameField(FieldShown(filedlg.fname)); }
 
-uchar FocusFore() { return ui.VIDEOMODE == '2' || ui.VIDEOMODE == '3' ? ui.black : ui.yellow; }
+uchar FocusFore() { return PlainStyle() ? ui.black : ui.yellow; }
 
 uchar FocusBack() {
   if (ui.VIDEOMODE == '2') return ui.cyan;
@@ -119,7 +119,7 @@ void NameFieldFocus(OpenDialog& d) {
   d.remembered = filedlg.fname;
   const std::string shown = FieldShown(filedlg.fname);
   std::string edit = shown;
-  uchar fore = ui.VIDEOMODE == '2' || ui.VIDEOMODE == '3' ? ui.black : ui.yellow;
+  uchar fore = PlainStyle() ? ui.black : ui.yellow;
   uchar back = ui.VIDEOMODE == '2' ? ui.white : ui.VIDEOMODE == '3' ? ui.gray : ui.green;
   for (;;) {
     ytSetCurShape(ui.HCURSOR);
@@ -193,6 +193,7 @@ void OpenEntry(OpenDialog& d) {
       filedlg.findname = kPattern;
       Rebuild(d);
     } else {
+      // The text from before selects its drive again.
       filedlg.fname = remembered;
       ChangeDir(remembered);
       ShowFname();

@@ -90,7 +90,7 @@ void SaveAsFile() {
   ShowDirectory(cur);
   const std::string real = cur.name + cur.ext;
   const std::string shown = ShortName(ScreenName(real), kNameLength);
-  uchar fore = ui.VIDEOMODE == '2' || ui.VIDEOMODE == '3' ? ui.black : ui.white;
+  uchar fore = PlainStyle() ? ui.black : ui.white;
   uchar back = ui.VIDEOMODE == '2' ? ui.cyan : ui.VIDEOMODE == '3' ? ui.gray : ui.green;
   for (;;) {
     std::string edit = shown;

@@ -409,7 +409,8 @@ TEST_F(OpenTest, DownAndUpPageThroughTheList) {
 }
 
 TEST_F(OpenTest, TheNameFieldSetsDriveDirectoryAndPattern) {
-  for (const char* f : {"c/radio/old/b1.rpd", "c/radio/old/a1.rpd", "c/radio/old/B2.RPD", "c/radio/x.rpd"})
+  for (const char* f : {"c/radio/old/b1.rpd", "c/radio/old/a1.rpd", "c/radio/old/B2.RPD", "c/radio/x.rpd",
+                        "c/my sets/set one.rpd"})
     tree.File(f, "x");
   MapDrive('F', (tree / "gone").string());
   MapDrive('H', tree.Dir("h").string());
@@ -429,6 +430,7 @@ TEST_F(OpenTest, TheNameFieldSetsDriveDirectoryAndPattern) {
       {"C:\\RADIO\\OLD\\..\\*.RPD", true, "C:\\radio", "x.rpd", nullptr},
       {"C:\\..\\..\\*.RPD", true, "C:\\", "UNTITLED.RPD", nullptr},
       {"D:\\*.RPD", true, "D:\\", "", nullptr},
+      {"C:\\MY SETS\\SET*.RPD", true, "C:\\my sets", "set one.rpd", nullptr},
       {"\\RADIO\\*.RPD", false, "C:\\", nullptr, nullptr},
       {"A1.RPD", false, "C:\\", nullptr, nullptr},
       {"", false, "C:\\", nullptr, nullptr},
@@ -905,8 +907,10 @@ TEST_F(OpenTest, ChangeDirCases) {
   EXPECT_EQ(filedlg.fname, "D:\\work");
 }
 
-TEST_F(OpenTest, ADirectoryThatCannotBeListedIsNotFound) {
+TEST_F(OpenTest, ADirectoryOrDriveThatCannotBeListedIsNotFound) {
   tree.Dir("c/locked");
+  MapDrive('G', tree.Dir("locked_drive").string());
+  fs::permissions(tree / "locked_drive", fs::perms::owner_all | fs::perms::others_exec);
   fs::permissions(tree.root(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(tree / "c", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(tree / "c/locked", fs::perms::owner_all | fs::perms::others_exec);
@@ -915,11 +919,18 @@ TEST_F(OpenTest, ADirectoryThatCannotBeListedIsNotFound) {
     EXPECT_NE(ChangeDir("C:\\LOCKED"), 0);
     EXPECT_EQ(GetCurDirText(), "C:\\");
     EXPECT_NE(DosChDir("C:\\locked"), 0);
+    // A drive whose directory cannot be listed is not ready.
+    Keys({key::Space});
+    EXPECT_NE(ChangeDir("G:\\"), 0);
+    EXPECT_TRUE(hl.console->keys.empty()) << "the message and its key";
+    EXPECT_EQ(GetDrive(), 2);
   };
   if (geteuid() != 0) {
     fs::permissions(tree / "c/locked", fs::perms::owner_exec);
+    fs::permissions(tree / "locked_drive", fs::perms::owner_exec);
     check();
     fs::permissions(tree / "c/locked", fs::perms::owner_all);
+    fs::permissions(tree / "locked_drive", fs::perms::owner_all);
     return;
   }
   pid_t pid = fork();
