@@ -20,9 +20,11 @@ std::string DriveText(int d) { return {static_cast<char>('A' + d), ':', '\\'}; }
 // shortened, visibly, on the screen only.
 std::string EntryText(const UDIR& e) {
   std::string name = ScreenName(e.buf);
-  if (e.attrib == kAttrDirectory || e.attrib == kAttrDrive)
-    return "<" + ShortName(name, kColumn - 2) + ">";
-  return ShortName(name, kColumn);
+  if (e.attrib != kAttrDirectory && e.attrib != kAttrDrive) return ShortName(name, kColumn);
+  std::string text(1, '<');
+  text += ShortName(name, kColumn - 2);
+  text += '>';
+  return text;
 }
 
 }  // namespace
