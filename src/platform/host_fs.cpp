@@ -162,6 +162,18 @@ std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path) {
   return entries;
 }
 
+std::optional<std::vector<std::string>> ListNames(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* d = ::readdir(dir)) {
+    std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
 bool ReadFileBlocks(const std::string& path,
                     const std::function<bool(std::string_view)>& sink) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

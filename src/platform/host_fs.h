@@ -34,6 +34,8 @@ struct HostEntry {
 // The entries of a directory in the file system's order, without "." and
 // "..". nullopt when it cannot be listed.
 std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path);
+// Only the names, in the same order: no look at each entry.
+std::optional<std::vector<std::string>> ListNames(const std::string& path);
 
 // Hands the file's bytes to sink in blocks, in order, until the end or until
 // sink returns false. False when the file cannot be opened or a read fails.

@@ -5,23 +5,8 @@ change replaces the file; a file that cannot be written is reported."""
 import pathlib
 
 import tmuxlib
-from expected_image import vhf_set_entries
+from expected_image import program_file as expected_file
 from tmuxlib import Session
-
-HEADER = "PC Programmer Data For Radio"
-
-
-def expected_file(channels):
-    """The file of a new VHF set with the given {index: (rx, tx)} channels."""
-    entries = vhf_set_entries(channels)
-    entries.append("00")  # the spare record's flags close the file
-    assert len(entries) == 809
-    text = HEADER + "\r\n"
-    for k, e in enumerate(entries):
-        text += e + " "
-        if (k + 1) % 16 == 0 and k + 1 < len(entries):
-            text += "\r\n"
-    return text.encode("ascii")
 
 
 def new_set(s):

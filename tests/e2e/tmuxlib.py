@@ -460,10 +460,18 @@ def cpu_ns(pid: int) -> Optional[int]:
         return None
 
 
+SKIPPED_STATUS = 77  # ctest's SKIP_RETURN_CODE for the end-to-end tests
+
+
+class Skip(Exception):
+    """Raised by a test that cannot run in this build; main() reports it as
+    skipped, with the reason."""
+
+
 def main(argv=None):
     """Runs the test_* functions of the calling script, each with the build
-    directory. Prints one line per test and "N passed, N failed"; exits 1 when
-    any failed."""
+    directory. Prints one line per test and "N passed, N failed, N skipped";
+    exits 1 when any failed, SKIPPED_STATUS when every test was skipped."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="build directory holding kb300prog")
     parser.add_argument("-k", default="", help="run only tests whose names contain this")
@@ -474,11 +482,14 @@ def main(argv=None):
     module = sys.modules["__main__"]
     tests = [(name, fn) for name, fn in vars(module).items()
              if name.startswith("test_") and callable(fn) and opts.k in name]
-    passed = failed = 0
+    passed = failed = skipped = 0
     for name, fn in tests:
         start = time.monotonic()
         try:
             fn(opts.build)
+        except Skip as why:
+            skipped += 1
+            print(f"skip {name}: {why}")
         except Exception:  # noqa: BLE001 - every failure is reported
             failed += 1
             print(f"FAIL {name} ({time.monotonic() - start:.2f} s)")
@@ -487,5 +498,7 @@ def main(argv=None):
             passed += 1
             print(f"ok   {name} ({time.monotonic() - start:.2f} s)")
         sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed or not tests else 0)
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    if failed or not tests:
+        sys.exit(1)
+    sys.exit(SKIPPED_STATUS if skipped and not passed else 0)
