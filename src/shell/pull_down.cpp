@@ -100,7 +100,9 @@ void DrawPullDown(int n) {
     if (item.text.empty()) {
       ytDrawInLine(s.separator_from, s.separator_to, item.row, ui.black, ui.gray, 2);
     } else {
-      ytACOutString(s.text_x, item.row, ui.black, ui.gray, item.text, HotPosition(n, item.row));
+      ytOutString(s.text_x, item.row, ui.black, ui.gray, item.text);
+      int hot = s.text_x + HotPosition(n, item.row) - 1;
+      ytSetAttrib(hot, hot, item.row, ui.red, ui.gray);
     }
   }
   switch (n) {
