@@ -359,11 +359,11 @@ void TerminalConsole::Impl::show_cursor(int shape) {
     return;
   }
   set_visibility(1);
-  // DECSCUSR: 0 the terminal's default, 1 blinking block, 3 blinking
-  // underline, 5 blinking bar.
+  // DECSCUSR: 1 blinking block, 3 blinking underline, 5 blinking bar; the
+  // normal cursor is the terminal's own (its reset, style 0 here).
   int style = normal ? 0 : big ? 1 : (shape == 1 ? 5 : 3);
   if (style != shown_style) {
-    write_out(ExpandCapability(tiparm(cursor_style, style)));
+    write_out(normal ? cursor_reset : ExpandCapability(tiparm(cursor_style, style)));
     shown_style = style;
   }
 }
