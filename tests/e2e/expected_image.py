@@ -1,7 +1,9 @@
 """The radio image entries of a new VHF set, as the end-to-end tests expect
-them in files and in a radio's memory."""
+them in files and in a radio's memory, and the programming file that holds
+them."""
 
 EMPTY = "___.____"
+FILE_HEADER = "PC Programmer Data For Radio"
 
 
 def vhf_set_entries(channels):
@@ -18,3 +20,22 @@ def vhf_set_entries(channels):
         entries += ["%02X" % flags, "00", "00", rx[1:3], rx[4:6], rx[6] + tx[1], tx[2] + tx[4],
                     tx[5:7]]
     return entries
+
+
+def vhf_file_bytes(channels, header=None, flags=None):
+    """The programming file of a new VHF set with the given {index: (rx, tx)}
+    channels; header entries replaced by {index: text} and channel flag
+    entries by {record: text}."""
+    entries = vhf_set_entries(channels)
+    for i, text in (header or {}).items():
+        entries[i] = text
+    for k, text in (flags or {}).items():
+        entries[16 + 8 * k] = text
+    entries.append("00")  # the spare record's flags close the file
+    assert len(entries) == 809
+    text = FILE_HEADER + "\r\n"
+    for k, e in enumerate(entries):
+        text += e + " "
+        if (k + 1) % 16 == 0 and k + 1 < len(entries):
+            text += "\r\n"
+    return text.encode("ascii")

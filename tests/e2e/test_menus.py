@@ -10,12 +10,11 @@ import shutil
 import tempfile
 
 import tmuxlib
-from expected_image import vhf_set_entries
-from tmuxlib import Session
+from expected_image import vhf_file_bytes
+from tmuxlib import Session, expect_colours, expect_cursor, start_vhf
 
 BLACK, BLUE, GREEN, CYAN, RED, GRAY, DGRAY, WHITE = 0, 1, 2, 3, 4, 7, 8, 15
 ARGS = ["--sound", "none"]
-HEADER = "PC Programmer Data For Radio"
 
 # Menu: F key, Alt key, title column and width, a text of the pull-down at
 # its column and row.
@@ -29,52 +28,13 @@ MENUS = [
 ]
 
 
-def expect_colours(s, col, row, fg, bg):
-    want = (fg, bg)
-    s.wait_until(lambda: s.colours(col, row) == want, what="colours %r at (%d, %d), have %r"
-                 % (want, col, row, s.colours(col, row)))
-
-
-def expect_cursor(s, col, row, visible=True):
-    s.wait_until(lambda: s.cursor() == (col, row, visible),
-                 what="cursor at (%d, %d) %s, have %r"
-                 % (col, row, "shown" if visible else "hidden", s.cursor()))
-
-
-def new_set(s):
-    """Past the logo and the band window to the grid of a new VHF set."""
-    s.wait_text("Press any key to continue...")
-    s.send("Space")
-    s.wait_text(" Select Frequency Band ")
-    s.send("Enter")
-    s.wait_gone(" Select Frequency Band ")
-    s.wait_text("[ C:\\UNTITLED.RPD ]", row=2)
-
-
 def grid_status(s):
     s.wait_text("F7 Up Load", col=14, row=25)
 
 
-def expected_file(channels, header, flags):
-    """The file of a new VHF set with the given channels, header entries
-    replaced ({index: text}) and channel flag entries replaced ({record: text})."""
-    entries = vhf_set_entries(channels)
-    for i, text in header.items():
-        entries[i] = text
-    for k, text in flags.items():
-        entries[16 + 8 * k] = text
-    entries.append("00")
-    text = HEADER + "\r\n"
-    for k, e in enumerate(entries):
-        text += e + " "
-        if (k + 1) % 16 == 0 and k + 1 < len(entries):
-            text += "\r\n"
-    return text.encode("ascii")
-
-
 def test_each_menu_opens_with_its_key_and_its_alt_letter(build):
     with Session(build, ARGS) as s:
-        new_set(s)
+        start_vhf(s)
         for fkey, alt, title_x, title_w, text, x, y in MENUS:
             for k in (fkey, alt):
                 s.send(k)
@@ -99,7 +59,7 @@ def test_each_menu_opens_with_its_key_and_its_alt_letter(build):
 
 def test_values_set_in_the_menus_are_saved(build):
     with Session(build, ARGS) as s:
-        new_set(s)
+        start_vhf(s)
         # Channel 1: receive 150.0125, the same to transmit.
         s.type("1500125")
         s.send("Enter", "Tab")
@@ -153,7 +113,7 @@ def test_values_set_in_the_menus_are_saved(build):
         # Alt+S writes all of it.
         s.send("M-s")
         target = pathlib.Path(s.cwd) / "UNTITLED.RPD"
-        want = expected_file({0: ("150.0125", "150.0125")},
+        want = vhf_file_bytes({0: ("150.0125", "150.0125")},
                              {1: "24", 2: "68", 3: "10", 6: "07", 7: "22", 8: "04", 9: "02",
                               10: "82"},
                              {0: "D4"})
@@ -169,7 +129,7 @@ def test_values_set_in_the_menus_are_saved(build):
 
 def test_summary_pages_and_channel_options_move_the_work_channel(build):
     with Session(build, ARGS) as s:
-        new_set(s)
+        start_vhf(s)
         s.send("F6")
         s.wait_text("   1  ", col=9, row=4)
         expect_colours(s, 40, 4, BLACK, GREEN)
@@ -199,7 +159,7 @@ def test_the_menus_in_variant_3(build):
         with open(os.path.join(cwd, "video.cfg"), "w") as f:
             f.write("3")
         with Session(build, ARGS, cwd=cwd) as s:
-            new_set(s)
+            start_vhf(s)
             expect_cursor(s, 20, 6, visible=False)  # the grid's cursor shape is 0 here
             # The plain style marks the selected item with a visible cursor.
             s.send("F1")

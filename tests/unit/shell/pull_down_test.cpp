@@ -4,6 +4,7 @@
 // menus.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,25 +380,37 @@ TEST_F(PullDownTest, ItemsWhoseCommandsAreNotInThisBuildDoNothing) {
 }
 
 TEST_F(PullDownTest, SpaceTogglesTheBeepToneAndThePort) {
+  struct Case {
+    std::initializer_list<int> to_item;
+    std::function<int()> value;
+    int x, row;
+    int first, second;  // the value after one Space and after two
+    const char *first_text, *second_text;
+  };
+  const Case cases[] = {
+      {{key::F2, key::End, key::Up}, [] { return int{data.BeepEd}; }, 39, 10, 1, 0, "Disable",
+       "Enable "},
+      {{key::F3, key::End}, [] { return data.ComPort; }, 47, 6, 2, 1, "COM 2", "COM 1"},
+  };
   for (char variant : {char(1), '2'}) {
-    StartIn(variant);
-    Loop({key::F2, key::End, key::Up, key::Space});
-    EXPECT_EQ(data.BeepEd, 1);
-    EXPECT_EQ(ScreenText(39, 45, 10), "Disable");
-    EXPECT_EQ(CellAttr(39, 10), BarAttr());
-    EditKey(key::Space);
-    EXPECT_EQ(data.BeepEd, 0);
-    EXPECT_EQ(ScreenText(39, 45, 10), "Enable ");
-    Loop({key::F3, key::End, key::Space});
-    EXPECT_EQ(data.ComPort, 2);
-    EXPECT_EQ(ScreenText(47, 51, 6), "COM 2");
-    EXPECT_EQ(CellAttr(47, 6), BarAttr());
-    EditKey(key::Space);
-    EXPECT_EQ(data.ComPort, 1);
-    EXPECT_EQ(ScreenText(47, 51, 6), "COM 1");
+    for (const Case& c : cases) {
+      StartIn(variant);
+      const int len = static_cast<int>(std::string(c.first_text).size());
+      Loop(c.to_item);
+      EditKey(key::Space);
+      EXPECT_EQ(c.value(), c.first);
+      EXPECT_EQ(ScreenText(c.x, c.x + len - 1, c.row), c.first_text);
+      EXPECT_EQ(CellAttr(c.x, c.row), BarAttr());
+      EditKey(key::Space);
+      EXPECT_EQ(c.value(), c.second);
+      EXPECT_EQ(ScreenText(c.x, c.x + len - 1, c.row), c.second_text);
+    }
     // Space on an item without a toggle does nothing.
-    Loop({key::Home, key::Space, key::F1, key::Space, key::F5, key::Space});
-    EXPECT_EQ(data.ComPort, 1);
+    ProgramData set = data;
+    Loop({key::F3, key::Home, key::Space, key::F1, key::Space, key::F5, key::Space});
+    EXPECT_EQ(data.ComPort, set.ComPort);
+    EXPECT_EQ(data.BeepEd, set.BeepEd);
+    EXPECT_EQ(data.ChBuf, set.ChBuf);
     EXPECT_EQ(data.JFlag, 2u);
   }
 }
