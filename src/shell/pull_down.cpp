@@ -121,6 +121,29 @@ void DrawPullDown(int n) {
   }
 }
 
+// The bar of the current row of menu MMcnt in the bar colours, in the
+// plain style with the cursor on it; and its removal.
+void DrawBar() {
+  const int n = menu.MMcnt;
+  if (n == kSummaryMenu) {
+    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, BarFore(), ui.green);
+    if (PlainStyle()) ytSetCurXy(kSummaryBarFrom + 1, static_cast<uchar>(menu.UCur));
+    return;
+  }
+  int row = CurrentRow(n);
+  PaintBar(n, row, BarFore(), ui.green);
+  if (PlainStyle()) ytSetCurXy(static_cast<uchar>(MMx[n] + 1), static_cast<uchar>(row));
+}
+
+void RestoreBar() {
+  const int n = menu.MMcnt;
+  if (n == kSummaryMenu) {
+    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, ui.black, ui.gray);
+  } else {
+    PaintBar(n, CurrentRow(n), ui.black, ui.gray);
+  }
+}
+
 // Up and Down: the next item row, over a separator, wrapping at both ends.
 int StepRow(int n, int row, int step) {
   const int last = Shape(n).last_item;
@@ -170,27 +193,6 @@ void RunSelected(int row_before) {
 }  // namespace
 
 uchar BarFore() { return PlainStyle() ? ui.red : ui.black; }
-
-void DrawBar() {
-  const int n = menu.MMcnt;
-  if (n == kSummaryMenu) {
-    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, BarFore(), ui.green);
-    if (PlainStyle()) ytSetCurXy(kSummaryBarFrom + 1, static_cast<uchar>(menu.UCur));
-    return;
-  }
-  int row = CurrentRow(n);
-  PaintBar(n, row, BarFore(), ui.green);
-  if (PlainStyle()) ytSetCurXy(static_cast<uchar>(MMx[n] + 1), static_cast<uchar>(row));
-}
-
-void RestoreBar() {
-  const int n = menu.MMcnt;
-  if (n == kSummaryMenu) {
-    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, ui.black, ui.gray);
-  } else {
-    PaintBar(n, CurrentRow(n), ui.black, ui.gray);
-  }
-}
 
 int MenuNumber(int key) {
   switch (key) {

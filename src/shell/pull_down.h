@@ -14,11 +14,8 @@ void ShowSubMenu();
 // One key while a menu is open.
 void ChoiceSubMenu(int key);
 
-// The selection bar of the current row of menu MMcnt in the bar colours
-// (in the plain style with the cursor on it), and its removal.
-void DrawBar();
-void RestoreBar();
-// The bar's text colour: black in the colour style, red in the plain one.
+// The selection bar's text colour: black in the colour style, red in the
+// plain one; on green.
 uchar BarFore();
 
 // The menu number of a menu key (F1 to F6, Alt+F, Y, P, C, O, U), else -1.
