@@ -352,16 +352,18 @@ void TerminalConsole::Impl::show_cursor(int shape) {
     set_visibility(0);
     return;
   }
-  bool big = shape >= 10;  // 14: the text fields' block
+  bool normal = shape == kNormalCursorShape;
+  bool big = !normal && shape >= 10;  // 14: the text fields' block
   if (cursor_style == nullptr) {
     set_visibility(big ? 2 : 1);
     return;
   }
   set_visibility(1);
-  // DECSCUSR: 1 blinking block, 3 blinking underline, 5 blinking bar.
-  int style = big ? 1 : (shape == 1 ? 5 : 3);
+  // DECSCUSR: 1 blinking block, 3 blinking underline, 5 blinking bar; the
+  // normal cursor is the terminal's own (its reset, style 0 here).
+  int style = normal ? 0 : big ? 1 : (shape == 1 ? 5 : 3);
   if (style != shown_style) {
-    write_out(ExpandCapability(tiparm(cursor_style, style)));
+    write_out(normal ? cursor_reset : ExpandCapability(tiparm(cursor_style, style)));
     shown_style = style;
   }
 }

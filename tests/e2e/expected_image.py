@@ -3,7 +3,7 @@ them in files and in a radio's memory, and the programming file that holds
 them."""
 
 EMPTY = "___.____"
-HEADER = "PC Programmer Data For Radio"
+FILE_HEADER = "PC Programmer Data For Radio"
 
 
 def vhf_set_entries(channels, narrow=()):
@@ -25,13 +25,18 @@ def vhf_set_entries(channels, narrow=()):
     return entries
 
 
-def program_file(channels, narrow=()):
-    """The bytes of the file of a new VHF set with the given {index: (rx, tx)}
-    channels (narrow as for vhf_set_entries)."""
+def vhf_file_bytes(channels, header=None, flags=None, narrow=()):
+    """The programming file of a new VHF set with the given {index: (rx, tx)}
+    channels (narrow as for vhf_set_entries); header entries replaced by
+    {index: text} and channel flag entries by {record: text}."""
     entries = vhf_set_entries(channels, narrow)
+    for i, text in (header or {}).items():
+        entries[i] = text
+    for k, text in (flags or {}).items():
+        entries[16 + 8 * k] = text
     entries.append("00")  # the spare record's flags close the file
     assert len(entries) == 809
-    text = HEADER + "\r\n"
+    text = FILE_HEADER + "\r\n"
     for k, e in enumerate(entries):
         text += e + " "
         if (k + 1) % 16 == 0 and k + 1 < len(entries):

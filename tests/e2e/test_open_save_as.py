@@ -3,17 +3,14 @@
 then the hot letters O and A): a file opened from a subdirectory by keys,
 changed and saved back to its own host name; Save As into another directory;
 Cancel after browsing keeps the directory reached; an accented name typed in
-capitals finds the host's file in small letters.
-
-Needs the File menu: until it is built, F1 opens no menu and every test here
-is reported as skipped."""
+capitals finds the host's file in small letters."""
 import os
 import pathlib
 
 import tmuxlib
-from expected_image import EMPTY, program_file
-from test_save import new_set, wait_file
-from tmuxlib import Session
+from expected_image import EMPTY, vhf_file_bytes
+from test_save import wait_file
+from tmuxlib import Session, start_vhf
 
 SELECTED = (14, 2)  # yellow on green: the selected entry of the list with the focus
 
@@ -21,10 +18,7 @@ SELECTED = (14, 2)  # yellow on green: the selected entry of the list with the f
 def file_menu(s, letter):
     """F1, then the hot letter of a File menu item."""
     s.send("F1")
-    try:
-        s.wait_text(" Open...", row=4, timeout=3)
-    except AssertionError:
-        raise tmuxlib.Skip("needs the File menu (F1 opens no menu in this build)") from None
+    s.wait_text(" Open...", row=4)
     s.type(letter)
 
 
@@ -67,9 +61,9 @@ def test_open_from_a_subdirectory_change_a_channel_and_save_back(build):
         radio = pathlib.Path(s.cwd) / "radio"
         (radio / "old").mkdir(parents=True)
         channels = {0: ("150.0250", EMPTY)}
-        (radio / "set1.rpd").write_bytes(program_file(channels))
+        (radio / "set1.rpd").write_bytes(vhf_file_bytes(channels))
         (radio / "a_very_long_programming_name.rpd").write_bytes(b"not a programming file")
-        new_set(s)
+        start_vhf(s)
         open_dialog(s, "C:\\*.RPD")
         s.send("Tab")
         s.wait_until(lambda: s.colours(18, 11) == SELECTED, what="the list to have the focus")
@@ -93,7 +87,7 @@ def test_open_from_a_subdirectory_change_a_channel_and_save_back(build):
         s.send("M-s")
         channels[1] = ("152.0000", EMPTY)
         # Reading the file emptied its empty channels afresh, at 12.5 kHz.
-        wait_file(s, radio / "set1.rpd", program_file(channels, narrow=range(1, 99)))
+        wait_file(s, radio / "set1.rpd", vhf_file_bytes(channels, narrow=range(1, 99)))
         assert sorted(p.name for p in radio.iterdir()) == [
             "a_very_long_programming_name.rpd", "old", "set1.rpd"]
 
@@ -102,7 +96,7 @@ def test_save_as_into_another_directory(build):
     with Session(build, ["--sound", "none"]) as s:
         work = pathlib.Path(s.cwd) / "work"
         work.mkdir()
-        new_set(s)
+        start_vhf(s)
         s.type("1500250")
         s.send("Enter")
         s.wait_text("150.0250MHz", col=20, row=6)
@@ -123,7 +117,7 @@ def test_save_as_into_another_directory(build):
         clear_field(s, 12)
         s.type("\\work\\b1")
         s.send("Enter")
-        wait_file(s, work / "B1.RPD", program_file({0: ("150.0250", EMPTY)}))
+        wait_file(s, work / "B1.RPD", vhf_file_bytes({0: ("150.0250", EMPTY)}))
         s.wait_gone(" Save File As ")
         s.wait_text("[ C:\\work\\B1.RPD ]", row=2)
         assert sorted(p.name for p in pathlib.Path(s.cwd).iterdir()) == ["work"]
@@ -133,7 +127,7 @@ def test_cancel_after_browsing_keeps_the_directory_reached(build):
     with Session(build, ["--sound", "none"]) as s:
         radio = pathlib.Path(s.cwd) / "radio"
         radio.mkdir()
-        new_set(s)
+        start_vhf(s)
         open_dialog(s, "C:\\*.RPD")
         s.send("Tab")
         s.wait_until(lambda: s.colours(18, 11) == SELECTED, what="the list to have the focus")
@@ -163,8 +157,8 @@ def test_cancel_after_browsing_keeps_the_directory_reached(build):
 def test_an_accented_name_in_capitals_finds_the_host_file(build):
     with Session(build, ["--sound", "none"]) as s:
         channels = {0: ("151.0125", EMPTY)}
-        (pathlib.Path(s.cwd) / "été.rpd").write_bytes(program_file(channels))
-        new_set(s)
+        (pathlib.Path(s.cwd) / "été.rpd").write_bytes(vhf_file_bytes(channels))
+        start_vhf(s)
         open_dialog(s, "C:\\*.RPD")
         clear_field(s, 8)
         s.type("c:\\été.rpd")

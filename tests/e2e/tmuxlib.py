@@ -424,6 +424,30 @@ class Session:
         return False
 
 
+def expect_colours(s: Session, col: int, row: int, fg: int, bg: int):
+    """Waits until the cell shows PC colours fg on bg."""
+    want = (fg, bg)
+    s.wait_until(lambda: s.colours(col, row) == want, what="colours %r at (%d, %d), have %r"
+                 % (want, col, row, s.colours(col, row)))
+
+
+def expect_cursor(s: Session, col: int, row: int, visible: bool = True):
+    """Waits until the cursor stands at (col, row), shown or hidden."""
+    s.wait_until(lambda: s.cursor() == (col, row, visible),
+                 what="cursor at (%d, %d) %s, have %r"
+                 % (col, row, "shown" if visible else "hidden", s.cursor()))
+
+
+def start_vhf(s: Session):
+    """Past the logo and the band window to the grid of a new VHF set."""
+    s.wait_text("Press any key to continue...")
+    s.send("Space")
+    s.wait_text(" Select Frequency Band ", col=31, row=7)
+    s.send("Enter")
+    s.wait_gone(" Select Frequency Band ")
+    s.wait_text("  Ch  1  ", col=4, row=6)
+
+
 def _children(pid: int) -> list:
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
@@ -460,18 +484,10 @@ def cpu_ns(pid: int) -> Optional[int]:
         return None
 
 
-SKIPPED_STATUS = 77  # ctest's SKIP_RETURN_CODE for the end-to-end tests
-
-
-class Skip(Exception):
-    """Raised by a test that cannot run in this build; main() reports it as
-    skipped, with the reason."""
-
-
 def main(argv=None):
     """Runs the test_* functions of the calling script, each with the build
-    directory. Prints one line per test and "N passed, N failed, N skipped";
-    exits 1 when any failed, SKIPPED_STATUS when every test was skipped."""
+    directory. Prints one line per test and "N passed, N failed"; exits 1 when
+    any failed."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="build directory holding kb300prog")
     parser.add_argument("-k", default="", help="run only tests whose names contain this")
@@ -482,14 +498,11 @@ def main(argv=None):
     module = sys.modules["__main__"]
     tests = [(name, fn) for name, fn in vars(module).items()
              if name.startswith("test_") and callable(fn) and opts.k in name]
-    passed = failed = skipped = 0
+    passed = failed = 0
     for name, fn in tests:
         start = time.monotonic()
         try:
             fn(opts.build)
-        except Skip as why:
-            skipped += 1
-            print(f"skip {name}: {why}")
         except Exception:  # noqa: BLE001 - every failure is reported
             failed += 1
             print(f"FAIL {name} ({time.monotonic() - start:.2f} s)")
@@ -498,7 +511,5 @@ def main(argv=None):
             passed += 1
             print(f"ok   {name} ({time.monotonic() - start:.2f} s)")
         sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    if failed or not tests:
-        sys.exit(1)
-    sys.exit(SKIPPED_STATUS if skipped and not passed else 0)
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed or not tests else 0)

@@ -197,6 +197,14 @@ TEST(TerminalPresent, CursorShapes) {
   std::string thin = t.present(s);
   EXPECT_NE(thin.find("\033[?25h"), std::string::npos);
   EXPECT_NE(thin.find("\033[5 q"), std::string::npos);
+  // The plain-style menus' normal cursor: the terminal's own, shown.
+  s.cur_shape = 0;
+  t.present(s);
+  s.cur_shape = kNormalCursorShape;
+  std::string normal = t.present(s);
+  EXPECT_NE(normal.find("\033[?25h"), std::string::npos);
+  EXPECT_NE(normal.find("\033[2 q"), std::string::npos);
+  EXPECT_EQ(normal.find("\033[3 q"), std::string::npos);
 }
 
 TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
