@@ -155,6 +155,15 @@ def test_write_then_read_back(build):
             # The last block is read twice, then the program waits for a key.
             s.wait_until(lambda: radio.count("read 0328") == 2, TRANSFER_S, "the last block read")
             s.wait_text(" Reading Address : 317H", col=22, row=9)
+            # The end shows: the state line says how the read went, the hint
+            # line gave way to the end line, in the Down Load's colours (cyan
+            # on light blue is blinking cyan on blue, as on the PC).
+            s.wait_text(" Working         : Complete          ", col=22, row=10)
+            s.wait_text("   End   :          Press any key      ", col=21, row=14)
+            end_line = s.cells()[13]
+            looks = [(tmuxlib.pc_colour(c.fg), tmuxlib.pc_colour(c.bg), "blink" in c.attrs)
+                     for c in (end_line[20], end_line[27], end_line[28])]
+            assert looks == [(3, 1, True), (3, 1, True), (3, 1, False)], looks
             s.send("Space")
             s.wait_text("150.0250MHz         NO        ___.____MHz", row=6)
             s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
@@ -261,7 +270,9 @@ def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
             s.send("y")
             # Nine attempts of two requests of 200 ms for the block, then the beep.
             s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
-            s.wait_text(" Working         : Data Request", col=22, row=10)
+            s.wait_text(" Working         : Stopped at 00C4 H ", col=22, row=10,
+                        timeout=TRANSFER_S)
+            s.wait_text("   End   :          Press any key      ", col=21, row=14)
             s.send("Space")
             s.wait_text(" Read failed at address 00C4 H ", row=12, timeout=TRANSFER_S)
             s.wait_text(" System Error ", col=33, row=10)
