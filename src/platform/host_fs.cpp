@@ -27,13 +27,23 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A symbolic link is written through: its target is the file replaced.
-std::string WriteTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::array<char, PATH_MAX> real{};
-  if (::realpath(path.c_str(), real.data()) == nullptr) return path;
-  return real.data();
+// A symbolic link is written through, whether its file exists or not: the
+// file at the end of the links is the one replaced or created, and the
+// links stay. 0, or ELOOP for links that never end.
+int WriteTarget(const std::string& path, std::string& target) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them
+  target = path;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::array<char, PATH_MAX> buf{};
+    ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= buf.size()) return ENAMETOOLONG;
+    std::string link(buf.data(), static_cast<std::size_t>(n));
+    target = !link.empty() && link.front() == '/' ? link : DirName(target) + "/" + link;
+  }
+  return ELOOP;
 }
 
 struct TempFile {
@@ -187,7 +197,8 @@ bool ReadFileBlocks(const std::string& path,
 }
 
 int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
-  const std::string target = WriteTarget(path);
+  std::string target;
+  if (int rc = WriteTarget(path, target)) return rc;
   if (int rc = CheckTarget(target)) return rc;
   TempFile tmp;
   if (int rc = CreateTemp(target, tmp)) return rc;
