@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/signals.h"
+
 namespace kb::platform {
 namespace {
 
@@ -56,12 +58,17 @@ int CreateTemp(const std::string& target, TempFile& tmp) {
   std::string stem = DirName(target) + "/." + BaseName(target) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    // Armed before the file exists, so that no moment is left uncovered; the
+    // name holds this process's id, so it is nobody else's file.
+    ArmTemporaryFileRemoval(name);
     int fd = WriteCalls().create(name.c_str());
     if (fd >= 0) {
       tmp = {fd, name};
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    int err = errno;
+    DisarmTemporaryFileRemoval();
+    if (err != EEXIST) return err;
   }
   return EEXIST;
 }
@@ -208,10 +215,9 @@ int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush)
   int close_rc = Close(tmp.fd);
   if (rc == 0) rc = close_rc;
   if (rc == 0) rc = Rename(tmp.path, target);
-  if (rc != 0) {
-    ::unlink(tmp.path.c_str());
-    return rc;
-  }
+  if (rc != 0) ::unlink(tmp.path.c_str());
+  DisarmTemporaryFileRemoval();
+  if (rc != 0) return rc;
   if (flush) SyncDirectory(DirName(target));
   return 0;
 }
