@@ -57,9 +57,9 @@ def test_start_and_leave_without_an_alternate_screen(build):
             expect_clean_end(s, 0, term)
 
 
-def test_an_ending_signal_without_an_alternate_screen(build):
+def test_signals_without_an_alternate_screen(build):
     for term in NO_ALTERNATE_SCREEN:
-        for sig in (signal.SIGTERM, signal.SIGHUP):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGSEGV):
             with start(build, term) as s:
                 to_the_grid(s)
                 os.kill(s.program_pid(), sig)
