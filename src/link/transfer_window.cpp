@@ -42,7 +42,9 @@ void CountBlock(Progress& progress, unsigned addr) {
   ytOutString(41, 9, ui.black, ui.gray, text.data());
 }
 
-std::string StoppedAtState(unsigned addr) { return " Working         : Stopped at " + Hex4(addr) + " H "; }
+std::string StoppedAtState(unsigned addr) {
+  return " Working         : Stopped at " + Hex4(addr) + " H ";
+}
 
 void ShowState(std::string_view state) { ytOutString(22, 10, ui.black, ui.gray, state); }
 

@@ -124,25 +124,30 @@ bool IsParameter(char32_t c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediate(char32_t c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
 
-// The numbers of a parameter string ("1;5"); empty ones are 0. nullopt for
-// anything else (private markers, intermediates), which no key sends.
-std::optional<std::array<int, 3>> Parameters(std::u32string_view text, int& count) {
+// The numbers of a parameter string such as "1;5" (an empty one is 0).
+struct Parameters {
   std::array<int, 3> values{};
-  count = 0;
-  if (text.empty()) return values;
-  count = 1;
+  int count = 0;
+  int operator[](int i) const { return values[static_cast<std::size_t>(i)]; }
+};
+// nullopt for anything else (private markers, intermediates, more numbers
+// than any key sends).
+std::optional<Parameters> ParseParameters(std::u32string_view text) {
+  Parameters p;
+  if (text.empty()) return p;
+  p.count = 1;
   for (char32_t c : text) {
     if (c == ';') {
-      if (count == static_cast<int>(values.size())) return std::nullopt;
-      ++count;
+      if (p.count == static_cast<int>(p.values.size())) return std::nullopt;
+      ++p.count;
     } else if (c >= '0' && c <= '9') {
-      int& v = values[static_cast<std::size_t>(count - 1)];
+      int& v = p.values[static_cast<std::size_t>(p.count - 1)];
       if (v < 1000) v = v * 10 + static_cast<int>(c - '0');
     } else {
       return std::nullopt;
     }
   }
-  return values;
+  return p;
 }
 
 // Esc [ n ~ (VT220; rxvt's Esc [ n ^ with Ctrl) by its number.
@@ -172,26 +177,27 @@ int CursorOrFunctionKey(char32_t final, int modifier) {
     case 'H': return NamedCode("kHOM", modifier);
     case 'F': return NamedCode("kEND", modifier);
     case 'E': return kKeypadFive;
-    case 'P': case 'Q': case 'R': case 'S': return FunctionCode(static_cast<int>(final - 'P') + 1, modifier);
+    case 'P': case 'Q': case 'R': case 'S':
+      return FunctionCode(static_cast<int>(final - 'P') + 1, modifier);
     default: return 0;
   }
 }
 
 int CsiKey(std::u32string_view parameters, char32_t final) {
-  int count = 0;
-  auto p = Parameters(parameters, count);
+  auto p = ParseParameters(parameters);
   if (!p) return 0;
-  const auto& v = *p;
+  const Parameters& v = *p;
+  int modifier = v.count >= 2 ? v[1] : 1;
   switch (final) {
     case 'Z': return key::ShiftTab;
     case 'a': return key::Up;  // rxvt: the cursor keys with Shift
     case 'b': return key::Down;
     case 'c': return key::Right;
     case 'd': return key::Left;
-    case '~': return TildeKey(v[0], count >= 2 ? v[1] : 1);
+    case '~': return TildeKey(v[0], modifier);
     case '^': return TildeKey(v[0], 5);  // rxvt: with Ctrl
     case '@': return TildeKey(v[0], 6);  // rxvt: with Ctrl and Shift
-    default: return CursorOrFunctionKey(final, count >= 2 ? v[1] : 1);
+    default: return CursorOrFunctionKey(final, modifier);
   }
 }
 
@@ -213,10 +219,9 @@ int KeypadKey(char32_t final) {
 
 // Esc O, with the modifier as its parameter in older xterms (Esc O 5 P).
 int Ss3Key(std::u32string_view parameters, char32_t final) {
-  int count = 0;
-  auto p = Parameters(parameters, count);
+  auto p = ParseParameters(parameters);
   if (!p) return 0;
-  int modifier = count > 0 ? (*p)[static_cast<std::size_t>(count - 1)] : 1;
+  int modifier = p->count > 0 ? (*p)[p->count - 1] : 1;
   switch (final) {
     case 'a': return key::CtrlUp;  // rxvt: the cursor keys with Ctrl
     case 'b': return key::CtrlDown;
@@ -225,7 +230,7 @@ int Ss3Key(std::u32string_view parameters, char32_t final) {
     default: break;
   }
   if (int code = CursorOrFunctionKey(final, modifier)) return code;
-  return count == 0 ? KeypadKey(final) : 0;
+  return p->count == 0 ? KeypadKey(final) : 0;
 }
 
 // The Linux console's F1-F5: Esc [ [ A to Esc [ [ E.
@@ -314,7 +319,8 @@ std::optional<EscapeKey> DecodeEscape(std::u32string_view after, bool ended) {
   }
   if (!IsFinal(after[i])) return i == 1 ? alt_intro : EscapeKey{i, 0};
   std::u32string_view parameters = after.substr(1, i - 1);
-  return EscapeKey{i + 1, intro == '[' ? CsiKey(parameters, after[i]) : Ss3Key(parameters, after[i])};
+  int code = intro == '[' ? CsiKey(parameters, after[i]) : Ss3Key(parameters, after[i]);
+  return EscapeKey{i + 1, code};
 }
 
 int DecodeSequence(std::string_view bytes) {

@@ -129,7 +129,7 @@ struct TerminalConsole::Impl {
   bool read_key(RawKey& k);
   int decode(const RawKey& k);
   int decode_escape();
-  bool more_input();
+  bool sequence_input(bool begun, RawKey& k);
   void notice_key(int code);
   bool wait_input(int timeout_ms);
   void check_resize();
@@ -431,8 +431,6 @@ int TerminalConsole::Impl::decode(const RawKey& k) {
 
 // An Esc that ncurses has not made a key of: Alt with the next character, or
 // a control sequence that the description does not list, read to its end.
-// ncurses has already waited the Esc delay for the first character after
-// the Esc; each further one of a sequence gets the same time.
 int TerminalConsole::Impl::decode_escape() {
   std::u32string after;
   bool ended = false;
@@ -443,7 +441,7 @@ int TerminalConsole::Impl::decode_escape() {
       return key->code;
     }
     RawKey next;
-    if (!read_key(next) && !(!after.empty() && more_input() && read_key(next))) {
+    if (!sequence_input(!after.empty(), next)) {
       ended = true;
     } else if (next.is_code) {
       pending.push_front(next);  // a key of its own: what came before it ends here
@@ -454,9 +452,13 @@ int TerminalConsole::Impl::decode_escape() {
   }
 }
 
-bool TerminalConsole::Impl::more_input() {
+// The next input after an Esc. ncurses has already waited the Esc delay for
+// the first; each further character of a sequence gets the same time.
+bool TerminalConsole::Impl::sequence_input(bool begun, RawKey& k) {
+  if (read_key(k)) return true;
+  if (!begun) return false;
   pollfd p{in_fd, POLLIN, 0};
-  return poll(&p, 1, kEscDelayMs) > 0 && (p.revents & POLLIN);
+  return poll(&p, 1, kEscDelayMs) > 0 && (p.revents & POLLIN) && read_key(k);
 }
 
 // While the size notice is shown the program cannot be used, but it can be

@@ -155,7 +155,9 @@ struct RawCase {
 void ExpectRaw(const std::vector<RawCase>& cases) {
   for (const RawCase& c : cases) {
     std::string visible;
-    for (const char* p = c.bytes; *p; ++p) visible += *p == 27 ? std::string("\\e") : std::string(1, *p);
+    for (const char* p = c.bytes; *p; ++p) {
+      visible += *p == 27 ? std::string("\\e") : std::string(1, *p);
+    }
     EXPECT_EQ(Keys(c.bytes), c.keys) << visible;
   }
 }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/present_bytes.h"
 #include "support/headless.h"
@@ -86,7 +88,8 @@ TEST(TerminalKeys, EscAloneAndKeysTogether) {
 }
 
 // Bytes typed at once and the keys they make, in order, and nothing else.
-void ExpectTyped(PtyTerminal& t, std::initializer_list<std::pair<const char*, std::vector<int>>> cases) {
+using TypedKeys = std::pair<const char*, std::vector<int>>;
+void ExpectTyped(PtyTerminal& t, std::initializer_list<TypedKeys> cases) {
   for (const auto& [bytes, keys] : cases) {
     std::string visible = Visible(bytes);
     t.type(bytes);
