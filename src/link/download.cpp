@@ -32,8 +32,6 @@ void OpenDownLoadWindow() {
                      " Working         : Confirm Request");
 }
 
-void ShowState(const std::string& state) { ytOutString(22, 10, ui.black, ui.gray, state); }
-
 // Up to 10 attempts, each confirmed by the first answer byte.
 bool WriteBlock(const WriteRequest& request, const Block& check) {
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
@@ -49,19 +47,19 @@ bool WriteBlock(const WriteRequest& request, const Block& check) {
 
 // Writes the image block by block; returns the state line of the end.
 std::string WriteRadio() {
-  if (!send_v()) return " Working         : No answer         ";
+  if (!send_v()) return std::string(kStateNoAnswer);
   ShowState(" Working         : Data Transmit     ");
   Progress progress;
   for (unsigned a = 0;; a += 4) {
-    if (EscPressed()) return " Working         : Cancelled         ";
+    if (EscPressed()) return std::string(kStateCancelled);
     WriteRequest request{};
     Block check{};
     BuildWriteRequest(data.eepdata, a, request, check);
     bool confirmed = WriteBlock(request, check);
-    if (confirmed && a == LastBlock()) return " Working         : Complete          ";
+    if (confirmed && a == LastBlock()) return std::string(kStateComplete);
     // A block that failed is still counted before the transfer stops.
     if (a != LastBlock()) CountBlock(progress, a);
-    if (!confirmed) return " Working         : Stopped at " + Hex4(a) + " H ";
+    if (!confirmed) return StoppedAtState(a);
   }
 }
 
@@ -76,8 +74,7 @@ bool WriteOneRadio() {
     return false;
   }
   ShowState(WriteRadio());
-  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
-  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+  ShowEndLine();
   ytAlertKeyErr();
   platform::ReadKey();
   ytCloseWindow();

@@ -42,6 +42,17 @@ void CountBlock(Progress& progress, unsigned addr) {
   ytOutString(41, 9, ui.black, ui.gray, text.data());
 }
 
+std::string StoppedAtState(unsigned addr) {
+  return " Working         : Stopped at " + Hex4(addr) + " H ";
+}
+
+void ShowState(std::string_view state) { ytOutString(22, 10, ui.black, ui.gray, state); }
+
+void ShowEndLine() {
+  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
+  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+}
+
 bool EscPressed() {
   if (!platform::KeyWaiting()) return false;
   return (platform::ReadKey() & 0xFF) == kEsc;

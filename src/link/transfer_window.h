@@ -36,6 +36,17 @@ void DrawProgressBar();
 // cell and shows addr + 3.
 void CountBlock(Progress& progress, unsigned addr);
 
+// The state line's texts at the end of a transfer (37 characters).
+inline constexpr std::string_view kStateComplete = " Working         : Complete          ";
+inline constexpr std::string_view kStateNoAnswer = " Working         : No answer         ";
+inline constexpr std::string_view kStateCancelled = " Working         : Cancelled         ";
+// The block at addr was not read or not confirmed.
+std::string StoppedAtState(unsigned addr);
+
+void ShowState(std::string_view state);
+// The hint line gives way to the end line: the transfer waits for a key.
+void ShowEndLine();
+
 // Takes a key that is waiting; true when it is Esc.
 bool EscPressed();
 

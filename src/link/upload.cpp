@@ -77,6 +77,17 @@ ReadResult ReadRadio(Image& image) {
   }
 }
 
+// The state line at the end, in the words of the Down Load.
+std::string EndState(const ReadResult& r) {
+  switch (r.end) {
+    case ReadEnd::Complete: return std::string(kStateComplete);
+    case ReadEnd::NoAnswer: return std::string(kStateNoAnswer);
+    case ReadEnd::Cancelled: return std::string(kStateCancelled);
+    case ReadEnd::Failed: break;
+  }
+  return StoppedAtState(r.failed_at);
+}
+
 std::string FailureText(const ReadResult& r) {
   switch (r.end) {
     case ReadEnd::NoAnswer: return " No answer from the radio. ";
@@ -96,6 +107,8 @@ void RunUpLoad() {
   }
   Image image = data.eepdata;
   ReadResult result = ReadRadio(image);
+  ShowState(EndState(result));
+  ShowEndLine();
   ytAlertKeyErr();
   platform::ReadKey();
   ytCloseWindow();

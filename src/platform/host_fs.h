@@ -42,8 +42,9 @@ std::optional<std::vector<std::string>> ListNames(const std::string& path);
 bool ReadFileBlocks(const std::string& path,
                     const std::function<bool(std::string_view)>& sink);
 
-// Replaces the file at path with bytes, or creates it: a temporary file
-// beside it takes the bytes (every write checked), is flushed to the disk
+// Replaces the file at path with bytes, or creates it (a symbolic link is
+// written through, to the file it names): a temporary file beside it takes
+// the bytes (every write checked), is flushed to the disk
 // when flush is set, closed (checked) and renamed over path. On any failure
 // the temporary file is removed and an existing file is left as it was.
 // Returns 0 or the errno value of the step that failed.

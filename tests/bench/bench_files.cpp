@@ -29,10 +29,8 @@ void FullSet() {
   kb::MakeDefaultSet();
   for (int k = 0; k < kb::data.MaxChNo; ++k) {
     auto& ch = kb::data.ChBuf[static_cast<std::size_t>(k)];
-    // Not "1" + std::string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
-    const std::string mhz = std::to_string(150 + k % 25);
-    ch.RxFStr = mhz + ".0125";
-    ch.TxFStr = mhz + ".5000";
+    ch.RxFStr = std::to_string(150 + k % 25) + ".0125";
+    ch.TxFStr = std::to_string(150 + k % 25) + ".5000";
     ch.RxInhibit = ch.TxInhibit = ch.RefFreq = 1;
   }
 }
