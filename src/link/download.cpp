@@ -29,8 +29,6 @@ void OpenDownLoadWindow() {
                      " Working         : Confirm Request");
 }
 
-void ShowState(const std::string& state) { ytOutString(22, 10, ui.black, ui.gray, state); }
-
 // Writes the image block by block; returns the state line of the end.
 std::string WriteRadio() {
   Progress progress;
@@ -41,14 +39,7 @@ std::string WriteRadio() {
   hooks.done = [&](unsigned a) {
     if (a != LastBlock()) CountBlock(progress, a);
   };
-  TransferResult r = WriteBlocks(data.eepdata, hooks);
-  switch (r.end) {
-    case TransferEnd::Complete: return " Working         : Complete          ";
-    case TransferEnd::NoAnswer: return " Working         : No answer         ";
-    case TransferEnd::Stopped: return " Working         : Cancelled         ";
-    case TransferEnd::Failed: break;
-  }
-  return " Working         : Stopped at " + Hex4(r.at) + " H ";
+  return EndState(WriteBlocks(data.eepdata, hooks));
 }
 
 // One radio; false when the port could not be opened.
@@ -62,8 +53,7 @@ bool WriteOneRadio() {
     return false;
   }
   ShowState(WriteRadio());
-  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
-  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+  ShowEndLine();
   ytAlertKeyErr();
   platform::ReadKey();
   ytCloseWindow();

@@ -39,6 +39,23 @@ void CountBlock(Progress& progress, unsigned addr) {
   ytOutString(41, 9, ui.black, ui.gray, text.data());
 }
 
+std::string EndState(const TransferResult& result) {
+  switch (result.end) {
+    case TransferEnd::Complete: return std::string(kStateComplete);
+    case TransferEnd::NoAnswer: return std::string(kStateNoAnswer);
+    case TransferEnd::Stopped: return std::string(kStateCancelled);
+    case TransferEnd::Failed: break;
+  }
+  return " Working         : Stopped at " + Hex4(result.at) + " H ";
+}
+
+void ShowState(std::string_view state) { ytOutString(22, 10, ui.black, ui.gray, state); }
+
+void ShowEndLine() {
+  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
+  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+}
+
 bool EscPressed() {
   if (!platform::KeyWaiting()) return false;
   return (platform::ReadKey() & 0xFF) == kEsc;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "link/blocks.h"
 
 namespace kb {
 
@@ -31,6 +34,18 @@ void DrawProgressBar();
 // Counts the finished block at addr; every sixth paints the next progress
 // cell and shows addr + 3.
 void CountBlock(Progress& progress, unsigned addr);
+
+// The state line's texts at the end of a transfer (37 characters).
+inline constexpr std::string_view kStateComplete = " Working         : Complete          ";
+inline constexpr std::string_view kStateNoAnswer = " Working         : No answer         ";
+inline constexpr std::string_view kStateCancelled = " Working         : Cancelled         ";
+// The state line for how a transfer ended; "Stopped at" names the block
+// that was not read or not confirmed.
+std::string EndState(const TransferResult& result);
+
+void ShowState(std::string_view state);
+// The hint line gives way to the end line: the transfer waits for a key.
+void ShowEndLine();
 
 // Takes a key that is waiting; true when it is Esc.
 bool EscPressed();

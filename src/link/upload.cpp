@@ -59,6 +59,8 @@ void RunUpLoad() {
   }
   RadioMemory memory{};
   TransferResult result = ReadRadio(memory);
+  ShowState(EndState(result));
+  ShowEndLine();
   ytAlertKeyErr();
   platform::ReadKey();
   ytCloseWindow();

@@ -24,6 +24,9 @@ struct ScreenImage {
   int cur_y = 1;  // 1-based row
   std::uint8_t cur_shape = 7;  // value last handed to ytSetCurShape; 0 hides
 };
+// The shape value of the terminal's own normal cursor (the console library's
+// "normal cursor" of the plain-style menus), which no BIOS shape stands for.
+constexpr std::uint8_t kNormalCursorShape = 0xFF;
 ScreenImage& Video();
 
 struct Date {

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 import tmuxlib
-from expected_image import expected_file
+from expected_image import vhf_file_bytes
 from radio import Radio, image_bytes, stty_speed
 from tmuxlib import Session
 
@@ -74,7 +74,7 @@ def test_read_write_verify_round_trip(build):
 def test_verify_names_the_address_channel_and_field_of_a_difference(build):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         held = bytearray(PROGRAMMED)
         held[CHANNEL_1_RX_TONE] = 0x0A
         with Radio(build, "--wire-timing", memory=bytes(held)) as radio:
@@ -114,7 +114,7 @@ def one_fault(build, sim_args, command, message, status):
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing", *sim_args,
                                                    memory=PROGRAMMED) as radio:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         subprocess.run(["stty", "-F", radio.path, "1200"], check=True)
         file = "out.rpd" if command == "read" else "set.rpd"
         r = run(build, command, file, "--port", radio.path, "--fast-link", cwd=d)
@@ -141,7 +141,7 @@ def test_write_repeat_over_three_radios_with_a_log(build):
             Radio(build, "--wire-timing", "--silent") as second, \
             Radio(build, "--wire-timing") as third:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         port = os.path.join(d, "ttyRADIO")
         os.symlink(first.path, port)
         proc = subprocess.Popen([program(build), "write", "set.rpd", "--port", port, "--repeat",
@@ -181,7 +181,7 @@ def test_several_ports_write_side_by_side(build):
             Radio(build, "--wire-timing") as b, \
             Radio(build, "--wire-timing", "--answer-limit", "21") as c:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         start = time.monotonic()
         r = run(build, "write", "set.rpd", "--port", a.path, "--port", b.path, "--port", c.path,
                 "--port", "sim:sim.mem", "--log", "log.csv", "--fast-link", cwd=d)
@@ -207,7 +207,7 @@ def test_an_ending_signal_stops_at_the_next_block(build):
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing",
                                                    memory=PROGRAMMED) as radio:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         subprocess.run(["stty", "-F", radio.path, "1200"], check=True)
         for command, file in (("write", "set.rpd"), ("read", "out.rpd")):
             proc = subprocess.Popen([program(build), command, file, "--port", radio.path], cwd=d,
@@ -232,7 +232,7 @@ def test_progress_on_a_terminal_and_ctrl_c(build):
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing",
                                                    memory=PROGRAMMED) as radio:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         # From a shell that stays, so that the pane keeps what was written.
         command = f"{program(build)} write set.rpd --port {radio.path}; echo status $?; sleep 60"
         with Session(build, command=["sh", "-c", command], cwd=d) as s:
@@ -306,7 +306,7 @@ def test_file_errors_exit_with_status_three(build):
             r = run(build, *args, cwd=d)
             assert r.returncode == 3 and said in r.stderr, (args, r.stderr)
         with open(os.path.join(d, "ok.rpd"), "wb") as f:
-            f.write(expected_file(TWO_CHANNELS))
+            f.write(vhf_file_bytes(TWO_CHANNELS))
         r = run(build, "write", "ok.rpd", "--port", "sim", "--log", "no/such/log.csv", cwd=d)
         assert r.returncode == 3 and "no/such/log.csv: No such file or directory" in r.stderr
 

@@ -104,6 +104,15 @@ TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
   EXPECT_EQ(modem.open_error, " /dev/ttyUSB0: Permission denied ");
 }
 
+TEST_F(PortTest, APathThatIsNoSerialDeviceSaysSoInWords) {
+  platform::InstallSerial(platform::MakeDeviceSerial());
+  platform::Settings().com1 = "/dev/zero";
+  Port_init(1, 9600, 0, 0, 3);
+  EXPECT_FALSE(Init_modem());
+  EXPECT_FALSE(modem.is_open);
+  EXPECT_EQ(modem.open_error, " /dev/zero: not a serial device ");
+}
+
 TEST_F(PortTest, ALongDeviceNameIsShortenedFromTheLeft) {
   line->open_error = "No such file or directory";
   platform::Settings().com1 = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";

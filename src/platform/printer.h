@@ -1,0 +1,44 @@
+// The printer: a print job's bytes go to a file, a device, or the default
+// print queue through the lp command.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace kb::platform {
+
+// The destination that spools to the default print queue; any other text
+// names a file or a device.
+inline constexpr std::string_view kSpoolPrinter = "lp";
+
+// One job on its way to the printer.
+struct PrintJob {
+  int fd = -1;           // the file or device, or lp's input
+  pid_t spooler = -1;    // the lp process; -1 for a file or device
+  std::string own_file;  // the regular file the job created or emptied
+};
+
+// Opens the destination for one job. A path is a file (created, or emptied
+// when it exists) or a device (opened for writing, not truncated; a FIFO
+// without a reader is refused rather than waited for). kSpoolPrinter starts
+// `lp -o raw`, found on PATH and started without a shell, which reads the job
+// from a pipe. Returns 0 or the errno value of the failure (ENOENT when lp
+// cannot be found).
+int OpenPrinter(const std::string& destination, PrintJob& job);
+
+// Writes all the bytes; 0 or the errno value of the write that failed. A
+// reader that has gone away (lp ended early) fails the write with EPIPE; it
+// never ends the program.
+int WritePrinter(PrintJob& job, std::string_view bytes);
+
+// Ends the job. write_error is what its writes returned. A complete job is
+// closed and lp, given the end of its input, is waited for; an incomplete
+// one stops lp first, so that nothing half-sent is printed. Returns 0 when
+// the job was delivered (every write, the close and lp's exit status good),
+// else the first error (EIO for a failing lp); a file the job made is then
+// removed.
+int ClosePrinter(PrintJob& job, int write_error);
+
+}  // namespace kb::platform
