@@ -159,7 +159,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (chosen >= 0) {
     const Subcommand& s = Subcommands()[static_cast<std::size_t>(chosen)];
     std::string err = MissingPositional(*p.subs[static_cast<std::size_t>(chosen)]);
-    if (err.empty()) err = s.check();
+    if (err.empty()) err = s.check(p.host);
     if (!err.empty()) {
       out.status = UsageError(name, err);
       return out;

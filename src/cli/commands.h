@@ -8,18 +8,26 @@ namespace CLI {
 class App;
 }
 
+namespace kb::platform {
+struct HostOptions;
+}
+
 namespace kb::cli {
 
 void AddReadOptions(CLI::App& sub);
-std::string CheckRead();
+std::string CheckRead(const platform::HostOptions& given);
 int RunRead();
 
 void AddWriteOptions(CLI::App& sub);
-std::string CheckWrite();
+std::string CheckWrite(const platform::HostOptions& given);
 int RunWrite();
 
 void AddVerifyOptions(CLI::App& sub);
-std::string CheckVerify();
+std::string CheckVerify(const platform::HostOptions& given);
 int RunVerify();
+
+void AddReportOptions(CLI::App& sub);
+std::string CheckReport(const platform::HostOptions& given);
+int RunReport();
 
 }  // namespace kb::cli

@@ -20,7 +20,9 @@ void AddReadOptions(CLI::App& sub) {
                  Ports::One);
 }
 
-std::string CheckRead() { return CheckLinkOptions(options, Ports::One); }
+std::string CheckRead(const platform::HostOptions&) {
+  return CheckLinkOptions(options, Ports::One);
+}
 
 int RunRead() {
   FleetOptions fleet = FleetOf(options);

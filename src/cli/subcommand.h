@@ -11,6 +11,10 @@ namespace CLI {
 class App;
 }
 
+namespace kb::platform {
+struct HostOptions;
+}
+
 namespace kb::cli {
 
 struct Subcommand {
@@ -21,8 +25,9 @@ struct Subcommand {
   // (positionals first) to its parser.
   void (*add_options)(CLI::App& sub);
   // After parsing, before anything runs: "" or what is wrong with the
-  // options, for a usage error.
-  std::string (*check)();
+  // options, for a usage error. given: the host options as the command
+  // line gave them, for an option that clashes with one.
+  std::string (*check)(const platform::HostOptions& given);
   // Runs it on the installed services; the exit status.
   int (*run)();
 };

@@ -20,7 +20,9 @@ void AddVerifyOptions(CLI::App& sub) {
                  Ports::Several);
 }
 
-std::string CheckVerify() { return CheckLinkOptions(options, Ports::Several); }
+std::string CheckVerify(const platform::HostOptions&) {
+  return CheckLinkOptions(options, Ports::Several);
+}
 
 int RunVerify() {
   RadioJob job;

@@ -23,7 +23,9 @@ void AddWriteOptions(CLI::App& sub) {
   sub.add_flag("--no-verify", no_verify, "skip the read-back")->disable_flag_override();
 }
 
-std::string CheckWrite() { return CheckLinkOptions(options, Ports::Several); }
+std::string CheckWrite(const platform::HostOptions&) {
+  return CheckLinkOptions(options, Ports::Several);
+}
 
 int RunWrite() {
   RadioJob job;

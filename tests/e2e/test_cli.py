@@ -2,8 +2,8 @@
 """The command line against kb300-radiosim on pseudo-terminals: read, write
 and verify round trip; a radio that differs in one byte; every fault mode of
 the simulator; a series of radios with --repeat and --log; several ports at
-once; ending signals; usage errors; and the editor started with a file, in
-tmux."""
+once; ending signals; usage errors; the report's bytes against Print all's;
+and the editor started with a file, in tmux."""
 
 import concurrent.futures
 import os
@@ -266,6 +266,11 @@ USAGE_ERRORS = [
     (["a.rpd", "b.rpd"], "b.rpd"),
     (["--version", "--bogus"], "--bogus"),
     (["read", "out.rpd", "--port", "sim", "--port", "sim:x"], "one --port only"),
+    (["report"], "IN.RPD is missing"),
+    (["report", "set.rpd", "-o", "r.prn", "--printer", "lp"], "-o and --printer: choose one"),
+    (["--printer", "lp", "report", "set.rpd", "-o", "r.prn"], "-o and --printer: choose one"),
+    (["report", "set.rpd", "--customer", "x" * 21], "--customer takes at most 20 characters"),
+    (["report", "set.rpd", "--printed-by", "a\x1bb"], "--printed-by holds a control character"),
 ]
 
 
@@ -362,6 +367,43 @@ def test_the_editor_opens_a_file_at_start_and_saves_it_unchanged(build):
         finally:
             os.unlink(os.path.join(elsewhere, "x.rpd"))
             os.rmdir(elsewhere)
+
+
+def test_report_gives_the_bytes_print_all_sends(build):
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "radio.mem"), "wb") as f:
+            f.write(PROGRAMMED)
+        assert run(build, "read", "set.rpd", "--port", "sim:radio.mem", "-q", cwd=d).returncode == 0
+        printed = os.path.join(d, "print-all.prn")
+        with start_editor_with(build, "--printer", printed, "set.rpd", cwd=d) as s:
+            s.wait_text("[ C:\\set.rpd ]", row=2)
+            s.send("F1")
+            s.wait_text(" Print all", col=3, row=8)
+            s.type("p")
+            s.wait_text(" Customer Info", col=34, row=6)
+            s.type("ACME Taxi")
+            s.send("Enter")
+            s.type("J. Smith")
+            s.send("Enter")
+            s.wait_gone(" Customer Info")
+            s.wait_until(lambda: os.path.exists(printed), 5, "the report to be printed")
+        with open(printed, "rb") as f:
+            want = f.read()
+
+        names = ["--customer", "ACME Taxi", "--printed-by", "J. Smith"]
+        r = run(build, "report", "set.rpd", *names, "-o", "report.prn", cwd=d)
+        assert r.returncode == 0 and r.stderr == "kb300prog: the report of set.rpd is in report.prn\n"
+        with open(os.path.join(d, "report.prn"), "rb") as f:
+            assert f.read() == want
+        r = subprocess.run([program(build), "report", "set.rpd", *names, "-o", "-"], cwd=d,
+                           capture_output=True, timeout=TIMEOUT_S)
+        assert (r.returncode, r.stdout) == (0, want)
+        r = run(build, "report", "set.rpd", *names, "--printer", "printer.prn", cwd=d)
+        assert r.returncode == 0, r.stderr
+        with open(os.path.join(d, "printer.prn"), "rb") as f:
+            assert f.read() == want
+        r = run(build, "report", "set.rpd", "--printer", d, cwd=d)
+        assert r.returncode == 3 and f"printer {d}: " in r.stderr, r.stderr
 
 
 def test_the_editor_on_the_simulated_radio(build):

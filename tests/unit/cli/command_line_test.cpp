@@ -112,6 +112,14 @@ TEST_F(CommandLine, TheEditorsFileAnywhereAmongTheOptions) {
   EXPECT_EQ(p.file, "--odd-name.rpd");
 }
 
+TEST_F(CommandLine, TheReportsPrinterIsTheSettingUnlessGivenToIt) {
+  setenv("KB300_PRINTER", "/tmp/env.prn", 1);
+  ParsedCommandLine p = Parse({"report", "x.rpd", "-o", "r.prn", "--customer", "ACME Taxi"});
+  ASSERT_EQ(p.status, -1) << err;
+  EXPECT_EQ(p.command->name, "report");
+  EXPECT_EQ(Settings().printer, "/tmp/env.prn");
+}
+
 TEST_F(CommandLine, SubcommandsTakeTheGeneralOptionsOnEitherSide) {
   ParsedCommandLine p = Parse({"--com2", "/dev/b", "write", "set.rpd", "--port", "COM2",
                                "--port", "/dev/c", "--fast-link", "--no-verify"});
@@ -158,6 +166,13 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwo) {
       {{"write", "x.rpd", "--port"}, "--port"},
       {{"--port", "/dev/a", "write", "x.rpd"}, "--port"},
       {{"verify", "x.rpd", "--no-verify"}, "--no-verify"},
+      {{"report"}, "IN.RPD is missing"},
+      {{"report", "x.rpd", "-o", "r.prn", "--printer", "/dev/lp0"}, "-o and --printer"},
+      {{"--printer", "lp", "report", "x.rpd", "--output=r.prn"}, "-o and --printer"},
+      {{"report", "x.rpd", "-o", ""}, "-o needs a file"},
+      {{"report", "x.rpd", "--customer", std::string(21, 'c')}, "at most 20 characters"},
+      {{"report", "x.rpd", "--printed-by", "tab\there"}, "control character"},
+      {{"report", "x.rpd", "--port", "sim"}, "--port"},
   };
   for (const auto& [args, named] : bad) {
     Settings() = HostSettings{};
@@ -220,6 +235,9 @@ TEST_F(CommandLine, EachSubcommandHasItsOwnHelp) {
        {"usage: kb300prog write IN.RPD [options]", "--port", "--no-verify", "--repeat", "--log",
         "--quiet"}},
       {"verify", {"usage: kb300prog verify IN.RPD [options]", "--port", "--repeat", "--log"}},
+      {"report",
+       {"usage: kb300prog report IN.RPD [options]", "--customer", "--printed-by", "--printer",
+        "-o,--output", "KB300_PRINTER"}},
   };
   for (const auto& [name, texts] : helps) {
     EXPECT_EQ(Status({name, "--help"}), 0) << name;
