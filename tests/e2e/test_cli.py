@@ -7,6 +7,7 @@ and the editor started with a file, in tmux."""
 
 import concurrent.futures
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -425,6 +426,25 @@ def test_the_editor_on_the_simulated_radio(build):
             s.wait_text("F7 Up Load", row=25)
             with open(os.path.join(d, "radio.mem"), "rb") as f:
                 assert f.read()[16:24] == image_bytes({0: ("150.0250", "___.____")})[16:24]
+
+
+def test_install_puts_both_programs_and_their_manual_pages(build):
+    with tempfile.TemporaryDirectory() as prefix:
+        r = subprocess.run(["cmake", "--install", os.path.abspath(build), "--prefix", prefix],
+                           capture_output=True, text=True)
+        assert r.returncode == 0, r.stderr
+        for name in ("kb300prog", "kb300-radiosim"):
+            assert os.access(os.path.join(prefix, "bin", name), os.X_OK), name
+            page = os.path.join(prefix, "share", "man", "man1", name + ".1")
+            assert os.path.isfile(page), page
+            if shutil.which("man"):
+                r = subprocess.run(["man", "--warnings", "-l", page], capture_output=True,
+                                   text=True, env={**os.environ, "MANWIDTH": "80"})
+                assert r.returncode == 0 and r.stderr == "", (name, r.stderr)
+                assert "EXIT STATUS" in r.stdout, name
+        r = subprocess.run([os.path.join(prefix, "bin", "kb300prog"), "--version"],
+                           capture_output=True, text=True)
+        assert r.stdout == "kb300prog 1.31\n"
 
 
 if __name__ == "__main__":
