@@ -1,6 +1,7 @@
 #include "cli/fleet.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cli/messages.h"
 #include "cli/radio_log.h"
@@ -55,7 +56,6 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
     {
       ProgressBoard board(options.devices, options.quiet);
       outcomes = RunRound(job, options.devices, board);
-      board.Close();
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       Tell(outcomes[i], options.quiet);

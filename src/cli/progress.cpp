@@ -32,8 +32,6 @@ ProgressBoard::ProgressBoard(std::vector<std::string> devices, bool quiet)
   }
 }
 
-ProgressBoard::~ProgressBoard() { Close(); }
-
 void ProgressBoard::Phase(std::size_t port, JobPhase phase) {
   Line& line = lines_[port];
   std::int64_t now = platform::NowMs();
@@ -57,18 +55,18 @@ void ProgressBoard::Block(std::size_t port, int done) {
 void ProgressBoard::Finish(std::size_t port, const RadioOutcome& outcome) {
   Line& line = lines_[port];
   line.result = outcome.result;
+  line.ended_ms = platform::NowMs();
   if (outcome.at) line.result += " at " + Hex4(*outcome.at) + " H";
   if (!quiet_ && terminal_) Draw(true);
 }
 
-void ProgressBoard::Close() {
-  drawn_ = false;
-}
-
 std::string ProgressBoard::Text(const Line& line, std::int64_t now) const {
+  if (!line.result.empty()) {
+    std::string text = line.device + ": " + line.result;
+    return line.started_ms < 0 ? text : text + "  " + MinSec(line.ended_ms - line.started_ms);
+  }
   if (line.started_ms < 0) return line.device + ": waiting";
-  std::string text = line.device + ": " + (line.result.empty() ? line.phase : line.result);
-  if (!line.result.empty()) return text + "  " + MinSec(now - line.started_ms);
+  std::string text = line.device + ": " + line.phase;
   int total = BlockCount();
   std::array<char, 96> figures{};
   std::snprintf(figures.data(), figures.size(), "  block %3d of %d  %3d%%  %s elapsed", line.done,

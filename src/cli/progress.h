@@ -14,14 +14,12 @@ namespace kb::cli {
 class ProgressBoard {
  public:
   ProgressBoard(std::vector<std::string> devices, bool quiet);
-  ~ProgressBoard();
 
   void Phase(std::size_t port, JobPhase phase);
   void Block(std::size_t port, int done);
-  // The port's radio is done: its line shows the result.
+  // The port's radio is done: its line shows the result. The lines stay as
+  // they stand; what is said next goes below them.
   void Finish(std::size_t port, const RadioOutcome& outcome);
-  // Leaves the lines as they stand; what is said next goes below them.
-  void Close();
 
  private:
   struct Line {
@@ -31,6 +29,7 @@ class ProgressBoard {
     int done = 0;
     std::int64_t started_ms = -1;
     std::int64_t phase_ms = 0;
+    std::int64_t ended_ms = 0;
   };
   std::string Text(const Line& line, std::int64_t now) const;
   void Draw(bool force);

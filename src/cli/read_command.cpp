@@ -2,11 +2,15 @@
 // it, and only after a complete read.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
 #include "cli/messages.h"
 #include "cli/set_file.h"
+#include "platform/host_fs.h"
+#include "platform/std_streams.h"
 
 namespace kb::cli {
 namespace {
@@ -25,6 +29,13 @@ std::string CheckRead(const platform::HostOptions&) {
 }
 
 int RunRead() {
+  // A file that could not be written is better known before the read.
+  std::size_t slash = options.file.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : options.file.substr(0, slash + 1);
+  if (platform::KindOf(dir) != platform::PathKind::Directory) {
+    Say(options.file + ": " + platform::ErrorText(ENOENT));
+    return kFileError;
+  }
   FleetOptions fleet = FleetOf(options);
   RadioJob job;
   job.kind = JobKind::Read;

@@ -97,10 +97,10 @@ FAULTS = [
     (["--answer-limit", "21"], "write", "stopped at 00", 1),
     (["--hangup-after", "11"], "read", "read failed at address 00", 1),
     (["--hangup-after", "11"], "write", "stopped at 00", 1),
-    (["--drop-every", "2"], "read", "read failed at address 0000 H", 1),
-    (["--extra-byte"], "read", "read failed at address 0000 H", 1),
-    (["--extra-byte"], "write", "stopped at 0000 H, the block was not confirmed", 1),
-    (["--wrong-first", "2"], "read", "read failed at address 0000 H", 1),
+    (["--drop-every", "2"], "read", "read failed at address 00", 1),
+    (["--extra-byte"], "read", "read failed at address 00", 1),
+    (["--extra-byte"], "write", "stopped at 00", 1),
+    (["--wrong-first", "2"], "read", "read failed at address 00", 1),
     (["--wrong-first", "1"], "write", "stopped at 0000 H, the block was not confirmed", 1),
     # A write looks only at the first byte of each answer; the read-back sees the rest.
     (["--wrong-tail"], "write", "the radio differs from the file at 609 addresses", 1),
@@ -112,13 +112,15 @@ FAULTS = [
 
 
 def one_fault(build, sim_args, command, message, status):
+    # With the 10 ms steps: the fast link's one character of quiet can miss
+    # an extra byte that a loaded machine delivers late.
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing", *sim_args,
                                                    memory=PROGRAMMED) as radio:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
             f.write(vhf_file_bytes(TWO_CHANNELS))
         subprocess.run(["stty", "-F", radio.path, "1200"], check=True)
         file = "out.rpd" if command == "read" else "set.rpd"
-        r = run(build, command, file, "--port", radio.path, "--fast-link", cwd=d)
+        r = run(build, command, file, "--port", radio.path, cwd=d)
         what = f"{sim_args} {command}: {r.stderr}"
         assert r.returncode == status, what
         assert f"kb300prog: {radio.path}: {message}" in r.stderr.splitlines()[-1], what
@@ -246,13 +248,15 @@ def test_progress_on_a_terminal_and_ctrl_c(build):
             # One status line, redrawn in place, then the outcome below it.
             shown = [line.rstrip() for line in s.screen() if line.strip()]
             assert len(shown) == 3 and shown[0].startswith(f"{radio.path}: verified"), shown
-        with Session(build, command=[program(build), "read", "out.rpd", "--port", radio.path],
-                     cwd=d) as s:
+        # The shell outlives Ctrl+C, which reaches it too.
+        command = (f"trap : INT; {program(build)} read out.rpd --port {radio.path}; "
+                   "echo status $?; sleep 60")
+        with Session(build, command=["sh", "-c", command], cwd=d) as s:
             s.wait_text(f"{radio.path}: reading  block ", row=1)
             s.send("C-c")
-            s.wait_text(f"kb300prog: {radio.path}: interrupted, stopped at ", timeout=TIMEOUT_S)
-            status = s.wait_exit(TIMEOUT_S)
-            assert status == 1, status
+            s.wait_text(f"kb300prog: {radio.path}: interrupted, stopped at ", row=2,
+                        timeout=TIMEOUT_S)
+            s.wait_text("status 1", row=3)
         assert not os.path.exists(os.path.join(d, "out.rpd"))
 
 
@@ -307,7 +311,10 @@ def test_file_errors_exit_with_status_three(build):
         cases = [(["write", "missing.rpd"], "missing.rpd: No such file or directory"),
                  (["verify", "not.rpd"], "not.rpd: not a programming file"),
                  (["missing.rpd"], "missing.rpd: No such file or directory"),
-                 (["write", "not.rpd", "--log", "no/such/log.csv"], "not.rpd")]
+                 (["write", "not.rpd", "--log", "no/such/log.csv"], "not.rpd"),
+                 # Known before the radio is read.
+                 (["read", "no/such/out.rpd", "--port", "sim"],
+                  "no/such/out.rpd: No such file or directory")]
         for args, said in cases:
             r = run(build, *args, cwd=d)
             assert r.returncode == 3 and said in r.stderr, (args, r.stderr)

@@ -378,11 +378,8 @@ class Session:
         """Waits until the pane's process has ended; its exit status, or
         -N when signal N ended it."""
         self.wait_until(lambda: not self.alive(), timeout, "the process to end")
-        # tmux may mark the pane dead a moment before it has the status.
-        ended = lambda: self.info("#{pane_dead_status}|#{pane_dead_signal}").split("|")
-        self.wait_until(lambda: any(ended()), timeout, "the exit status")
-        status, signal = ended()
-        return int(status) if status else -int(signal)
+        status, signal = self.info("#{pane_dead_status}|#{pane_dead_signal}").split("|")
+        return int(status) if status else -int(signal or 0)
 
     def terminal_state(self) -> dict:
         """What the pane's terminal is set to: alternate screen, cursor shown,

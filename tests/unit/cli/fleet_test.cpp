@@ -33,7 +33,6 @@ TEST_F(FleetTest, OffATerminalEachPhaseIsOneLineAndQuietSaysNothing) {
       RadioOutcome done;
       done.result = "verified";
       board.Finish(0, done);
-      board.Close();
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               quiet ? ""
