@@ -84,8 +84,16 @@ void ProgressBoard::Draw(bool force) {
   if (!force && drawn_ && now - drawn_ms_ < kRedrawMs) return;
   std::string out;
   // Back to the first line of the board, then every line anew.
-  if (drawn_) out += "\033[" + std::to_string(lines_.size()) + "F";
-  for (const Line& line : lines_) out += "\r" + Text(line, now) + "\033[K\n";
+  if (drawn_) {
+    out += "\033[";
+    out += std::to_string(lines_.size());
+    out += 'F';
+  }
+  for (const Line& line : lines_) {
+    out += '\r';
+    out += Text(line, now);
+    out += "\033[K\n";
+  }
   std::fputs(out.c_str(), stderr);
   std::fflush(stderr);
   drawn_ = true;
