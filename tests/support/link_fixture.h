@@ -36,18 +36,6 @@ class LinkTest : public ProgramTest {
     return out;
   }
 
-  // The text of row y, columns x1 to x2, as last presented to the terminal.
-  std::string Shown(int x1, int x2, int y) const {
-    std::string s;
-    for (int x = x1; x <= x2; ++x) {
-      s += static_cast<char>(hl.console->last.cells[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]);
-    }
-    return s;
-  }
-  std::uint8_t ShownAttr(int x, int y) const {
-    return hl.console->last.cells[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
-  }
-
   // The editing screen with a default set, as after start-up.
   void StartEditor();
   // Gives channels 1, 2 and 99 and the radio-wide values something to carry.

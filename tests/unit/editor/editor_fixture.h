@@ -16,7 +16,6 @@
 
 namespace kb::test {
 
-inline uchar A(uchar fore, uchar back) { return static_cast<uchar>(back * 16 + fore); }
 
 // The display variant as start-up leaves it: palette and cursor shapes.
 inline void UseVariant(char v) {

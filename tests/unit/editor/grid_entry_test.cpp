@@ -11,7 +11,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::GridTest;
 using test::ScreenText;
 
@@ -70,9 +70,9 @@ TEST_F(GridTest, DigitEntryAndCursor) {
 
 TEST_F(GridTest, TypedDigitsShowAsTheCurrentCell) {
   TypeInGrid("16");
-  EXPECT_EQ(CellAttr(20, 6), A(ui.white, ui.gray));
-  EXPECT_EQ(CellAttr(21, 6), A(ui.white, ui.gray));
-  EXPECT_EQ(CellAttr(28, 6), A(ui.yellow, ui.green));  // "MHz"
+  EXPECT_EQ(CellAttr(20, 6), Attr(ui.white, ui.gray));
+  EXPECT_EQ(CellAttr(21, 6), Attr(ui.white, ui.gray));
+  EXPECT_EQ(CellAttr(28, 6), Attr(ui.yellow, ui.green));  // "MHz"
   EXPECT_EQ(Shape(), ui.HCURSOR);
 }
 
@@ -120,7 +120,7 @@ TEST_F(GridTest, TransmitFieldOffersTheReceiveFrequency) {
   ASSERT_EQ(data.InFlag, 3u);
   EXPECT_EQ(data.TxFBuf, "150.1250");
   EXPECT_EQ(ScreenText(50, 57, 6), "150.1250");
-  EXPECT_EQ(CellAttr(50, 6), A(ui.white, ui.gray));
+  EXPECT_EQ(CellAttr(50, 6), Attr(ui.white, ui.gray));
   EXPECT_EQ(data.InFLen, 7);
   EXPECT_EQ(data.JobX, 50);
   EXPECT_EQ(CursorX(), 50);
@@ -164,7 +164,7 @@ TEST_F(GridTest, InvalidFrequencyIsRefusedWithTheMessage) {
     std::string msg;
     for (int cx = 13; cx < 13 + 57; ++cx) msg += static_cast<char>(at(cx));
     EXPECT_EQ(msg, " Invalid frequency entered. Press any key to continue... ");
-    EXPECT_EQ(shown.cells[(24 * 80 + 13 - 1) * 2 + 1], A(ui.white, ui.red));
+    EXPECT_EQ(shown.cells[(24 * 80 + 13 - 1) * 2 + 1], Attr(ui.white, ui.red));
     EXPECT_EQ(shown.cur_shape, ui.OFF);
     ASSERT_FALSE(hl.speaker->tones.empty());
     EXPECT_EQ(hl.speaker->tones.front().hz, 65);

@@ -14,7 +14,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::GridTest;
 using test::ScreenText;
 
@@ -71,13 +71,13 @@ TEST_F(GridTest, EnterCycleAcrossTheFourColumns) {
   // Channel 1 drawn from the record in normal colours, channel 2 current.
   EXPECT_EQ(ScreenText(4, 75, 6),
             RowText(" 1", "150.1250", "DCS    +023", "150.1250", "CTCSS  67.0"));
-  EXPECT_EQ(CellAttr(20, 6), A(ui.dgray, ui.green));
-  EXPECT_EQ(CellAttr(65, 6), A(ui.dgray, ui.green));
-  EXPECT_EQ(CellAttr(10, 6), A(ui.dgray, ui.green));
-  EXPECT_EQ(CellAttr(10, 8), A(ui.yellow, ui.green));
-  EXPECT_EQ(CellAttr(20, 8), A(ui.white, ui.gray));
-  EXPECT_EQ(CellAttr(22, 4), A(ui.yellow, ui.green));
-  EXPECT_EQ(CellAttr(67, 4), A(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(20, 6), Attr(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(65, 6), Attr(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(10, 6), Attr(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(10, 8), Attr(ui.yellow, ui.green));
+  EXPECT_EQ(CellAttr(20, 8), Attr(ui.white, ui.gray));
+  EXPECT_EQ(CellAttr(22, 4), Attr(ui.yellow, ui.green));
+  EXPECT_EQ(CellAttr(67, 4), Attr(ui.dgray, ui.green));
 }
 
 TEST_F(GridTest, EscInThePickerStaysInTheToneCell) {
@@ -90,7 +90,7 @@ TEST_F(GridTest, EscInThePickerStaysInTheToneCell) {
   EXPECT_EQ(data.ChBuf[0].RxTStr, "     NO    ");
   EXPECT_EQ(data.ChBuf[0].RxTKind, 0);
   EXPECT_EQ(ScreenText(35, 45, 6), "     NO    ");
-  EXPECT_EQ(CellAttr(35, 6), A(ui.white, ui.gray));
+  EXPECT_EQ(CellAttr(35, 6), Attr(ui.white, ui.gray));
   Press({key::Tab, key::Tab});
   Keys({key::Esc});
   Press({key::Enter});
@@ -144,19 +144,19 @@ TEST_F(GridTest, ColumnChangeMovesTheMarks) {
   TypeInGrid("16");
   Press({key::Tab});
   EXPECT_EQ(ScreenText(20, 30, 6), "___.____MHz");
-  for (int x = 20; x <= 30; ++x) EXPECT_EQ(CellAttr(x, 6), A(ui.dgray, ui.green)) << x;
-  for (int x = 22; x <= 28; ++x) EXPECT_EQ(CellAttr(x, 4), A(ui.dgray, ui.green)) << x;
-  for (int x = 37; x <= 43; ++x) EXPECT_EQ(CellAttr(x, 4), A(ui.yellow, ui.green)) << x;
-  EXPECT_EQ(CellAttr(36, 4), A(ui.dgray, ui.green));
-  EXPECT_EQ(CellAttr(44, 4), A(ui.dgray, ui.green));
-  for (int x = 35; x <= 45; ++x) EXPECT_EQ(CellAttr(x, 6), A(ui.white, ui.gray)) << x;
+  for (int x = 20; x <= 30; ++x) EXPECT_EQ(CellAttr(x, 6), Attr(ui.dgray, ui.green)) << x;
+  for (int x = 22; x <= 28; ++x) EXPECT_EQ(CellAttr(x, 4), Attr(ui.dgray, ui.green)) << x;
+  for (int x = 37; x <= 43; ++x) EXPECT_EQ(CellAttr(x, 4), Attr(ui.yellow, ui.green)) << x;
+  EXPECT_EQ(CellAttr(36, 4), Attr(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(44, 4), Attr(ui.dgray, ui.green));
+  for (int x = 35; x <= 45; ++x) EXPECT_EQ(CellAttr(x, 6), Attr(ui.white, ui.gray)) << x;
   EXPECT_EQ(Shape(), ui.OFF);
   Press({key::ShiftTab});
   EXPECT_EQ(data.RxFBuf, "___.____");
   EXPECT_EQ(data.InFLen, 0);
   Press({key::Tab, key::Tab});
-  for (int x = 58; x <= 60; ++x) EXPECT_EQ(CellAttr(x, 6), A(ui.yellow, ui.green)) << x;
-  for (int x = 50; x <= 57; ++x) EXPECT_EQ(CellAttr(x, 6), A(ui.white, ui.gray)) << x;
+  for (int x = 58; x <= 60; ++x) EXPECT_EQ(CellAttr(x, 6), Attr(ui.yellow, ui.green)) << x;
+  for (int x = 50; x <= 57; ++x) EXPECT_EQ(CellAttr(x, 6), Attr(ui.white, ui.gray)) << x;
 }
 
 TEST_F(GridTest, ChannelMarkCoversChAndTheDigits) {
@@ -176,7 +176,7 @@ TEST_F(GridTest, ChannelMarkCoversChAndTheDigits) {
     EXPECT_EQ(ScreenText(4, 12, y).substr(0, 4), "  Ch");
     for (int x = 4; x <= 12; ++x) {
       bool marked = x == 6 || x == 7 || (x >= c.from && x <= 10);
-      EXPECT_EQ(CellAttr(x, y), marked ? A(ui.yellow, ui.green) : A(ui.dgray, ui.green))
+      EXPECT_EQ(CellAttr(x, y), marked ? Attr(ui.yellow, ui.green) : Attr(ui.dgray, ui.green))
           << "channel " << c.ch << " column " << x;
     }
   }
@@ -245,13 +245,13 @@ TEST_F(GridTest, PagingAndChannelMoves) {
     for (int r = 0; r < 9; ++r) EXPECT_EQ(LabelOn(6 + 2 * r), c.top + r) << "row " << 6 + 2 * r;
     // Only the current channel carries the mark.
     for (int y = 6; y <= 22; y += 2) {
-      EXPECT_EQ(CellAttr(6, y), A(y == c.row ? ui.yellow : ui.dgray, ui.green)) << "row " << y;
+      EXPECT_EQ(CellAttr(6, y), Attr(y == c.row ? ui.yellow : ui.dgray, ui.green)) << "row " << y;
     }
     EXPECT_EQ(data.InFlag, 1u);
     EXPECT_EQ(data.JobX, 20);
     EXPECT_EQ(CursorX(), 20);
     EXPECT_EQ(CursorY(), c.row);
-    EXPECT_EQ(CellAttr(20, c.row), A(ui.white, ui.gray));
+    EXPECT_EQ(CellAttr(20, c.row), Attr(ui.white, ui.gray));
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(GridTest, ChannelMovesKeepTheToneColumn) {
     InputData(k);
     EXPECT_EQ(data.InFlag, 4u);
     EXPECT_EQ(data.JobX, 65);
-    EXPECT_EQ(CellAttr(65, data.JobY), A(ui.white, ui.gray));
+    EXPECT_EQ(CellAttr(65, data.JobY), Attr(ui.white, ui.gray));
     EXPECT_EQ(Shape(), ui.OFF);
   }
 }
@@ -277,10 +277,10 @@ TEST_F(GridTest, ScrollFillInEachVariant) {
     uchar enter_fill;  // (15, 23) after Enter on the last row's Tx tone
   };
   const Case cases[] = {
-      {1, A(0, 1), A(0, 1), A(0, 1)},
-      {'1', A(0, 1), A(0, 1), A(0, 1)},
-      {'2', A(0, 2), A(0, 2), A(0, 2)},
-      {'3', A(15, 7), A(15, 7), A(0, 7)},
+      {1, Attr(0, 1), Attr(0, 1), Attr(0, 1)},
+      {'1', Attr(0, 1), Attr(0, 1), Attr(0, 1)},
+      {'2', Attr(0, 2), Attr(0, 2), Attr(0, 2)},
+      {'3', Attr(15, 7), Attr(15, 7), Attr(0, 7)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.variant));
@@ -289,7 +289,7 @@ TEST_F(GridTest, ScrollFillInEachVariant) {
     for (int i = 0; i < 9; ++i) Press({key::Down});
     EXPECT_EQ(CellAttr(15, 23), c.down_fill);
     EXPECT_EQ(CellAttr(15, 22), c.down_fill);
-    EXPECT_EQ(CellAttr(3, 23), c.variant == '3' ? A(15, 7) : frame);
+    EXPECT_EQ(CellAttr(3, 23), c.variant == '3' ? Attr(15, 7) : frame);
     EXPECT_EQ(CellAttr(80, 23), frame);  // the frame's side is never touched
     EXPECT_EQ(LabelOn(22), 10);
     EXPECT_EQ(LabelOn(20), 9);
@@ -321,7 +321,7 @@ TEST_F(GridTest, PageRedrawShowsTheRecords) {
   Press({key::PgDn});
   EXPECT_EQ(ScreenText(4, 75, 12),
             RowText("13", "160.0000", "     NO    ", "161.0000", " EXTERNAL  "));
-  EXPECT_EQ(CellAttr(50, 12), A(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(50, 12), Attr(ui.dgray, ui.green));
 }
 
 // F7 and F8 ask their question before any transfer; No brings the grid back

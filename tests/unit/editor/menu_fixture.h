@@ -36,9 +36,9 @@ class MenuTest : public GridTest {
   void RunUntilItWaits(int key) { EXPECT_THROW(EditKey(key), platform::KeysExhausted); }
   static int Letter(char c) { return platform::CharKey(static_cast<unsigned char>(c)); }
   // The bar's colours in the current style.
-  static uchar BarAttr() { return A(PlainStyle() ? ui.red : ui.black, ui.green); }
-  static uchar MenuAttr() { return A(ui.black, ui.gray); }
-  static uchar HotAttr(bool on_bar) { return A(ui.red, on_bar ? ui.green : ui.gray); }
+  static uchar BarAttr() { return Attr(PlainStyle() ? ui.red : ui.black, ui.green); }
+  static uchar MenuAttr() { return Attr(ui.black, ui.gray); }
+  static uchar HotAttr(bool on_bar) { return Attr(ui.red, on_bar ? ui.green : ui.gray); }
 };
 
 }  // namespace kb::test

@@ -15,7 +15,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::ScreenText;
 
 class NumberDialogTest : public test::MenuTest {
@@ -53,14 +53,14 @@ TEST_F(NumberDialogTest, TheDialogsAsShown) {
       EXPECT_EQ(ShownChar(78, 5), 0xBC);
       std::string title = c.title;
       EXPECT_EQ(ShownText(60, 3, static_cast<int>(title.size())), title);
-      EXPECT_EQ(ShownAttr(60, 3), A(ui.white, ui.gray));
+      EXPECT_EQ(ShownAttr(60, 3), Attr(ui.white, ui.gray));
       EXPECT_EQ(ShownText(60, 4, 9), c.prompt);
-      EXPECT_EQ(ShownAttr(60, 4), PlainStyle() ? A(ui.black, ui.cyan) : A(ui.white, ui.gray));
-      EXPECT_EQ(ShownAttr(69, 4), A(ui.white, ui.blue));
-      EXPECT_EQ(ShownAttr(c.field_to, 4), A(ui.white, ui.blue));
+      EXPECT_EQ(ShownAttr(60, 4), PlainStyle() ? Attr(ui.black, ui.cyan) : Attr(ui.white, ui.gray));
+      EXPECT_EQ(ShownAttr(69, 4), Attr(ui.white, ui.blue));
+      EXPECT_EQ(ShownAttr(c.field_to, 4), Attr(ui.white, ui.blue));
       std::string value = c.value;
       EXPECT_EQ(ShownText(70, 4, static_cast<int>(value.size())), value);
-      EXPECT_EQ(ShownAttr(70, 4), PlainStyle() ? A(ui.black, ui.cyan) : A(ui.white, ui.green));
+      EXPECT_EQ(ShownAttr(70, 4), PlainStyle() ? Attr(ui.black, ui.cyan) : Attr(ui.white, ui.green));
       EXPECT_EQ(hl.console->last.cur_shape, ui.ICURSOR);
       EXPECT_EQ(hl.console->last.cur_x, 70);
       EXPECT_EQ(hl.console->last.cur_y, 4);
@@ -209,7 +209,7 @@ TEST_F(NumberDialogTest, ThePlainStyleGetsItsBarAndCursorBack) {
   EditKey(key::F2);
   EditKey(key::Enter);
   EXPECT_EQ(data.HomeChStr, "42");
-  for (int x = 12; x <= 49; ++x) ASSERT_EQ(CellAttr(x, 5), A(ui.red, ui.green)) << x;
+  for (int x = 12; x <= 49; ++x) ASSERT_EQ(CellAttr(x, 5), Attr(ui.red, ui.green)) << x;
   EXPECT_EQ(Shape(), platform::kNormalCursorShape);
   EXPECT_EQ(CursorX(), 13);
   EXPECT_EQ(CursorY(), 5);

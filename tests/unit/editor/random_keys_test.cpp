@@ -35,7 +35,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::ScreenText;
 
 constexpr unsigned kDefaultSeed = 19981001;
@@ -370,19 +370,19 @@ class RandomKeysTest : public test::GridTest {
       int y = 6 + 2 * r;
       if (ScreenText(4, 12, y) != LabelText(top + r + 1)) return "page labels wrong";
       bool current = y == data.JobY;
-      if (CellAttr(6, y) != A(current ? ui.yellow : ui.dgray, ui.green))
+      if (CellAttr(6, y) != Attr(current ? ui.yellow : ui.dgray, ui.green))
         return "channel mark wrong";
       for (unsigned col = 1; col <= 4; ++col) {
         int x = col == 1 ? 20 : col == 2 ? 35 : col == 3 ? 50 : 65;
         bool cell = current && col == data.InFlag;
-        if (CellAttr(x, y) != (cell ? A(ui.white, ui.gray) : A(ui.dgray, ui.green)))
+        if (CellAttr(x, y) != (cell ? Attr(ui.white, ui.gray) : Attr(ui.dgray, ui.green)))
           return "cell mark wrong";
       }
     }
     for (unsigned col = 1; col <= 4; ++col) {
       int x = 22 + 15 * static_cast<int>(col - 1);
       bool current = col == data.InFlag;
-      if (CellAttr(x, 4) != A(current ? ui.yellow : ui.dgray, ui.green))
+      if (CellAttr(x, 4) != Attr(current ? ui.yellow : ui.dgray, ui.green))
         return "heading mark wrong";
     }
     bool freq = data.InFlag == 1 || data.InFlag == 3;
@@ -403,7 +403,7 @@ class RandomKeysTest : public test::GridTest {
   bool TitlesAsDrawn(int open) const {
     for (int n = 0; n < 6; ++n) {
       for (int x = MMx[n]; x < MMx[n] + MMl[n]; ++x) {
-        uchar want = n == open ? A(ui.black, ui.green) : bar_[(x - 1) * 2 + 1];
+        uchar want = n == open ? Attr(ui.black, ui.green) : bar_[(x - 1) * 2 + 1];
         if ((x == 16 || x == 70) && n != open && PlainStyle()) continue;
         if (CellAttr(x, 1) != want) return false;
       }
@@ -417,7 +417,7 @@ class RandomKeysTest : public test::GridTest {
     if (windows.WCnT != 1) return "a menu open with other windows";
     const int n = menu.MMcnt;
     if (!TitlesAsDrawn(n)) return "titles wrong with a menu open";
-    uchar bar = A(PlainStyle() ? ui.red : ui.black, ui.green);
+    uchar bar = Attr(PlainStyle() ? ui.red : ui.black, ui.green);
     int bar_x = n == 5 ? 73 : BarEnd(n);
     int row = CurrentRow(n);
     for (int y = 3; y <= 13; ++y) {

@@ -16,7 +16,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 
 // The five values in their order: scan, attack, resume, priority scan,
 // sample period.
@@ -60,7 +60,6 @@ class ScanDialogTest : public test::MenuTest {
     if (x == 42 && y >= 13 && y <= 17) return 4;
     return -1;
   }
-  uchar Shown(int x, int y) const { return ShownAttr(x, y); }
 };
 
 TEST_F(ScanDialogTest, OpensWithTheFocusOnTheScanFunction) {
@@ -69,21 +68,21 @@ TEST_F(ScanDialogTest, OpensWithTheFocusOnTheScanFunction) {
   EXPECT_EQ(ShownChar(19, 6), 0xC9);
   EXPECT_EQ(ShownChar(75, 23), 0xBC);
   EXPECT_EQ(ShownText(45, 6, 6), " Scan ");
-  EXPECT_EQ(Shown(45, 6), A(15, 7));
+  EXPECT_EQ(ShownAttr(45, 6), Attr(15, 7));
   struct Label {
     int x, y;
     const char* text;
     uchar attr;
   };
   const Label labels[] = {
-      {22, 7, "Scan Function", A(15, 7)},         {22, 10, "Attack Time", A(0, 7)},
-      {22, 16, "Resume Time", A(0, 7)},           {40, 7, "Priority Scan Setting", A(0, 7)},
-      {40, 12, "Priority Channel Sample Period", A(8, 7)},
+      {22, 7, "Scan Function", Attr(15, 7)},         {22, 10, "Attack Time", Attr(0, 7)},
+      {22, 16, "Resume Time", Attr(0, 7)},           {40, 7, "Priority Scan Setting", Attr(0, 7)},
+      {40, 12, "Priority Channel Sample Period", Attr(8, 7)},
   };
   for (const Label& l : labels) {
     std::string text = l.text;
     EXPECT_EQ(ShownText(l.x, l.y, static_cast<int>(text.size())), text);
-    EXPECT_EQ(Shown(l.x, l.y), l.attr) << text;
+    EXPECT_EQ(ShownAttr(l.x, l.y), l.attr) << text;
   }
   struct Button {
     int x, y;
@@ -101,14 +100,14 @@ TEST_F(ScanDialogTest, OpensWithTheFocusOnTheScanFunction) {
   }
   // The focused group's chosen button is lit; group 3 all black on cyan;
   // the sample period dimmed.
-  for (int x = 22; x <= 34; ++x) ASSERT_EQ(Shown(x, 9), A(15, 3)) << x;
-  EXPECT_EQ(Shown(35, 9), A(15, 7));  // the window behind the button
-  EXPECT_EQ(Shown(22, 8), A(0, 3));
-  EXPECT_EQ(Shown(22, 13), A(0, 3));
-  EXPECT_EQ(Shown(40, 8), A(0, 3));
-  EXPECT_EQ(Shown(55, 8), A(0, 3));
-  EXPECT_EQ(Shown(40, 17), A(8, 3));
-  EXPECT_EQ(Shown(72, 15), A(8, 3));
+  for (int x = 22; x <= 34; ++x) ASSERT_EQ(ShownAttr(x, 9), Attr(15, 3)) << x;
+  EXPECT_EQ(ShownAttr(35, 9), Attr(15, 7));  // the window behind the button
+  EXPECT_EQ(ShownAttr(22, 8), Attr(0, 3));
+  EXPECT_EQ(ShownAttr(22, 13), Attr(0, 3));
+  EXPECT_EQ(ShownAttr(40, 8), Attr(0, 3));
+  EXPECT_EQ(ShownAttr(55, 8), Attr(0, 3));
+  EXPECT_EQ(ShownAttr(40, 17), Attr(8, 3));
+  EXPECT_EQ(ShownAttr(72, 15), Attr(8, 3));
   EXPECT_EQ(hl.console->last.cur_shape, ui.ICURSOR);
   EXPECT_EQ(FocusShown(), 0);
   EXPECT_EQ(hl.console->last.cur_y, 9);
@@ -119,13 +118,13 @@ TEST_F(ScanDialogTest, TheUnchosenOneSecondSampleButtonAsDrawnNormallyAndDimmed)
   Store({0, 0, 0, 1, 0});
   ShowAfter({});
   EXPECT_EQ(ShownText(40, 14, 13), " ( ) 1.0 sec ");
-  EXPECT_EQ(Shown(40, 14), A(0, 3));
+  EXPECT_EQ(ShownAttr(40, 14), Attr(0, 3));
   // Priority scan off: the group is drawn again, dimmed.
   Store({0, 0, 0, 1, 0});
   ShowAfter({key::Tab, key::Up});
   EXPECT_EQ(ShownText(40, 14, 13), " ( ) 1.0  sec");
-  EXPECT_EQ(Shown(40, 14), A(8, 3));
-  EXPECT_EQ(Shown(40, 12), A(8, 7));
+  EXPECT_EQ(ShownAttr(40, 14), Attr(8, 3));
+  EXPECT_EQ(ShownAttr(40, 12), Attr(8, 7));
 }
 
 // Tab and Shift+Tab from the scan function, for each On/Off combination of
@@ -161,10 +160,10 @@ TEST_F(ScanDialogTest, FocusRing) {
           const int label_x[] = {22, 22, 22, 40, 40}, label_y[] = {7, 10, 16, 7, 12};
           for (int other = 0; other < 5; ++other) {
             bool dimmed = (other == 1 || other == 2) ? !c.scan : other == 4 ? !c.pri : false;
-            uchar want = other == g ? A(15, 7) : dimmed ? A(8, 7) : A(0, 7);
-            EXPECT_EQ(Shown(label_x[other], label_y[other]), want) << "group " << other;
+            uchar want = other == g ? Attr(15, 7) : dimmed ? Attr(8, 7) : Attr(0, 7);
+            EXPECT_EQ(ShownAttr(label_x[other], label_y[other]), want) << "group " << other;
           }
-          EXPECT_EQ(Shown(hl.console->last.cur_x + 2, hl.console->last.cur_y), A(15, 3));
+          EXPECT_EQ(ShownAttr(hl.console->last.cur_x + 2, hl.console->last.cur_y), Attr(15, 3));
         }
       }
     }
@@ -176,9 +175,9 @@ TEST_F(ScanDialogTest, UpAndDownWrapInTheFocusedGroup) {
   ShowAfter({key::Tab, key::Up});
   EXPECT_EQ(ShownText(22, 15, 10), " (X) 4 sec");
   EXPECT_EQ(ShownText(22, 11, 10), " ( ) 0 sec");
-  EXPECT_EQ(Shown(22, 15), A(15, 3));
-  EXPECT_EQ(Shown(35, 15), A(15, 3));
-  EXPECT_EQ(Shown(22, 11), A(0, 3));
+  EXPECT_EQ(ShownAttr(22, 15), Attr(15, 3));
+  EXPECT_EQ(ShownAttr(35, 15), Attr(15, 3));
+  EXPECT_EQ(ShownAttr(22, 11), Attr(0, 3));
   EXPECT_EQ(hl.console->last.cur_y, 15);
   Store({1, 0, 4, 1, 2});
   ShowAfter({key::Tab, key::Tab, key::Down});
@@ -195,26 +194,26 @@ TEST_F(ScanDialogTest, UpAndDownWrapInTheFocusedGroup) {
 TEST_F(ScanDialogTest, SwitchingAFunctionOnRedrawsItsGroupsWithTheirChoices) {
   Store({0, 3, 1, 0, 4});
   ShowAfter({key::Down});  // scan function On
-  EXPECT_EQ(Shown(22, 10), A(0, 7));
+  EXPECT_EQ(ShownAttr(22, 10), Attr(0, 7));
   EXPECT_EQ(ShownText(22, 14, 10), " (X) 3 sec");
   EXPECT_EQ(ShownText(22, 18, 10), " (X) 1 sec");
-  EXPECT_EQ(Shown(22, 14), A(0, 3));
-  EXPECT_EQ(Shown(35, 20), A(0, 3));
+  EXPECT_EQ(ShownAttr(22, 14), Attr(0, 3));
+  EXPECT_EQ(ShownAttr(35, 20), Attr(0, 3));
   Store({0, 3, 1, 0, 4});
   ShowAfter({key::Tab, key::Up});  // priority scan On
-  EXPECT_EQ(Shown(40, 12), A(0, 7));
+  EXPECT_EQ(ShownAttr(40, 12), Attr(0, 7));
   const char* periods[] = {" ( ) 0.5  sec", " ( ) 1.0 sec", " ( ) 1.5  sec", " ( ) 2.0  sec",
                            " (X) 2.5  sec"};
   for (int i = 0; i < 5; ++i) {
     std::string text = periods[i];
     EXPECT_EQ(ShownText(40, 13 + i, static_cast<int>(text.size())), text);
-    EXPECT_EQ(Shown(40, 13 + i), A(0, 3));
+    EXPECT_EQ(ShownAttr(40, 13 + i), Attr(0, 3));
   }
   // And off again: dimmed.
   Store({1, 3, 1, 0, 4});
   ShowAfter({key::Up});
-  EXPECT_EQ(Shown(22, 10), A(8, 7));
-  EXPECT_EQ(Shown(22, 14), A(8, 3));
+  EXPECT_EQ(ShownAttr(22, 10), Attr(8, 7));
+  EXPECT_EQ(ShownAttr(22, 14), Attr(8, 3));
   EXPECT_EQ(ShownText(22, 14, 10), " (X) 3 sec");
 }
 
@@ -287,8 +286,8 @@ TEST_F(ScanDialogTest, ThePlainStylesSwapThePaletteWhileItIsOpen) {
       ShowAfter({});
       bool plain = variant == '2' || variant == '3';
       // A label without the focus is drawn in `black`, the focused one in `white`.
-      EXPECT_EQ(Shown(40, 7) & 0x0F, plain ? 15 : 0) << variant;
-      EXPECT_EQ(Shown(22, 7) & 0x0F, plain ? 0 : 15) << variant;
+      EXPECT_EQ(ShownAttr(40, 7) & 0x0F, plain ? 15 : 0) << variant;
+      EXPECT_EQ(ShownAttr(22, 7) & 0x0F, plain ? 0 : 15) << variant;
       EXPECT_EQ(ui.black, normal.black);  // put back however the dialog is left
       StartIn(variant);
       Run({key::Down, way_out});

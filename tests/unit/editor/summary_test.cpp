@@ -15,7 +15,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::ScreenText;
 
 class SummaryTest : public test::MenuTest {
@@ -50,7 +50,7 @@ TEST_F(SummaryTest, OpensOnChannelOneWithTenLines) {
     EXPECT_EQ(CellChar(74, 2), 0xBF);
     EXPECT_EQ(CellChar(8, 14), 0xC0);
     EXPECT_EQ(CellChar(74, 14), 0xD9);
-    EXPECT_EQ(CellAttr(76, 3), A(7, 0));
+    EXPECT_EQ(CellAttr(76, 3), Attr(7, 0));
     EXPECT_EQ(ScreenText(9, 73, 3),
               "  Chan   Spac      BCL      BCLO       Scan       PNT    TxInhi  ");
     for (int k = 0; k < 10; ++k) EXPECT_EQ(NumberOn(4 + k), Number(k + 1));

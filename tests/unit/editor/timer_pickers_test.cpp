@@ -16,7 +16,7 @@ namespace kb {
 namespace {
 
 using platform::RecordingSpeaker;
-using test::A;
+using test::Attr;
 using test::ScreenText;
 
 constexpr RecordingSpeaker::Sound kKeyError{400, 150};
@@ -48,10 +48,10 @@ TEST_F(TimerPickerTest, SpaceWrapsAtTheLastText) {
     (c.row == 8 ? data.PSavTim : data.TOTTime) = static_cast<std::uint8_t>(c.stored);
     ShowWhilePicking(c.row, {});
     EXPECT_EQ(ShownText(39, c.row, 8), c.before);
-    EXPECT_EQ(ShownAttr(39, c.row), A(ui.white, ui.green));
+    EXPECT_EQ(ShownAttr(39, c.row), Attr(ui.white, ui.green));
     ShowWhilePicking(c.row, {key::Space});
     EXPECT_EQ(ShownText(39, c.row, 8), "OFF     ");
-    EXPECT_EQ(ShownAttr(39, c.row), A(ui.white, ui.green));
+    EXPECT_EQ(ShownAttr(39, c.row), Attr(ui.white, ui.green));
     EXPECT_TRUE(hl.speaker->tones.empty());
     Restart(1, 1);
     ShowMainMenu();
@@ -124,7 +124,7 @@ TEST_F(TimerPickerTest, EscShowsAndKeepsTheStoredValue) {
   EXPECT_EQ(data.PSavTim, 2);
   EXPECT_EQ(data.PSavEd, 0);
   EXPECT_EQ(Value(8), "600mSEC ");
-  EXPECT_EQ(CellAttr(39, 8), A(ui.black, ui.green));
+  EXPECT_EQ(CellAttr(39, 8), Attr(ui.black, ui.green));
   Pick(9, {key::Down, key::Down, Letter('x'), key::Tab, key::Esc});
   EXPECT_EQ(data.TOTTime, 9);
   EXPECT_EQ(Value(9), "135 SEC ");

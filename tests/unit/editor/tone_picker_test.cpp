@@ -14,7 +14,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::GridTest;
 using test::ScreenText;
 
@@ -55,7 +55,6 @@ class PickerTest : public GridTest {
     keys.push_back(key::Esc);
     EXPECT_EQ(Run(rxtflg, keys), "0");
   }
-  uchar Attr(int x, int y) const { return hl.console->last.cells[((y - 1) * 80 + x - 1) * 2 + 1]; }
   uchar Char(int x, int y) const { return hl.console->last.cells[((y - 1) * 80 + x - 1) * 2]; }
   std::string Text(int x1, int x2, int y) const {
     std::string s;
@@ -64,7 +63,7 @@ class PickerTest : public GridTest {
   }
   bool RowLit(int x1, int x2, int y) const {
     for (int x = x1; x <= x2; ++x) {
-      if (Attr(x, y) != A(ui.white, ui.green)) return false;
+      if (ShownAttr(x, y) != Attr(ui.white, ui.green)) return false;
     }
     return true;
   }
@@ -139,8 +138,8 @@ TEST_F(PickerTest, LayoutOfTheWindow) {
   EXPECT_EQ(Text(61, 70, 8), " External ");
   for (int y = 10; y <= 21; ++y) {
     EXPECT_EQ(Text(61, 71, y), std::string(11, ' '));
-    EXPECT_EQ(Attr(61, y), A(ui.black, ui.cyan));
-    EXPECT_EQ(Attr(71, y), A(ui.black, ui.cyan));
+    EXPECT_EQ(ShownAttr(61, y), Attr(ui.black, ui.cyan));
+    EXPECT_EQ(ShownAttr(71, y), Attr(ui.black, ui.cyan));
   }
   EXPECT_EQ(DcsAt(21), "  072");
   EXPECT_EQ(CtcssAt(21), " 97.4");
@@ -171,10 +170,10 @@ TEST_F(PickerTest, ActiveWordAndTheSpansOfNone) {
     SCOPED_TRACE(c.what);
     Fresh(1);
     Look(1, c.keys);
-    for (int x = c.lit_from; x <= c.lit_to; ++x) EXPECT_EQ(Attr(x, 8), A(ui.white, ui.green)) << x;
+    for (int x = c.lit_from; x <= c.lit_to; ++x) EXPECT_EQ(ShownAttr(x, 8), Attr(ui.white, ui.green)) << x;
     for (const auto& w : words) {
       if (w[0] >= c.lit_from && w[1] <= c.lit_to) continue;
-      for (int x = w[0]; x <= w[1]; ++x) EXPECT_EQ(Attr(x, 8), A(ui.black, ui.green)) << x;
+      for (int x = w[0]; x <= w[1]; ++x) EXPECT_EQ(ShownAttr(x, 8), Attr(ui.black, ui.green)) << x;
     }
   }
 }
@@ -186,7 +185,7 @@ TEST_F(PickerTest, LeavingAListTakesItsHighlightAndLegend) {
   EXPECT_EQ(LitRow(48, 58), 10);
   for (int y = 17; y <= 20; ++y) {
     EXPECT_EQ(Text(22, 32, y), std::string(11, ' '));
-    EXPECT_EQ(Attr(22, y), A(ui.black, ui.gray));
+    EXPECT_EQ(ShownAttr(22, y), Attr(ui.black, ui.gray));
   }
 }
 
@@ -200,7 +199,7 @@ TEST_F(PickerTest, ComingBackToAListFindsItsPosition) {
   EXPECT_EQ(Text(22, 32, 18), "   Toggle  ");
   EXPECT_EQ(Text(22, 32, 19), " Normal (+)");
   EXPECT_EQ(Text(22, 32, 20), " Inverse(-)");
-  EXPECT_EQ(Attr(23, 17), A(ui.red, ui.gray));
+  EXPECT_EQ(ShownAttr(23, 17), Attr(ui.red, ui.gray));
   Fresh(1);
   SetRx(2, 5, 0);
   EXPECT_EQ(Run(1, {key::Tab, key::Down, key::ShiftTab, key::Enter}), "DCS    +032");
@@ -320,7 +319,7 @@ TEST_F(PickerTest, SpaceRedrawsTheSignsAndKeepsTheHighlight) {
   for (int y = 10; y <= 21; ++y) {
     EXPECT_EQ(Char(37, y), '-') << y;
     if (y != 12) {
-      EXPECT_EQ(Attr(37, y), A(ui.black, ui.cyan)) << y;
+      EXPECT_EQ(ShownAttr(37, y), Attr(ui.black, ui.cyan)) << y;
     }
   }
   EXPECT_EQ(LitRow(35, 45), 12);
@@ -390,7 +389,7 @@ TEST_F(PickerTest, ScrollingKeepsTheBoxConsistent) {
   EXPECT_EQ(LitRow(35, 45), 20);
   for (int y = 10; y <= 21; ++y) {
     if (y == 20) continue;
-    for (int x = 35; x <= 45; ++x) EXPECT_EQ(Attr(x, y), A(ui.black, ui.cyan)) << x << "," << y;
+    for (int x = 35; x <= 45; ++x) EXPECT_EQ(ShownAttr(x, y), Attr(ui.black, ui.cyan)) << x << "," << y;
   }
 }
 
@@ -445,32 +444,32 @@ TEST_F(PickerTest, ColoursInEachVariant) {
     uchar legend;       // (22, 17): cleared, CTCSS is active
   };
   const Case cases[] = {
-      {1, A(0, 2), A(14, 2), A(0, 7), 0xDF, A(0, 7), A(0, 2), A(15, 2), A(0, 3), A(15, 2), A(15, 7),
-       A(15, 7), A(0, 7)},
-      {'1', A(0, 2), A(14, 2), A(0, 7), 0xDF, A(0, 7), A(0, 2), A(15, 2), A(0, 3), A(15, 2),
-       A(15, 7), A(15, 7), A(0, 7)},
-      {'2', A(7, 3), A(7, 3), A(15, 7), ' ', A(15, 7), A(15, 2), A(0, 2), A(15, 3), A(0, 2),
-       A(0, 7), A(15, 7), A(15, 7)},
-      {'3', A(7, 7), A(7, 7), A(15, 7), ' ', A(15, 7), A(15, 7), A(0, 7), A(15, 7), A(0, 7),
-       A(0, 7), A(15, 7), A(15, 7)},
+      {1, Attr(0, 2), Attr(14, 2), Attr(0, 7), 0xDF, Attr(0, 7), Attr(0, 2), Attr(15, 2), Attr(0, 3), Attr(15, 2), Attr(15, 7),
+       Attr(15, 7), Attr(0, 7)},
+      {'1', Attr(0, 2), Attr(14, 2), Attr(0, 7), 0xDF, Attr(0, 7), Attr(0, 2), Attr(15, 2), Attr(0, 3), Attr(15, 2),
+       Attr(15, 7), Attr(15, 7), Attr(0, 7)},
+      {'2', Attr(7, 3), Attr(7, 3), Attr(15, 7), ' ', Attr(15, 7), Attr(15, 2), Attr(0, 2), Attr(15, 3), Attr(0, 2),
+       Attr(0, 7), Attr(15, 7), Attr(15, 7)},
+      {'3', Attr(7, 7), Attr(7, 7), Attr(15, 7), ' ', Attr(15, 7), Attr(15, 7), Attr(0, 7), Attr(15, 7), Attr(0, 7),
+       Attr(0, 7), Attr(15, 7), Attr(15, 7)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.variant));
     Fresh(c.variant);
     SetRx(2, 1, 0);
     Look(1, {key::Tab});  // from DCS to CTCSS: the legend drawn, then cleared
-    EXPECT_EQ(Attr(22, 8), c.label);
-    EXPECT_EQ(Attr(36, 8), c.hot);
-    EXPECT_EQ(Attr(23, 9), c.shadow);
+    EXPECT_EQ(ShownAttr(22, 8), c.label);
+    EXPECT_EQ(ShownAttr(36, 8), c.hot);
+    EXPECT_EQ(ShownAttr(23, 9), c.shadow);
     EXPECT_EQ(Char(23, 9), c.shadow_char);
-    EXPECT_EQ(Attr(32, 8), c.edge);
-    EXPECT_EQ(Attr(39, 8), c.word);
-    EXPECT_EQ(Attr(51, 8), c.lit);
-    EXPECT_EQ(Attr(49, 11), c.box);
-    EXPECT_EQ(Attr(49, 10), c.row);
-    EXPECT_EQ(Attr(40, 6), c.title);
-    EXPECT_EQ(Attr(20, 7), c.frame);
-    EXPECT_EQ(Attr(22, 17), c.legend);
+    EXPECT_EQ(ShownAttr(32, 8), c.edge);
+    EXPECT_EQ(ShownAttr(39, 8), c.word);
+    EXPECT_EQ(ShownAttr(51, 8), c.lit);
+    EXPECT_EQ(ShownAttr(49, 11), c.box);
+    EXPECT_EQ(ShownAttr(49, 10), c.row);
+    EXPECT_EQ(ShownAttr(40, 6), c.title);
+    EXPECT_EQ(ShownAttr(20, 7), c.frame);
+    EXPECT_EQ(ShownAttr(22, 17), c.legend);
     // Closing gives the palette back.
     EXPECT_EQ(ui.black, 0);
     EXPECT_EQ(ui.white, 15);

@@ -42,13 +42,6 @@ class FilesTest : public ProgramTest {
     ch.RefFreq = 1;
   }
 
-  // Text of row y, columns x1 to x2, as last presented (while a key was awaited).
-  std::string Shown(int x1, int x2, int y) const {
-    std::string s;
-    for (int x = x1; x <= x2; ++x)
-      s += static_cast<char>(hl.console->last.cells[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]);
-    return s;
-  }
   std::string CFile(const std::string& name) const { return TempTree::Read(tree / ("c/" + name)); }
 
   // The bytes of a complete programming file of the set in memory.

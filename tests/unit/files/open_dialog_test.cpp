@@ -61,7 +61,7 @@ class OpenTest : public test::FilesTest {
   // The text at place k of the list page, as last shown.
   std::string Slot(int k) const {
     auto [x, y] = Place(k);
-    return Trim(Shown(x, x + 13, y));
+    return Trim(ShownText(x, y, (x + 13) - (x) + 1));
   }
   std::vector<std::string> Page() const {
     std::vector<std::string> page;
@@ -80,7 +80,7 @@ class OpenTest : public test::FilesTest {
     }
     return found;
   }
-  std::string Field() const { return Trim(Shown(18, 59, 8)); }
+  std::string Field() const { return Trim(ShownText(18, 8, 42)); }
   // The file name on the editor's top frame line.
   static std::string Title() {
     std::string row = test::ScreenText(1, 80, 2);
@@ -88,10 +88,8 @@ class OpenTest : public test::FilesTest {
     return from == std::string::npos || to == std::string::npos ? "" : row.substr(from + 2, to - from - 2);
   }
   bool MessageShown(const std::string& text) const {
-    return Shown(33, 46, 10) == " System Error " && Shown(10 + (60 - static_cast<int>(text.size())) / 2,
-                                                           9 + (60 - static_cast<int>(text.size())) / 2 +
-                                                               static_cast<int>(text.size()),
-                                                           12) == text;
+    return ShownText(33, 10, 14) == " System Error " && ShownText(10 + (60 - static_cast<int>(text.size())) / 2, 12, (9 + (60 - static_cast<int>(text.size())) / 2 +
+                                                               static_cast<int>(text.size())) - (10 + (60 - static_cast<int>(text.size())) / 2) + 1) == text;
   }
   std::vector<std::pair<int, int>> Tones() const {
     std::vector<std::pair<int, int>> t;
@@ -218,13 +216,13 @@ TEST_F(OpenTest, TheDialogAsItOpensInEachDisplayVariant) {
                  variant == '1'};
     Until(LoadFile);
     const std::string v = "variant " + std::to_string(int{c.variant});
-    EXPECT_EQ(Shown(34, 46, 5), " Open a File ") << v;
+    EXPECT_EQ(ShownText(34, 5, 13), " Open a File ") << v;
     EXPECT_EQ(ShownAttr(34, 5), Attr(ui.white, ui.gray)) << v;
     EXPECT_EQ(ShownChar(10, 5), 0xC9) << v;
     EXPECT_EQ(ShownChar(70, 22), 0xBC) << v;
-    EXPECT_EQ(Shown(12, 17, 7), "Name :") << v;
+    EXPECT_EQ(ShownText(12, 7, 6), "Name :") << v;
     EXPECT_EQ(ShownAttr(12, 7), Attr(ui.yellow, ui.gray)) << v;
-    EXPECT_EQ(Shown(12, 17, 10), "Files ") << v;
+    EXPECT_EQ(ShownText(12, 10, 6), "Files ") << v;
     EXPECT_EQ(Field(), "C:\\RADIO\\*.RPD") << v;
     EXPECT_EQ(ShownAttr(18, 8), Attr(c.field_fore, c.field_back)) << v;
     EXPECT_EQ(ShownAttr(17, 8), Attr(ui.white, ui.blue)) << v;
@@ -242,8 +240,8 @@ TEST_F(OpenTest, TheDialogAsItOpensInEachDisplayVariant) {
       EXPECT_EQ(ShownChar(14, y), c.bars_at_edges ? 0xDD : ' ') << v;
       EXPECT_EQ(ShownChar(50, y), c.bars_at_edges ? 0xDD : ' ') << v;
     }
-    EXPECT_EQ(Shown(54, 60, 16), "  O K  ") << v;
-    EXPECT_EQ(Shown(54, 61, 18), " Cancel ") << v;
+    EXPECT_EQ(ShownText(54, 16, 7), "  O K  ") << v;
+    EXPECT_EQ(ShownText(54, 18, 8), " Cancel ") << v;
     EXPECT_EQ(ShownAttr(54, 16), Attr(ui.white, ui.green)) << v;
     EXPECT_EQ(ShownAttr(61, 18), Attr(ui.white, ui.green)) << v;
     if (c.shadows) {
@@ -495,7 +493,7 @@ TEST_F(OpenTest, ABareDriveListsNoFilesAndTheFieldThenHoldsItsDirectory) {
   EXPECT_EQ(filedlg.findname, "");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"C:\\", "D:\\", ".."}));
   EXPECT_EQ(filedlg.menu_index, 1);
-  EXPECT_EQ(Trim(Shown(18, 59, 8)), "C:\\RADIO");  // the text the field is edited with now
+  EXPECT_EQ(Trim(ShownText(18, 8, 42)), "C:\\RADIO");  // the text the field is edited with now
 }
 
 TEST_F(OpenTest, UpAndDownInTheNameFieldSoundAndKeepTheEditedText) {

@@ -167,8 +167,8 @@ TEST_F(RpdFileTest, FilesThatAreNotCompleteProgrammingFilesChangeNothing) {
     hl.console->keys.clear();
     hl.console->push(key::Enter);
     EXPECT_FALSE(ReadProgramFile(c.name)) << c.what;
-    EXPECT_EQ(Shown(32, 47, 12), "  Invalid File !") << c.what;
-    EXPECT_EQ(Shown(13, 23, 25), c.reading_shown ? " Reading..." : "reference l") << c.what;
+    EXPECT_EQ(ShownText(32, 12, 16), "  Invalid File !") << c.what;
+    EXPECT_EQ(ShownText(13, 25, 11), c.reading_shown ? " Reading..." : "reference l") << c.what;
     EXPECT_TRUE(hl.console->keys.empty()) << c.what;
     EXPECT_EQ(data.eepdata, before) << c.what;
     EXPECT_EQ(data.SerNo, "654321") << c.what;

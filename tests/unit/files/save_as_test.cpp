@@ -45,7 +45,7 @@ class SaveAsTest : public test::FilesTest {
     Keys({key::Enter});
   }
   std::string Field() const {
-    std::string s = Shown(23, 72, 11);
+    std::string s = ShownText(23, 11, 50);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
@@ -151,8 +151,8 @@ TEST_F(SaveAsTest, RefusedNamesShowWhyAndPutTheCurrentNameBack) {
       Until(SaveAsFile);
       if (look_at_message) {
         int len = static_cast<int>(std::string(c.message).size());
-        EXPECT_EQ(Shown(10 + (60 - len) / 2, 9 + (60 - len) / 2 + len, 12), c.message) << c.typed;
-        EXPECT_EQ(Shown(33, 46, 10), " System Error ") << c.typed;
+        EXPECT_EQ(ShownText(10 + (60 - len) / 2, 12, (9 + (60 - len) / 2 + len) - (10 + (60 - len) / 2) + 1), c.message) << c.typed;
+        EXPECT_EQ(ShownText(33, 10, 14), " System Error ") << c.typed;
         continue;
       }
       EXPECT_EQ(Field(), "A1.RPD") << c.typed;
@@ -180,15 +180,15 @@ TEST_F(SaveAsTest, TheWindowInEachDisplayVariant) {
     test::UseVariant(variant);
     data.CurFName = "C:\\\\RADIO\\A1.RPD";
     Until(SaveAsFile);
-    EXPECT_EQ(Shown(41, 54, 6), " Save File As ") << v;
+    EXPECT_EQ(ShownText(41, 6, 14), " Save File As ") << v;
     EXPECT_EQ(ShownAttr(41, 6), Attr(ui.white, ui.gray)) << v;
     EXPECT_EQ(ShownChar(20, 6), 0xC9) << v;
     EXPECT_EQ(ShownChar(75, 13), 0xBC) << v;
-    EXPECT_EQ(Shown(22, 30, 7), "Directory") << v;
+    EXPECT_EQ(ShownText(22, 7, 9), "Directory") << v;
     EXPECT_EQ(ShownAttr(22, 7), Attr(ui.yellow, ui.gray)) << v;
-    EXPECT_EQ(Shown(22, 31, 8), "C:\\RADIO\\ ") << v << ": two backslashes shown as one";
+    EXPECT_EQ(ShownText(22, 8, 10), "C:\\RADIO\\ ") << v << ": two backslashes shown as one";
     EXPECT_EQ(ShownAttr(22, 8), Attr(ui.dgray, ui.gray)) << v;
-    EXPECT_EQ(Shown(22, 25, 10), "File") << v;
+    EXPECT_EQ(ShownText(22, 10, 4), "File") << v;
     EXPECT_EQ(ShownAttr(22, 10), Attr(ui.white, ui.gray)) << v;
     EXPECT_EQ(ShownAttr(22, 11), Attr(ui.white, ui.blue)) << v;
     EXPECT_EQ(ShownAttr(73, 11), Attr(ui.white, ui.blue)) << v;
@@ -220,7 +220,7 @@ TEST_F(SaveAsTest, TheNameGoesToTheDirectoryBrowsedToWhileTheLineShowsTheCurrent
   data.CurFName = "C:\\OLD\\A1.RPD";
   ASSERT_EQ(DosChDir("C:\\WORK"), 0);
   Until(SaveAsFile);
-  EXPECT_EQ(Shown(22, 28, 8), "C:\\OLD\\");
+  EXPECT_EQ(ShownText(22, 8, 7), "C:\\OLD\\");
   SetUp();
   data.CurFName = "C:\\OLD\\A1.RPD";
   ASSERT_EQ(DosChDir("C:\\WORK"), 0);
@@ -277,7 +277,7 @@ TEST_F(SaveAsTest, AFailedSaveKeepsTheNewName) {
   Enter("NEW");
   Keys({key::Space});
   Run(SaveAsFile);
-  EXPECT_EQ(Shown(23, 56, 12), " Unable to save the current file. ");
+  EXPECT_EQ(ShownText(23, 12, 34), " Unable to save the current file. ");
   EXPECT_EQ(data.CurFName, "C:\\NEW.RPD");
   EXPECT_EQ(Title(), "C:\\NEW.RPD");
   EXPECT_TRUE(Files().empty());

@@ -39,8 +39,8 @@ class SaveFileTest : public test::FilesTest {
     hl.console->keys.clear();
     hl.console->push(key::Esc);
     SaveFile();
-    EXPECT_EQ(Shown(23, 56, 12), " Unable to save the current file. ") << what;
-    EXPECT_EQ(Shown(13, 22, 25), " Saving...") << what;
+    EXPECT_EQ(ShownText(23, 12, 34), " Unable to save the current file. ") << what;
+    EXPECT_EQ(ShownText(13, 25, 10), " Saving...") << what;
     EXPECT_TRUE(hl.console->keys.empty()) << what;
     EXPECT_EQ(windows.WCnT, 0) << what;
     EXPECT_EQ(data.JFlag, 1u) << what;

@@ -199,7 +199,7 @@ TEST_F(DownLoadTest, APortThatCannotBeOpenedEndsTheCommand) {
   Type("y");
   KeyLater(key::Enter);
   DownLoad();  // asking for the next radio would run out of keys
-  EXPECT_NE(Shown(11, 69, 12).find(" /dev/ttyUSB7: No such file or directory "), std::string::npos);
+  EXPECT_NE(ShownText(11, 12, 59).find(" /dev/ttyUSB7: No such file or directory "), std::string::npos);
   EXPECT_TRUE(line->sent.empty());
   EXPECT_EQ(windows.WCnT, 0);
   EXPECT_EQ(platform::Video().cells, cells_before_);
@@ -209,7 +209,7 @@ TEST_F(DownLoadTest, NoAtTheInstructionsDoesNothing) {
   ConnectBlankRadio();
   Type("n");
   DownLoad();
-  EXPECT_EQ(Shown(12, 67, 8), "                     - Down Load -                      ");
+  EXPECT_EQ(ShownText(12, 8, 56), "                     - Down Load -                      ");
   EXPECT_EQ(line->opens, 0);
   EXPECT_EQ(data.eepdata, BlankImage());
   EXPECT_EQ(platform::Video().cells, cells_before_);

@@ -224,8 +224,8 @@ TEST_F(UpLoadTest, AFailedReadLeavesEverythingAndSaysWhy) {
     KeyLater(key::Space);  // after the beep
     KeyLater(key::Enter);  // the message
     UpLoad();
-    EXPECT_NE(Shown(11, 69, 12).find(c.message), std::string::npos) << Shown(11, 69, 12);
-    EXPECT_EQ(Shown(33, 46, 10), " System Error ");
+    EXPECT_NE(ShownText(11, 12, 59).find(c.message), std::string::npos) << ShownText(11, 12, 59);
+    EXPECT_EQ(ShownText(33, 10, 14), " System Error ");
     ExpectNothingChanged();
     EXPECT_TRUE(hl.console->keys.empty());
   }
@@ -275,7 +275,7 @@ TEST_F(UpLoadTest, APortThatCannotBeOpenedIsReported) {
   Type("y");
   KeyLater(key::Enter);
   UpLoad();
-  EXPECT_NE(Shown(11, 69, 12).find(" /dev/ttyS0: Permission denied "), std::string::npos);
+  EXPECT_NE(ShownText(11, 12, 59).find(" /dev/ttyS0: Permission denied "), std::string::npos);
   EXPECT_TRUE(line->sent.empty());
   ExpectNothingChanged();
 }
@@ -301,9 +301,9 @@ TEST_F(UpLoadTest, TheInstructionsAndTheirAnswers) {
     UpLoad();
     EXPECT_EQ(line->opens, starts ? 1 : 0);
     if (!starts) {
-      EXPECT_EQ(Shown(35, 43, 6), " Message ");
-      EXPECT_EQ(Shown(12, 67, 8), "                      - Up Load -                       ");
-      EXPECT_EQ(Shown(12, 67, 14), "                                 Are you ready ? (Y/N)  ");
+      EXPECT_EQ(ShownText(35, 6, 9), " Message ");
+      EXPECT_EQ(ShownText(12, 8, 56), "                      - Up Load -                       ");
+      EXPECT_EQ(ShownText(12, 14, 56), "                                 Are you ready ? (Y/N)  ");
       ExpectNothingChanged();
     }
   }

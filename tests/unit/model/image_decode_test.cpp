@@ -23,7 +23,7 @@ using test::Put;
 using test::PutAll;
 using test::ScreenText;
 
-constexpr auto A = test::Attr;
+using test::Attr;
 
 // An image as a file holds it after a default VHF set was saved.
 class DecodeTest : public ProgramTest {
@@ -74,7 +74,7 @@ TEST_F(DecodeTest, ModelNameFromTheBandBit) {
   ConEepPara();
   EXPECT_EQ(data.MODEL, 2);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300U");
-  EXPECT_EQ(CellAttr(74, 1), A(ui.red, ui.gray));
+  EXPECT_EQ(CellAttr(74, 1), Attr(ui.red, ui.gray));
   EXPECT_EQ(data.ChBuf[0].RxFStr, "4__.___0");
 
   Put(0x000, "20");  // the model entry does not decide the band
@@ -82,7 +82,7 @@ TEST_F(DecodeTest, ModelNameFromTheBandBit) {
   ConEepPara();
   EXPECT_EQ(data.MODEL, 1);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300V");
-  EXPECT_EQ(CellAttr(79, 1), A(ui.blue, ui.gray));
+  EXPECT_EQ(CellAttr(79, 1), Attr(ui.blue, ui.gray));
   EXPECT_EQ(Entry(0x000), "20");
 }
 

@@ -13,7 +13,7 @@ namespace {
 using test::ProgramTest;
 using test::ScreenText;
 
-constexpr auto A = test::Attr;
+using test::Attr;
 
 class NewFileTest : public ProgramTest {
  protected:
@@ -27,17 +27,17 @@ TEST_F(NewFileTest, FileNameCentredOnTheFrameLine) {
   Variant(1);
   DisplayFileName("C:\\RADIO\\A1.RPD");
   EXPECT_EQ(ScreenText(31, 49, 2), "[ C:\\RADIO\\A1.RPD ]");
-  EXPECT_EQ(CellAttr(31, 2), A(15, 1));
+  EXPECT_EQ(CellAttr(31, 2), Attr(15, 1));
   EXPECT_EQ(CellChar(30, 2), 0xCD);
   EXPECT_EQ(CellChar(3, 2), 0xCD);
   EXPECT_EQ(CellChar(77, 2), 0xCD);
-  EXPECT_EQ(CellAttr(3, 2), A(15, 1));
+  EXPECT_EQ(CellAttr(3, 2), Attr(15, 1));
   EXPECT_EQ(CellChar(78, 2), 0);  // outside the line: untouched
 
   Variant('2');
   DisplayFileName("C:\\A.RPD");
-  EXPECT_EQ(CellAttr(3, 2), A(0, 2));
-  EXPECT_EQ(CellAttr(36, 2), A(15, 1));
+  EXPECT_EQ(CellAttr(3, 2), Attr(0, 2));
+  EXPECT_EQ(CellAttr(36, 2), Attr(15, 1));
 }
 
 TEST_F(NewFileTest, LongNamesAreShortenedOnTheScreenOnly) {
@@ -58,7 +58,7 @@ TEST_F(NewFileTest, EditingScreenInEachVariant) {
     char variant;
     uchar frame;
   };
-  for (auto c : {Case{1, A(15, 1)}, Case{'1', A(15, 1)}, Case{'2', A(0, 2)}, Case{'3', A(15, 7)}}) {
+  for (auto c : {Case{1, Attr(15, 1)}, Case{'1', Attr(15, 1)}, Case{'2', Attr(0, 2)}, Case{'3', Attr(15, 7)}}) {
     hl = test::ResetAll();
     Variant(c.variant);
     NewFile(-1);
@@ -68,7 +68,7 @@ TEST_F(NewFileTest, EditingScreenInEachVariant) {
     EXPECT_EQ(CellAttr(2, 7), c.frame);
     EXPECT_EQ(ScreenText(20, 30, 4), "  Rx Freq  ");
     EXPECT_EQ(ScreenText(65, 75, 4), "  Tx Tone  ");
-    EXPECT_EQ(CellAttr(20, 4), A(ui.dgray, ui.green));
+    EXPECT_EQ(CellAttr(20, 4), Attr(ui.dgray, ui.green));
     EXPECT_EQ(ScreenText(4, 12, 6), "  Ch  1  ");
     EXPECT_EQ(ScreenText(4, 12, 22), "  Ch  9  ");
     EXPECT_EQ(ScreenText(4, 12, 24).substr(0, 1), "\xCD");
@@ -114,7 +114,7 @@ TEST_F(NewFileTest, EnterOnUhfGivesAFreshUhfSet) {
   NewFile(0);
   EXPECT_EQ(data.MODEL, 2);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300U");
-  EXPECT_EQ(CellAttr(74, 1), A(1, 7));
+  EXPECT_EQ(CellAttr(74, 1), Attr(1, 7));
   EXPECT_EQ(data.ChBuf[0].RxFStr, "___.____");
   EXPECT_EQ(data.ChBuf[98].RefFreq, 0);
   EXPECT_EQ(data.PSavEd, 1);

@@ -17,7 +17,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::ScreenText;
 
 constexpr const char* kRx = "150.0125";
@@ -151,7 +151,7 @@ TEST_F(ChannelOptionsTest, BclOffTakesBcloWithIt) {
     EXPECT_EQ(data.ChBuf[0].BCLO, 0);
     EXPECT_EQ(ScreenText(61, 64, 3), "OFF ");
     EXPECT_EQ(ScreenText(61, 64, 4), "OFF ");
-    EXPECT_EQ(CellAttr(61, 4), A(PlainStyle() ? ui.red : ui.black, ui.gray));
+    EXPECT_EQ(CellAttr(61, 4), Attr(PlainStyle() ? ui.red : ui.black, ui.gray));
   }
 }
 
@@ -191,8 +191,8 @@ TEST_F(ChannelOptionsTest, PgUpAndPgDnMoveTheWorkChannel) {
   EXPECT_EQ(ScreenText(61, 63, 3), "ON ");
   EXPECT_EQ(windows.WCnT, 1);
   EXPECT_EQ(data.JFlag, 2u);
-  EXPECT_EQ(CellAttr(6, 8), A(ui.yellow, ui.green));  // the channel's mark
-  EXPECT_EQ(CellAttr(6, 6), A(ui.dgray, ui.green));
+  EXPECT_EQ(CellAttr(6, 8), Attr(ui.yellow, ui.green));  // the channel's mark
+  EXPECT_EQ(CellAttr(6, 6), Attr(ui.dgray, ui.green));
   EditKey(key::PgDn);
   EXPECT_EQ(data.WorkCh, 0);
   EXPECT_EQ(data.JobY, 6);
@@ -237,12 +237,12 @@ TEST_F(ChannelOptionsTest, PgUpOnTheLastVisibleRowScrolls) {
     EXPECT_EQ(ScreenText(60, 64, 11), "10 CH");
     EXPECT_EQ(ScreenText(61, 63, 6), "ON ");
     EXPECT_EQ(CellAttr(61, 6), BarAttr());
-    for (int x = MMx[3]; x < MMx[3] + MMl[3]; ++x) ASSERT_EQ(CellAttr(x, 1), A(ui.black, ui.green));
+    for (int x = MMx[3]; x < MMx[3] + MMl[3]; ++x) ASSERT_EQ(CellAttr(x, 1), Attr(ui.black, ui.green));
     EXPECT_EQ(windows.WCnT, 1);
     // The blank row under the new channel: the scroll's background, and in
     // variant "3" the frame's colours.
     uchar back = ui.VIDEOMODE == '2' ? ui.green : ui.blue;
-    EXPECT_EQ(CellAttr(40, 23), ui.VIDEOMODE == '3' ? A(ui.white, ui.cyan) : A(0, back));
+    EXPECT_EQ(CellAttr(40, 23), ui.VIDEOMODE == '3' ? Attr(ui.white, ui.cyan) : Attr(0, back));
     // Back down, then PgDn on the first row scrolls the other way.
     for (int i = 0; i < 8; ++i) EditKey(key::PgDn);
     EXPECT_EQ(data.WorkCh, 1);

@@ -12,7 +12,7 @@ namespace {
 using test::ProgramTest;
 using test::ScreenText;
 
-constexpr auto A = test::Attr;
+using test::Attr;
 
 class MenuBarTest : public ProgramTest {
  protected:
@@ -29,8 +29,8 @@ TEST_F(MenuBarTest, ColourStyleTitles) {
             " F1 File  F2 sYstem  F3 Program  F4 Channel options  F5 Option  F6 sUm ");
   // Key names and hot letters red, the rest black.
   for (int x : {3, 4, 5, 6, 7, 12, 13, 14, 15, 17, 23, 27, 35, 39, 55, 59, 66, 69, 71})
-    EXPECT_EQ(CellAttr(x, 1), A(4, 7)) << x;
-  for (int x : {1, 8, 11, 16, 18, 28, 40, 60, 70, 72, 80}) EXPECT_EQ(CellAttr(x, 1), A(0, 7)) << x;
+    EXPECT_EQ(CellAttr(x, 1), Attr(4, 7)) << x;
+  for (int x : {1, 8, 11, 16, 18, 28, 40, 60, 70, 72, 80}) EXPECT_EQ(CellAttr(x, 1), Attr(0, 7)) << x;
 }
 
 TEST_F(MenuBarTest, PlainStyleIsRedButTheTwoSmallS) {
@@ -38,7 +38,7 @@ TEST_F(MenuBarTest, PlainStyleIsRedButTheTwoSmallS) {
     Variant(v);
     ShowMainMenu();
     for (int x = 1; x <= 80; ++x) {
-      uchar want = (x == 16 || x == 70) ? A(ui.black, ui.gray) : A(ui.red, ui.gray);
+      uchar want = (x == 16 || x == 70) ? Attr(ui.black, ui.gray) : Attr(ui.red, ui.gray);
       ASSERT_EQ(CellAttr(x, 1), want) << v << " column " << x;
     }
   }
@@ -50,7 +50,7 @@ TEST_F(MenuBarTest, TitleStatesRoundTripInTheColourStyle) {
   auto drawn = platform::Video().cells;
   for (int n = 0; n < 6; ++n) {
     OpenTitle(n);
-    for (int x = MMx[n]; x < MMx[n] + MMl[n]; ++x) EXPECT_EQ(CellAttr(x, 1), A(0, 2));
+    for (int x = MMx[n]; x < MMx[n] + MMl[n]; ++x) EXPECT_EQ(CellAttr(x, 1), Attr(0, 2));
     RestoreTitle(n);
     EXPECT_EQ(platform::Video().cells, drawn) << n;
   }
@@ -60,11 +60,11 @@ TEST_F(MenuBarTest, GridStatusLine) {
   Variant(1);
   ShowComment();
   EXPECT_EQ(ScreenText(1, 40, 25), "   Prompt  \xB3 F7 Up Load  F8 Down Load   ");
-  EXPECT_EQ(CellAttr(14, 25), A(4, 7));
-  EXPECT_EQ(CellAttr(15, 25), A(4, 7));
-  EXPECT_EQ(CellAttr(16, 25), A(0, 7));
-  EXPECT_EQ(CellAttr(27, 25), A(4, 7));
-  EXPECT_EQ(CellAttr(28, 25), A(0, 7));
+  EXPECT_EQ(CellAttr(14, 25), Attr(4, 7));
+  EXPECT_EQ(CellAttr(15, 25), Attr(4, 7));
+  EXPECT_EQ(CellAttr(16, 25), Attr(0, 7));
+  EXPECT_EQ(CellAttr(27, 25), Attr(4, 7));
+  EXPECT_EQ(CellAttr(28, 25), Attr(0, 7));
 }
 
 TEST_F(MenuBarTest, HelpTextsAndKeyHints) {
@@ -93,8 +93,8 @@ TEST_F(MenuBarTest, HelpTextsAndKeyHints) {
     EXPECT_EQ(ScreenText(13, 12 + static_cast<int>(c.help.size()), 25), c.help);
     if (!c.hint.empty()) {
       EXPECT_EQ(ScreenText(c.hint_col, c.hint_col + static_cast<int>(c.hint.size()) - 1, 25), c.hint);
-      EXPECT_EQ(CellAttr(c.hint_col + 4, 25), A(4, 7));
-      EXPECT_EQ(CellAttr(c.hint_col + 5, 25), A(0, 7));
+      EXPECT_EQ(CellAttr(c.hint_col + 4, 25), Attr(4, 7));
+      EXPECT_EQ(CellAttr(c.hint_col + 5, 25), Attr(0, 7));
     }
     // The grid's F7/F8 hints are gone.
     EXPECT_EQ(ScreenText(14, 80, 25).find("F7 Up Load"), std::string::npos);
@@ -106,12 +106,12 @@ TEST_F(MenuBarTest, HotLettersSelectInEitherCase) {
   menu.MMcnt = 1;
   EXPECT_EQ(ChkHKey(platform::CharKey('s')), key::Enter);
   EXPECT_EQ(menu.SCur, 11);
-  EXPECT_EQ(CellAttr(12, 11), A(0, 2));
-  EXPECT_EQ(CellAttr(13, 11), A(4, 2));  // hot letter at position 2
+  EXPECT_EQ(CellAttr(12, 11), Attr(0, 2));
+  EXPECT_EQ(CellAttr(13, 11), Attr(4, 2));  // hot letter at position 2
   EXPECT_EQ(ChkHKey(platform::CharKey('H')), key::Enter);
   EXPECT_EQ(menu.SCur, 5);
-  EXPECT_EQ(CellAttr(12, 11), A(0, 7));  // old bar restored
-  EXPECT_EQ(CellAttr(13, 11), A(4, 7));
+  EXPECT_EQ(CellAttr(12, 11), Attr(0, 7));  // old bar restored
+  EXPECT_EQ(CellAttr(13, 11), Attr(4, 7));
 
   menu.MMcnt = 0;
   EXPECT_EQ(ChkHKey(platform::CharKey('S')), key::Enter);

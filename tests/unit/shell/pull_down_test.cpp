@@ -19,7 +19,7 @@
 namespace kb {
 namespace {
 
-using test::A;
+using test::Attr;
 using test::ScreenText;
 
 constexpr std::array kMenuKeys{key::F1, key::F2, key::F3, key::F4, key::F5, key::F6};
@@ -39,7 +39,7 @@ class PullDownTest : public test::MenuTest {
   void ExpectTitles(int open) {
     for (int n = 0; n < 6; ++n) {
       for (int x = MMx[n]; x < MMx[n] + MMl[n]; ++x) {
-        uchar want = n == open ? A(ui.black, ui.green) : drawn_bar_[(x - 1) * 2 + 1];
+        uchar want = n == open ? Attr(ui.black, ui.green) : drawn_bar_[(x - 1) * 2 + 1];
         ASSERT_EQ(CellAttr(x, 1), want) << "title " << n << " column " << x;
       }
     }
@@ -123,7 +123,7 @@ TEST_F(PullDownTest, EveryMenuAsDrawnInBothStyles) {
         EXPECT_EQ(CellChar(c.x1 + 1, c.y2), 0xC0);
         EXPECT_EQ(CellChar(c.x2 - 1, c.y2), 0xD9);
         EXPECT_EQ(CellAttr(c.x1, 3), MenuAttr());
-        EXPECT_EQ(CellAttr(c.x2 + 1, 3), A(7, 0));
+        EXPECT_EQ(CellAttr(c.x2 + 1, 3), Attr(7, 0));
         for (const Row& r : c.rows) {
           if (r.text.empty()) {
             EXPECT_EQ(CellChar(c.separator_from, r.row), 0xC3) << r.row;

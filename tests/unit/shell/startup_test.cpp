@@ -20,7 +20,7 @@ using platform::RecordingSpeaker;
 using test::ProgramTest;
 using test::ScreenText;
 
-constexpr auto A = test::Attr;
+using test::Attr;
 
 // Runs each test in a directory of its own, for video.cfg.
 class StartUpTest : public ProgramTest {
@@ -85,7 +85,7 @@ TEST_F(StartUpTest, LogoOverTheGridThenTheBandWindow) {
   EXPECT_EQ(ui.OFF, 0);
   EXPECT_EQ(windows.WCnT, 0);
   EXPECT_EQ(ScreenText(74, 80, 1), " KBxxx ");
-  EXPECT_EQ(CellAttr(75, 1), A(14, 7));
+  EXPECT_EQ(CellAttr(75, 1), Attr(14, 7));
   EXPECT_EQ(data.MODEL, 1);
   EXPECT_EQ(data.JFlag, 1u);
   EXPECT_EQ(ytCurX(), 20);
@@ -102,8 +102,8 @@ TEST_F(StartUpTest, LogoTextsAndColours) {
   EXPECT_EQ(ShownText(27, 14, 29), "Kelvaro Radio Engineering Ltd");
   EXPECT_EQ(ShownText(35, 15, 9), "  98.10.1");
   EXPECT_EQ(ShownText(25, 16, 30), " Press any key to continue... ");
-  EXPECT_EQ(ShownAttr(28, 10), A(0, 7));
-  EXPECT_EQ(ShownAttr(25, 16), A(15, 4));
+  EXPECT_EQ(ShownAttr(28, 10), Attr(0, 7));
+  EXPECT_EQ(ShownAttr(25, 16), Attr(15, 4));
   EXPECT_EQ(ShownChar(13, 8), 0xC9);
   EXPECT_EQ(windows.WCnT, 1);
 }
@@ -113,7 +113,7 @@ TEST_F(StartUpTest, ChoosingUhfInTheBandWindow) {
   StartUp();
   EXPECT_EQ(data.MODEL, 2);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300U");
-  EXPECT_EQ(CellAttr(74, 1), A(1, 7));
+  EXPECT_EQ(CellAttr(74, 1), Attr(1, 7));
   EXPECT_EQ(hl.speaker->tones, (std::vector<RecordingSpeaker::Sound>{{65, 100}}));
   EXPECT_EQ(windows.WCnT, 0);
 }
@@ -134,8 +134,8 @@ TEST_F(StartUpTest, BandWindowWrapsBothWays) {
 TEST_F(StartUpTest, BandWindowShowsTheCurrentRowSelected) {
   Keys({key::Enter, key::Down});
   EXPECT_THROW(StartUp(), platform::KeysExhausted);
-  EXPECT_EQ(ShownAttr(25, 10), A(0, 7));
-  EXPECT_EQ(ShownAttr(25, 11), A(15, 0));
+  EXPECT_EQ(ShownAttr(25, 10), Attr(0, 7));
+  EXPECT_EQ(ShownAttr(25, 11), Attr(15, 0));
   EXPECT_EQ(ShownChar(32, 7), 'S');
 }
 
@@ -168,7 +168,7 @@ TEST_F(LeaveTest, TheDialogAsShown) {
   EXPECT_EQ(ShownText(32, 8, 17), " WARNING MESSAGE ");
   EXPECT_EQ(ShownText(20, 10, 43), "HAVE YOU SAVED CURRENT PROGRAMMING DATA ?  ");
   EXPECT_EQ(ShownText(15, 12, 53), "[ESC] to return to file menu, any other key to EXIT. ");
-  EXPECT_EQ(ShownAttr(32, 8), A(14, 7));
+  EXPECT_EQ(ShownAttr(32, 8), Attr(14, 7));
   EXPECT_EQ(hl.console->last.cur_shape, ui.OFF);
 }
 
@@ -184,7 +184,7 @@ TEST_F(LeaveTest, AnyOtherKeyEndsWithAClearedScreen) {
       EXPECT_EQ(e.status, 0);
     }
     for (int y = 1; y <= 25; ++y) ASSERT_EQ(ScreenText(1, 80, y), std::string(80, ' '));
-    EXPECT_EQ(CellAttr(40, 12), A(7, 0));
+    EXPECT_EQ(CellAttr(40, 12), Attr(7, 0));
     EXPECT_EQ(ytCurX(), 1);
     EXPECT_EQ(ytCurY(), 2);
     EXPECT_EQ(platform::Video().cur_shape, ui.ICURSOR);
