@@ -61,7 +61,7 @@ class OpenTest : public test::FilesTest {
   // The text at place k of the list page, as last shown.
   std::string Slot(int k) const {
     auto [x, y] = Place(k);
-    return Trim(ShownText(x, y, (x + 13) - (x) + 1));
+    return Trim(ShownText(x, y, 14));
   }
   std::vector<std::string> Page() const {
     std::vector<std::string> page;

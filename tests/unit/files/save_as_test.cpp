@@ -151,7 +151,7 @@ TEST_F(SaveAsTest, RefusedNamesShowWhyAndPutTheCurrentNameBack) {
       Until(SaveAsFile);
       if (look_at_message) {
         int len = static_cast<int>(std::string(c.message).size());
-        EXPECT_EQ(ShownText(10 + (60 - len) / 2, 12, (9 + (60 - len) / 2 + len) - (10 + (60 - len) / 2) + 1), c.message) << c.typed;
+        EXPECT_EQ(ShownText(10 + (60 - len) / 2, 12, len), c.message) << c.typed;
         EXPECT_EQ(ShownText(33, 10, 14), " System Error ") << c.typed;
         continue;
       }
