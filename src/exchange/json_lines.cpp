@@ -49,6 +49,10 @@ class CountingIterator {
   Position* pos_;
 };
 
+// A set is three levels deep; far deeper text is no set, and would make the
+// pointers of its values long.
+constexpr std::size_t kMaxDepth = 32;
+
 // Builds the value and notes the line of each part of it.
 class LineSax {
  public:
@@ -117,6 +121,11 @@ class LineSax {
     return true;
   }
   bool Open(json&& v, bool array) {
+    if (frames_.size() >= kMaxDepth) {
+      out_.error_line = pos_.token_line;
+      out_.error = "nested deeper than any programming set";
+      return false;
+    }
     json* c = Place(std::move(v));
     frames_.push_back({c, array, 0, {}});
     return true;

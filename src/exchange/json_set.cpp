@@ -1,6 +1,7 @@
 // The whole set as JSON: the radio-wide options by name, then every channel
 // with the columns of the CSV (and the hidden "receive frequency entered"
 // flag, so that nothing the image carries is left to a default).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -221,16 +222,19 @@ class JsonImport {
         Report(at + "/Channel", "Channel", "channel " + std::to_string(*number) + " is listed already, on line " +
                                               std::to_string(listed_on[k]));
       }
+      // A key missing or not a text is reported once, not again by its check.
+      std::vector<std::string_view> reported;
       auto field = [&](int c) -> std::string {
-        std::string key(kChannelColumns[static_cast<std::size_t>(c)]);
-        const json* v = Get(at + "/" + key, key);
-        if (v == nullptr) return {};
-        auto t = FieldText(*v);
-        if (!t) Report(at + "/" + key, key, "must be a text");
+        std::string_view key = kChannelColumns[static_cast<std::size_t>(c)];
+        const json* v = Get(at + "/" + std::string(key), key);
+        auto t = v == nullptr ? std::nullopt : FieldText(*v);
+        if (v != nullptr && !t) Report(at + "/" + std::string(key), key, "must be a text");
+        if (!t) reported.push_back(key);
         return t.value_or("");
       };
       data_buffer ch;
       auto report = [&](std::string_view key, std::string problem) {
+        if (std::find(reported.begin(), reported.end(), key) != reported.end()) return;
         Report(at + "/" + std::string(key), key, std::move(problem));
       };
       bool built = ChannelFromFields(field, EmptyChannel(0), ch, report);
