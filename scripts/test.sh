@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, screen and end-to-end tests,
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a bounded fuzzing run over the file reader.
+# and a bounded fuzzing run over the file reader and the CSV and JSON importers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
