@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxInput = 8 << 20;
 
-std::string Message(const std::string& text) { return "kb300prog: " + text; }
-
 struct FileText {
   std::string bytes;
   std::string error;  // why it could not be read; "" when it was
@@ -68,12 +66,12 @@ InputKind KindOfInput(const std::string& path, std::string_view bytes) {
 // A programming file as a set; the message when it cannot be had.
 std::optional<ProgramData> LoadProgramFile(const std::string& path, const FileText& text, Outcome& outcome) {
   if (!text.error.empty()) {
-    outcome.errors.push_back(Message(path + ": " + text.error));
+    outcome.messages.push_back((path + ": " + text.error));
     return std::nullopt;
   }
   SetRead read = SetFromFileBytes(text.bytes);
   if (read.result == FileRead::Ok) return read.set;
-  outcome.errors.push_back(Message(path + (read.result == FileRead::TooShort ? ": the programming file ends early"
+  outcome.messages.push_back((path + (read.result == FileRead::TooShort ? ": the programming file ends early"
                                                                              : ": not a programming file")));
   return std::nullopt;
 }
@@ -89,8 +87,8 @@ Outcome Failed(Outcome outcome) {
 
 // The problems of an import, each on its line; false when the set may not be taken.
 bool Reported(const std::string& file, const ImportResult& result, Outcome& outcome) {
-  for (const Problem& p : result.problems) outcome.errors.push_back(ProblemLine(file, p));
-  for (const Problem& p : result.notes) outcome.errors.push_back(ProblemLine(file, p));
+  for (const Problem& p : result.problems) outcome.problems.push_back(ProblemLine(file, p));
+  for (const Problem& p : result.notes) outcome.problems.push_back(ProblemLine(file, p));
   return result.writable;
 }
 
@@ -121,7 +119,7 @@ Outcome RunExport(const ExportJob& job) {
     return outcome;
   }
   if (int err = platform::WriteFileAtomic(*job.out, text, true)) {
-    outcome.errors.push_back(Message(*job.out + ": " + std::strerror(err)));
+    outcome.messages.push_back((*job.out + ": " + std::strerror(err)));
     return Failed(outcome);
   }
   return outcome;
@@ -131,12 +129,12 @@ Outcome RunImport(const ImportJob& job) {
   Outcome outcome;
   FileText in = ReadInput(job.in);
   if (!in.error.empty()) {
-    outcome.errors.push_back(Message(job.in + ": " + in.error));
+    outcome.messages.push_back((job.in + ": " + in.error));
     return Failed(outcome);
   }
   InputKind kind = KindOfInput(job.in, in.bytes);
   if (kind == InputKind::ProgramFile) {
-    outcome.errors.push_back(Message(job.in + ": a programming file; import reads CSV or JSON"));
+    outcome.messages.push_back((job.in + ": a programming file; import reads CSV or JSON"));
     return Failed(outcome);
   }
   ImportOptions options;
@@ -148,16 +146,16 @@ Outcome RunImport(const ImportJob& job) {
   }
   ImportResult result = ImportText(kind, in.bytes, options);
   if (!Reported(job.in, result, outcome)) {
-    outcome.errors.push_back(Message(job.in + ": " + Count(result.problems.size(), "problem", "problems") + "; " +
+    outcome.messages.push_back((job.in + ": " + Count(result.problems.size(), "problem", "problems") + "; " +
                                      job.out + " not written"));
     return Failed(outcome);
   }
   if (int err = platform::WriteFileAtomic(job.out, FileBytesOfSet(result.set), true)) {
-    outcome.errors.push_back(Message(job.out + ": " + std::strerror(err)));
+    outcome.messages.push_back((job.out + ": " + std::strerror(err)));
     return Failed(outcome);
   }
   if (result.left_out > 0) {
-    outcome.errors.push_back(Message(job.in + ": " + Count(static_cast<std::size_t>(result.left_out), "channel", "channels") +
+    outcome.messages.push_back((job.in + ": " + Count(static_cast<std::size_t>(result.left_out), "channel", "channels") +
                                      " left out, as listed above"));
   }
   return outcome;
@@ -175,7 +173,7 @@ Outcome RunDiff(const DiffJob& job) {
                             Side{job.b, ReadInput(job.b), InputKind::ProgramFile, std::nullopt}};
   for (Side& s : sides) {
     if (!s.text.error.empty()) {
-      outcome.errors.push_back(Message(s.path + ": " + s.text.error));
+      outcome.messages.push_back((s.path + ": " + s.text.error));
       return Failed(outcome);
     }
     s.kind = KindOfInput(s.path, s.text.bytes);
@@ -198,7 +196,7 @@ Outcome RunDiff(const DiffJob& job) {
   bool options = sides[0].kind != InputKind::Csv && sides[1].kind != InputKind::Csv;
   std::vector<std::string> lines = DiffSets(*sides[0].set, *sides[1].set, options);
   for (const std::string& line : lines) outcome.out += line + "\n";
-  outcome.errors.clear();  // notes of an import (names dropped) do not matter here
+  outcome.problems.clear();  // notes of an import (names dropped) do not matter here
   outcome.status = lines.empty() ? kStatusDone : kStatusDiffer;
   return outcome;
 }

@@ -16,8 +16,12 @@ constexpr int kStatusFileError = 3;  // a file could not be read or written, or 
 
 struct Outcome {
   int status = kStatusDone;
-  std::string out;                  // for standard output
-  std::vector<std::string> errors;  // lines for standard error
+  std::string out;  // for standard output
+  // For standard error: the problems of a text as they stand
+  // ("FILE:LINE: COLUMN: what is wrong"), then the messages, which the
+  // command line says after the program's name.
+  std::vector<std::string> problems;
+  std::vector<std::string> messages;
 };
 
 enum class Format { Csv, Json };

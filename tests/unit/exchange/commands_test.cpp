@@ -63,27 +63,28 @@ TEST_F(CommandsTest, FilesThatCannotBeReadOrWrittenEndWithStatus3) {
   std::string no_dir = (tree / "no" / "such" / "dir" / "OUT.RPD").string();
   for (const Case& c : std::vector<Case>{
            {"export of a missing file", RunExport({missing, std::nullopt, std::nullopt}),
-            "kb300prog: " + missing + ": No such file or directory"},
+            missing + ": No such file or directory"},
            {"export of a directory", RunExport({tree.root().string(), std::nullopt, std::nullopt}),
-            "kb300prog: " + tree.root().string() + ": Is a directory"},
+            tree.root().string() + ": Is a directory"},
            {"export of another file", RunExport({text, std::nullopt, std::nullopt}),
-            "kb300prog: " + text + ": not a programming file"},
+            text + ": not a programming file"},
            {"export of a short file", RunExport({short_file, std::nullopt, std::nullopt}),
-            "kb300prog: " + short_file + ": the programming file ends early"},
+            short_file + ": the programming file ends early"},
            {"export into a missing directory", RunExport({rpd, no_dir, std::nullopt}),
-            "kb300prog: " + no_dir + ": No such file or directory"},
+            no_dir + ": No such file or directory"},
            {"import of a programming file", RunImport({rpd, (tree / "X.RPD").string(), std::nullopt, std::nullopt, false}),
-            "kb300prog: " + rpd + ": a programming file; import reads CSV or JSON"},
+            rpd + ": a programming file; import reads CSV or JSON"},
            {"import over a base that is none", RunImport({csv, (tree / "X.RPD").string(), text, std::nullopt, false}),
-            "kb300prog: " + text + ": not a programming file"},
+            text + ": not a programming file"},
            {"import into a missing directory", RunImport({csv, no_dir, std::nullopt, std::nullopt, false}),
-            "kb300prog: " + no_dir + ": No such file or directory"},
-           {"diff with a missing file", RunDiff({rpd, missing}), "kb300prog: " + missing + ": No such file or directory"},
+            no_dir + ": No such file or directory"},
+           {"diff with a missing file", RunDiff({rpd, missing}), missing + ": No such file or directory"},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.outcome.status, kStatusFileError);
-    ASSERT_EQ(c.outcome.errors.size(), 1u);
-    EXPECT_EQ(c.outcome.errors[0], c.error);
+    EXPECT_TRUE(c.outcome.problems.empty());
+    ASSERT_EQ(c.outcome.messages.size(), 1u);
+    EXPECT_EQ(c.outcome.messages[0], c.error);
   }
   EXPECT_FALSE(std::filesystem::exists(tree / "X.RPD"));
   EXPECT_FALSE(std::filesystem::exists(no_dir));
@@ -122,8 +123,8 @@ TEST_F(CommandsTest, DiffComparesAnyTwoFormsOfASet) {
                         .string();
   Outcome refused = RunDiff({rpd, bad});
   EXPECT_EQ(refused.status, kStatusFileError);
-  ASSERT_FALSE(refused.errors.empty());
-  EXPECT_EQ(refused.errors[0].rfind(bad + ":2: RxFreq: ", 0), 0u);
+  ASSERT_FALSE(refused.problems.empty());
+  EXPECT_EQ(refused.problems[0].rfind(bad + ":2: RxFreq: ", 0), 0u);
 }
 
 }  // namespace

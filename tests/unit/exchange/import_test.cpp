@@ -90,10 +90,11 @@ TEST_F(ExchangeTest, TheImportCommandWritesNothingWhenTheTextIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(out));
     std::string expected = in + ":" + std::to_string(r.line) + ": " + r.column + ": ";
     bool found = false;
-    for (const std::string& e : o.errors) found |= e.rfind(expected, 0) == 0;
+    for (const std::string& e : o.problems) found |= e.rfind(expected, 0) == 0;
     EXPECT_TRUE(found) << expected;
-    EXPECT_NE(o.errors.back().find("; " + out + " not written"), std::string::npos) << o.errors.back();
-    EXPECT_EQ(o.errors.back().rfind("kb300prog: ", 0), 0u);
+    ASSERT_EQ(o.messages.size(), 1u);
+    EXPECT_NE(o.messages[0].find(in + ": "), std::string::npos) << o.messages[0];
+    EXPECT_NE(o.messages[0].find("; " + out + " not written"), std::string::npos) << o.messages[0];
   }
   // Nor over an existing file: it stays as it was.
   std::string old = tree.File("KEEP.RPD", "old bytes").string();
@@ -125,10 +126,10 @@ TEST_F(ExchangeTest, SkipBadWritesTheRestAndSaysWhatWasLeftOut) {
   Outcome o = RunImport({in, out, std::nullopt, std::nullopt, true});
   EXPECT_EQ(o.status, kStatusDone);
   ASSERT_TRUE(std::filesystem::exists(out));
-  EXPECT_EQ(o.errors.size(), 4u);
-  EXPECT_EQ(o.errors[0].rfind(in + ":2: RxFreq: ", 0), 0u);
-  EXPECT_EQ(o.errors[2].rfind(in + ":4: RxTone: ", 0), 0u);
-  EXPECT_EQ(o.errors[3], "kb300prog: " + in + ": 2 channels left out, as listed above");
+  EXPECT_EQ(o.problems.size(), 3u);
+  EXPECT_EQ(o.problems[0].rfind(in + ":2: RxFreq: ", 0), 0u);
+  EXPECT_EQ(o.problems[2].rfind(in + ":4: RxTone: ", 0), 0u);
+  EXPECT_EQ(o.messages, std::vector<std::string>{in + ": 2 channels left out, as listed above"});
   ProgramData set = SetFromFileBytes(kb::test::TempTree::Read(out)).set;
   EXPECT_EQ(EnteredFreq(set.ChBuf[0].RxFStr), "");
   EXPECT_EQ(set.ChBuf[1].RxFStr, "151.0000");
