@@ -68,6 +68,10 @@ TEST_F(ExchangeTest, AHandWrittenSetListsOnlyTheChannelsItUses) {
   EXPECT_EQ(ch.RefFreq, 1);
   EXPECT_EQ(ch.RxInhibit, 1);  // without the key: entered, as the grid marks it
   for (int k : {0, 3, 5, 98}) EXPECT_FALSE(ChannelInUse(s.ChBuf[static_cast<std::size_t>(k)])) << k;
+  // Saved by an editor that marks its UTF-8.
+  ImportResult bom = ImportJson("\xEF\xBB\xBF" + text, {});
+  EXPECT_TRUE(bom.writable);
+  EXPECT_EQ(FileBytesOfSet(bom.set), FileBytesOfSet(r.set));
 }
 
 TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
