@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 
 #include "exchange/channel_row.h"
 #include "exchange/csv_parts.h"
@@ -12,12 +11,6 @@ namespace {
 // Lists as large as a channel plan gets, many times over; anything larger is
 // not one.
 constexpr std::size_t kMaxText = 4 << 20;
-
-std::string Folded(std::string_view name) {
-  std::string out;
-  for (char c : Trimmed(name)) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 void Unreadable(ImportResult& result, int line, std::string column, std::string text) {
   result.problems.push_back({line, std::move(column), std::move(text)});
@@ -118,9 +111,8 @@ ImportResult ImportCsv(std::string_view text, const ImportOptions& options) {
 }
 
 std::optional<std::size_t> Columns::Find(std::string_view name) const {
-  std::string want = Folded(name);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (Folded(names[i]) == want) return i;
+    if (SameWord(names[i], name)) return i;
   }
   return std::nullopt;
 }
@@ -131,7 +123,7 @@ Columns HeaderColumns(const CsvRecord& header, std::span<const std::string_view>
   for (std::size_t i = 0; i < columns.names.size(); ++i) {
     if (Trimmed(columns.names[i]).empty()) continue;
     for (std::size_t j = 0; j < i; ++j) {
-      if (Folded(columns.names[j]) == Folded(columns.names[i])) {
+      if (SameWord(columns.names[j], Trimmed(columns.names[i]))) {
         Unreadable(result, header.line, "header", "column " + std::string(Trimmed(columns.names[i])) + " appears twice");
         break;
       }

@@ -7,6 +7,7 @@
 
 #include "exchange/set_files.h"
 #include "model/freq_rules.h"
+#include "model/image_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr std::int64_t kHzPerMhz = 1'000'000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -63,6 +58,26 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+bool SameWord(std::string_view text, std::string_view word) {
+  text = Trimmed(text);
+  return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+int ChannelNumber(const std::string& text) {
+  EepEntry e{'0', '0'};
+  if (text.size() == 1) e[1] = text[0];
+  for (std::size_t i = 0; text.size() >= 2 && i < 2; ++i) e[i] = text[i];
+  return EntryValue(Encoding::Decimal, e);
+}
+
+std::string TwoDigitText(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
 }
 
 std::optional<std::int64_t> ParseMhz(std::string_view text) { return ParseFixed(text, 6); }
@@ -135,8 +150,8 @@ Checked<ToneChoice> DcsTone(std::string_view code, bool inverted) {
 
 Checked<ToneChoice> ParseToneField(std::string_view text) {
   text = Trimmed(text);
-  if (text.empty() || SameLetters(text, "None")) return {ChooseTone(kToneNone, 0, false), {}};
-  if (SameLetters(text, "Ext")) return {ChooseTone(kToneExternal, 0, false), {}};
+  if (text.empty() || SameWord(text, "None")) return {ChooseTone(kToneNone, 0, false), {}};
+  if (SameWord(text, "Ext")) return {ChooseTone(kToneExternal, 0, false), {}};
   if (text.front() == 'D' || text.front() == 'd') {
     std::string_view code = text.substr(1);
     bool inverted = false;
@@ -156,8 +171,8 @@ std::string_view OnOffField(bool on) { return on ? "On" : "Off"; }
 
 Checked<bool> ParseOnOffField(std::string_view text) {
   text = Trimmed(text);
-  if (SameLetters(text, "On")) return {true, {}};
-  if (SameLetters(text, "Off")) return {false, {}};
+  if (SameWord(text, "On")) return {true, {}};
+  if (SameWord(text, "Off")) return {false, {}};
   return {false, Quoted(text) + " is neither On nor Off"};
 }
 

@@ -3,6 +3,7 @@
 // refusal say what is wrong with the value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,5 +59,16 @@ std::optional<char> BandOfFreq(std::string_view text);
 
 // Leading and trailing blanks removed.
 std::string_view Trimmed(std::string_view text);
+// The text, blanks around it aside, is the word in either case.
+bool SameWord(std::string_view text, std::string_view word);
+
+// Power saving times in ms by PSavTim, 0 meaning off.
+inline constexpr std::array<int, 5> kPowerSaveMs{0, 300, 600, 900, 1200};
+
+// The number a two-digit channel text stands for in the image ("05" is 5);
+// 0 for none.
+int ChannelNumber(const std::string& text);
+// A number 0..99 as two digits: "05".
+std::string TwoDigitText(int n);
 
 }  // namespace kb::exchange

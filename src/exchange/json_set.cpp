@@ -14,8 +14,6 @@
 #include "exchange/fields.h"
 #include "exchange/json_lines.h"
 #include "exchange/set_files.h"
-#include "model/image_layout.h"
-#include "model/image_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -23,29 +21,15 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-constexpr std::array<int, 5> kPowerSaveMs{0, 300, 600, 900, 1200};
 constexpr std::size_t kMaxText = 4 << 20;
 constexpr std::string_view kRxInhibit = "RxInhibit";
-
-int DecimalValue(const std::string& text) {
-  EepEntry e{'0', '0'};
-  for (std::size_t i = 0; i < 2 && i < text.size(); ++i) e[i] = text[i];
-  if (text.size() == 1) e = {'0', text[0]};
-  return EntryValue(Encoding::Decimal, e);
-}
-
-std::string TwoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
 
 ordered_json Options(const ProgramData& s) {
   ordered_json j;
   j["Model"] = ModelName(s.MODEL);
   j["SerialNumber"] = s.SerNo;
-  j["HomeChannel"] = DecimalValue(s.HomeChStr);  // 0: none
-  j["PriorityChannel"] = DecimalValue(s.PriChStr);
+  j["HomeChannel"] = ChannelNumber(s.HomeChStr);  // 0: none
+  j["PriorityChannel"] = ChannelNumber(s.PriChStr);
   j["PriorityScan"] = OnOffField(s.PScanEd == 1);
   j["PrioritySample"] = 0.5 * (s.PriSTime + 1);  // seconds
   j["PowerSaving"] = s.PSavTim < kPowerSaveMs.size() ? kPowerSaveMs[s.PSavTim] : 0;  // ms, 0 off
@@ -54,7 +38,7 @@ ordered_json Options(const ProgramData& s) {
   j["Scan"] = OnOffField(s.ScanEd == 1);
   j["ScanAttack"] = s.ScanWTime;  // seconds, 0 off
   j["ScanResume"] = s.ScanDTime;
-  j["LastChannel"] = DecimalValue(s.LastChStr);
+  j["LastChannel"] = ChannelNumber(s.LastChStr);
   j["ComPort"] = s.ComPort == 2 ? "COM2" : "COM1";
   return j;
 }
@@ -172,14 +156,14 @@ class JsonImport {
       }
     }
     if (auto home = Whole("/HomeChannel", "HomeChannel", 0, 99)) {
-      data.HomeChStr = TwoDigits(*home);
+      data.HomeChStr = TwoDigitText(*home);
       data.HomeChEd = *home != 0 ? 1 : 0;
     }
-    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) data.PriChStr = TwoDigits(*pri);
+    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) data.PriChStr = TwoDigitText(*pri);
     Set(Flag("/PriorityScan", "PriorityScan"), data.PScanEd);
     Set(OneOf("/PrioritySample", "PrioritySample", {0.5, 1.0, 1.5, 2.0, 2.5}, "a sample period (0.5 to 2.5 s in steps of 0.5)"),
         data.PriSTime);
-    if (auto ps = OneOf("/PowerSaving", "PowerSaving", {0, 300, 600, 900, 1200}, "a power saving time (0, 300, 600, 900 or 1200 ms)")) {
+    if (auto ps = OneOf("/PowerSaving", "PowerSaving", {kPowerSaveMs.begin(), kPowerSaveMs.end()}, "a power saving time (0, 300, 600, 900 or 1200 ms)")) {
       data.PSavTim = static_cast<std::uint8_t>(*ps);
       data.PSavEd = *ps == 0 ? 1 : 0;  // as the power saving picker keeps them
     }
@@ -188,7 +172,7 @@ class JsonImport {
     Set(Flag("/Scan", "Scan"), data.ScanEd);
     Set(Whole("/ScanAttack", "ScanAttack", 0, 4), data.ScanWTime);
     Set(Whole("/ScanResume", "ScanResume", 0, 4), data.ScanDTime);
-    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) data.LastChStr = TwoDigits(*last);
+    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) data.LastChStr = TwoDigitText(*last);
     if (auto port = Text("/ComPort", "ComPort")) {
       if (*port == "COM1" || *port == "COM2") {
         data.ComPort = *port == "COM2" ? 2 : 1;

@@ -3,7 +3,6 @@
 // cToneFreq,DtcsCode,DtcsPolarity, and later Mode; CrossMode, RxDtcsCode and
 // Skip where its version writes them. Rows become channels 1 to 99 in order.
 #include <array>
-#include <cctype>
 #include <optional>
 
 #include "exchange/channel_row.h"
@@ -17,15 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 11> kRequired{
     "Location", "Name", "Frequency", "Duplex", "Offset", "Tone", "rToneFreq", "cToneFreq", "DtcsCode", "DtcsPolarity", "Mode"};
-
-bool Same(std::string_view a, std::string_view b) {
-  a = Trimmed(a);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // One row's fields by column name, and the problems found in it.
 struct Row {
@@ -67,11 +57,11 @@ struct Tones {
 // The tone of one side of a cross mode: "" none, "Tone" CTCSS, "DTCS".
 std::optional<ToneChoice> CrossSide(Row& row, std::string_view kind, bool rx) {
   if (kind.empty()) return ChooseTone(kToneNone, 0, false);
-  if (Same(kind, "tone")) {
+  if (SameWord(kind, "tone")) {
     std::string_view column = rx ? "cToneFreq" : "rToneFreq";
     return row.Take(column, CtcssTone(row.Field(column)));
   }
-  if (Same(kind, "dtcs")) {
+  if (SameWord(kind, "dtcs")) {
     std::string_view column = rx && row.columns.Find("RxDtcsCode") ? "RxDtcsCode" : "DtcsCode";
     auto inverted = Inverted(row, rx ? 1 : 0);
     if (!inverted) return std::nullopt;
@@ -84,11 +74,11 @@ Tones RowTones(Row& row) {
   Tones t;
   std::string mode(Trimmed(row.Field("Tone")));
   if (mode.empty()) return t;
-  if (Same(mode, "tone")) {
+  if (SameWord(mode, "tone")) {
     if (auto tone = row.Take("rToneFreq", CtcssTone(row.Field("rToneFreq")))) t.tx = *tone;
-  } else if (Same(mode, "tsql")) {
+  } else if (SameWord(mode, "tsql")) {
     if (auto tone = row.Take("cToneFreq", CtcssTone(row.Field("cToneFreq")))) t.tx = t.rx = *tone;
-  } else if (Same(mode, "dtcs")) {
+  } else if (SameWord(mode, "dtcs")) {
     auto tx_inv = Inverted(row, 0), rx_inv = Inverted(row, 1);
     if (tx_inv && rx_inv) {
       std::string code = row.Field("DtcsCode");
@@ -97,7 +87,7 @@ Tones RowTones(Row& row) {
         t.rx = DcsTone(code, *rx_inv).value;
       }
     }
-  } else if (Same(mode, "cross")) {
+  } else if (SameWord(mode, "cross")) {
     if (!row.columns.Find("CrossMode")) {
       row.Report("Tone", "Cross needs the column CrossMode");
       return t;
@@ -128,11 +118,11 @@ std::optional<std::int64_t> TxHz(Row& row, std::int64_t rx_hz, bool& receive_onl
   std::string duplex(Trimmed(row.Field("Duplex")));
   receive_only = false;
   if (duplex.empty()) return rx_hz;
-  if (Same(duplex, "off")) {
+  if (SameWord(duplex, "off")) {
     receive_only = true;
     return std::nullopt;
   }
-  bool plus = duplex == "+", minus = duplex == "-", split = Same(duplex, "split");
+  bool plus = duplex == "+", minus = duplex == "-", split = SameWord(duplex, "split");
   if (!plus && !minus && !split) {
     row.Report("Duplex", "\"" + duplex + "\" is not a duplex (empty, +, -, split or off)");
     return std::nullopt;
@@ -177,16 +167,16 @@ bool RowChannel(Row& row, data_buffer& ch) {
   SetTone(ch, true, tones.rx);
   // A receive-only channel has no transmit side for a tone to go with.
   if (!receive_only) SetTone(ch, false, tones.tx);
-  ch.RefFreq = Same(row.Field("Mode"), "nfm") ? 1 : 0;
+  ch.RefFreq = SameWord(row.Field("Mode"), "nfm") ? 1 : 0;
   std::string skip(Trimmed(row.Field("Skip")));
-  ch.ScanFDs = Same(skip, "s") ? 0 : 1;
+  ch.ScanFDs = SameWord(skip, "s") ? 0 : 1;
   return true;
 }
 
 }  // namespace
 
 bool IsLocationListHeader(const CsvRecord& header) {
-  return !header.fields.empty() && Same(header.fields[0], "location");
+  return !header.fields.empty() && SameWord(header.fields[0], "location");
 }
 
 void ImportLocationList(const CsvTable& table, std::size_t header, const ImportOptions& options,

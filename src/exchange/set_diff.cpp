@@ -4,8 +4,6 @@
 #include "exchange/exchange.h"
 #include "exchange/fields.h"
 #include "exchange/set_files.h"
-#include "model/image_layout.h"
-#include "model/image_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -19,17 +17,12 @@ std::string Seconds(double s) {
 }
 std::string OffOr(int v, const std::string& text) { return v == 0 ? "Off" : text; }
 std::string ChannelText(const std::string& stored) {
-  EepEntry e{'0', '0'};
-  for (std::size_t i = 0; i < 2 && i < stored.size(); ++i) e[i] = stored[i];
-  int n = EntryValue(Encoding::Decimal, e);
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return n == 0 ? "Off" : buf;
+  int n = ChannelNumber(stored);
+  return n == 0 ? "Off" : TwoDigitText(n);
 }
 
 // The radio-wide options in words, in the order of the menus.
 std::vector<std::pair<std::string, std::string>> OptionWords(const ProgramData& s) {
-  static constexpr int kPowerSaveMs[] = {0, 300, 600, 900, 1200};
   return {
       {"model", std::string(ModelName(s.MODEL))},
       {"serial number", s.SerNo},
@@ -37,7 +30,7 @@ std::vector<std::pair<std::string, std::string>> OptionWords(const ProgramData& 
       {"priority channel", ChannelText(s.PriChStr)},
       {"priority scan", std::string(OnOffField(s.PScanEd == 1))},
       {"priority sample period", Seconds(0.5 * (s.PriSTime + 1))},
-      {"power saving", OffOr(s.PSavTim, std::to_string(s.PSavTim < 5 ? kPowerSaveMs[s.PSavTim] : 0) + " ms")},
+      {"power saving", OffOr(s.PSavTim, std::to_string(s.PSavTim < kPowerSaveMs.size() ? kPowerSaveMs[s.PSavTim] : 0) + " ms")},
       {"time-out", OffOr(s.TOTTime, "step " + std::to_string(s.TOTTime))},
       {"beep tone", std::string(OnOffField(s.BeepEd == 0))},
       {"scan", std::string(OnOffField(s.ScanEd == 1))},
