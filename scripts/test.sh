@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, screen and end-to-end tests,
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the unit tests again in a Release build (-O3 finds warnings the default
+# build does not) and under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and a bounded fuzzing run over the file reader and the CSV and JSON importers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +25,11 @@ ctest --test-dir "$top/build" -L unit --output-on-failure -j"$jobs"
 # timing; a few at a time keeps them clear of each other.
 echo "== end-to-end tests"
 ctest --test-dir "$top/build" -L e2e --output-on-failure -j2
+
+echo "== release build"
+cmake -S "$top" -B "$top/build-release" -DKB_TESTS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$top/build-release" -j"$jobs"
+ctest --test-dir "$top/build-release" -L unit --output-on-failure -j"$jobs"
 
 echo "== fuzz"
 bash "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"

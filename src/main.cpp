@@ -1,11 +1,3 @@
-#include "platform/options.h"
-#include "platform/real.h"
-#include "shell/edit_loop.h"
-#include "shell/startup.h"
+#include "cli/command_line.h"
 
-int main(int argc, char** argv) {
-  if (int status = kb::platform::ParseOptions(argc, argv); status >= 0) return status;
-  kb::platform::InstallReal();
-  kb::StartUp();
-  kb::EditData();
-}
+int main(int argc, char** argv) { return kb::cli::Main(argc, argv); }

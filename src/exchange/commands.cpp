@@ -4,11 +4,11 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 
 #include "exchange/exchange.h"
 #include "exchange/set_files.h"
 #include "platform/host_fs.h"
+#include "platform/std_streams.h"
 
 namespace kb::exchange {
 namespace {
@@ -24,10 +24,10 @@ FileText ReadInput(const std::string& path) {
   FileText f;
   switch (platform::KindOf(path)) {
     case platform::PathKind::Missing:
-      f.error = std::strerror(ENOENT);
+      f.error = platform::ErrorText(ENOENT);
       return f;
     case platform::PathKind::Directory:
-      f.error = std::strerror(EISDIR);
+      f.error = platform::ErrorText(EISDIR);
       return f;
     case platform::PathKind::Other:
       f.error = "not a regular file";
@@ -42,7 +42,7 @@ FileText ReadInput(const std::string& path) {
     too_large = f.bytes.size() > kMaxInput;
     return !too_large;
   });
-  if (!ok) f.error = errno != 0 ? std::strerror(errno) : "cannot be read";
+  if (!ok) f.error = errno != 0 ? platform::ErrorText(errno) : "cannot be read";
   if (too_large) f.error = "larger than any programming set or channel list";
   return f;
 }
@@ -119,7 +119,7 @@ Outcome RunExport(const ExportJob& job) {
     return outcome;
   }
   if (int err = platform::WriteFileAtomic(*job.out, text, true)) {
-    outcome.messages.push_back((*job.out + ": " + std::strerror(err)));
+    outcome.messages.push_back((*job.out + ": " + platform::ErrorText(err)));
     return Failed(outcome);
   }
   return outcome;
@@ -151,7 +151,7 @@ Outcome RunImport(const ImportJob& job) {
     return Failed(outcome);
   }
   if (int err = platform::WriteFileAtomic(job.out, FileBytesOfSet(result.set), true)) {
-    outcome.messages.push_back((job.out + ": " + std::strerror(err)));
+    outcome.messages.push_back((job.out + ": " + platform::ErrorText(err)));
     return Failed(outcome);
   }
   if (result.left_out > 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "files/dos_names.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
 
@@ -41,22 +42,22 @@ std::string HostDir(int drive, const std::vector<std::string>& parts) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 // The host name in dir that a DOS name stands for: the name itself when it
-// exists, else the first (in name order) that differs only in case.
+// exists, else the closest (differing only in case before one shown with
+// stand-ins), the first in name order among equals.
 std::optional<std::string> MatchName(const std::string& dir, const std::string& name) {
   if (platform::KindOf(HostJoin(dir, name)) != platform::PathKind::Missing) return name;
-  auto entries = platform::ListDirectory(dir);
-  if (!entries) return std::nullopt;
+  auto names = platform::ListNames(dir);
+  if (!names) return std::nullopt;
   std::optional<std::string> best;
-  for (const auto& e : *entries)
-    if (SameIgnoringCase(e.name, name) && (!best || e.name < *best)) best = e.name;
+  int best_rank = 0;
+  for (const auto& n : *names) {
+    int rank = NameMatch(name, n);
+    if (rank != 0 && (!best || rank < best_rank || (rank == best_rank && n < *best))) {
+      best = n;
+      best_rank = rank;
+    }
+  }
   return best;
 }
 
@@ -123,6 +124,8 @@ int SetDisk(int disk) {
   return last;
 }
 
+bool SelectDisk(int disk) { return SetDisk(disk) >= 0 && GetDrive() == disk; }
+
 int GetDrive() {
   EnsureDrives();
   return drives.current;
@@ -188,6 +191,34 @@ std::optional<HostPath> ResolveDosPath(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> DosPathOfHost(std::string_view host_path) {
+  EnsureDrives();
+  std::vector<std::string> names;
+  for (const auto& name : SplitNames(host_path)) {
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  int best = -1;
+  std::size_t best_depth = 0;
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!Exists(d)) continue;
+    std::vector<std::string> root;
+    for (const auto& name : SplitNames(drives.root[static_cast<std::size_t>(d)]))
+      if (!name.empty()) root.push_back(name);
+    bool holds = root.size() <= names.size() && std::equal(root.begin(), root.end(), names.begin());
+    if (holds && (best < 0 || root.size() > best_depth)) {
+      best = d;
+      best_depth = root.size();
+    }
+  }
+  if (best < 0) return std::nullopt;
+  return DosText(best, std::vector<std::string>(names.begin() + static_cast<long>(best_depth), names.end()));
+}
+
 std::vector<DosDirEntry> ListCurDir() {
   auto dir = ResolveDosPath(".");
   if (!dir) return {};
@@ -205,6 +236,7 @@ std::vector<DosDirEntry> ListCurDir() {
       if (e.name.front() == '.') d.attrib |= kAttrHidden;
     } else {
       d.attrib = e.writable ? 0 : kAttrReadOnly;
+      if (e.name.front() == '.') d.attrib |= kAttrHidden;
       d.size = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(e.size, std::numeric_limits<std::uint32_t>::max()));
     }
@@ -213,31 +245,9 @@ std::vector<DosDirEntry> ListCurDir() {
   return list;
 }
 
-bool MatchPattern(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*") return true;
-  // Backtracking glob: the last * seen may take one more character.
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 int DosChDir(std::string_view text) {
   auto path = ResolveDosPath(text);
-  if (!path || !path->is_dir) return -1;
+  if (!path || !path->is_dir || !platform::DirectoryUsable(path->host)) return -1;
   drives.cwd[static_cast<std::size_t>(path->drive)] = path->parts;
   return 0;
 }

@@ -43,6 +43,10 @@ void DriveCheck(int errval);
 // when it is not ready; otherwise the number of logical drives.
 int SetDisk(int disk);
 int GetDrive();
+// SetDisk as the dialogs use it: true when the drive passed the probe and is
+// now current. A letter that no drive has fails too (SetDisk passes it by
+// and leaves the current drive as it was).
+bool SelectDisk(int disk);
 // Makes the drive current when it exists; otherwise nothing changes.
 void SetDrive(int no);
 // Types of the floppy drives A: and B:, 0 when not installed (not mapped).
@@ -54,9 +58,11 @@ std::string GetCurDirText();
 // The same for any drive; empty when there is no such drive.
 std::string GetDriveDirText(int drive);
 
-// A DOS path text resolved on the host. Each name is matched in its
-// directory exactly first, then without regard to case; the last name need
-// not exist (a file about to be made). ".." never leaves the drive's root.
+// A DOS path text (host text: see files/dos_names.h) resolved on the host.
+// Each name is matched in its directory exactly first, then without regard
+// to case, then with stand-ins for what the screen cannot show; the last name
+// need not exist (a file about to be made). ".." never leaves the drive's
+// root.
 struct HostPath {
   int drive = 0;
   std::vector<std::string> parts;  // below the drive's root, as found on the host
@@ -69,6 +75,10 @@ struct HostPath {
 // or when a directory on the way is missing.
 std::optional<HostPath> ResolveDosPath(std::string_view text);
 
+// The DOS path of an absolute host path, on the drive whose root holds it
+// most closely (C:\RADIO\a1.rpd); nullopt when no drive holds it.
+std::optional<std::string> DosPathOfHost(std::string_view host_path);
+
 // One entry of a directory search, with the attribute byte DOS reports.
 constexpr unsigned char kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrDirectory = 0x10;
 struct DosDirEntry {
@@ -77,17 +87,14 @@ struct DosDirEntry {
   std::uint32_t size = 0;  // files only
 };
 // The entries of the current directory of the current drive, in the file
-// system's order, "." and ".." first below a drive's root. Directories have
-// 10h, plus 02h when their name starts with a dot; files have 01h when they
-// cannot be written. Empty when the directory cannot be listed.
+// system's order, "." and ".." first below a drive's root. A name that starts
+// with a dot has the hidden bit 02h; directories have 10h; files have 01h
+// when they cannot be written. Empty when the directory cannot be listed.
 std::vector<DosDirEntry> ListCurDir();
-// A DOS file pattern (* and ?) matched without regard to case; "*.*"
-// matches every name.
-bool MatchPattern(std::string_view pattern, std::string_view name);
 
 // Makes the directory named by a DOS path text the current directory of its
 // drive (the current drive stays). 0 on success, -1 when there is no such
-// directory.
+// directory or it cannot be listed.
 int DosChDir(std::string_view text);
 
 }  // namespace kb

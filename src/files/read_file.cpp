@@ -18,7 +18,9 @@ constexpr std::string_view kInvalidFile = "  Invalid File !";
 
 // Reads the file into the reader; false when it cannot be opened or read.
 bool ReadInto(std::string_view name, ProgramFileReader& reader) {
-  auto path = ResolveDosPath(name);
+  // Relative to the current directory whatever the name holds (a listed
+  // host name may have a colon second).
+  auto path = ResolveDosPath(".\\" + std::string(name));
   if (!path || !path->exists || path->is_dir) return false;
   return platform::ReadFileBlocks(
       path->host, [&](std::string_view block) { return FeedProgramFile(reader, block); });

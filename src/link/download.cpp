@@ -4,9 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "link/framing.h"
+#include "link/blocks.h"
 #include "link/message_box.h"
-#include "link/packing.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
@@ -25,44 +24,22 @@ constexpr InstructionLines kDownLoadText = InstructionText(
     "                     - Down Load -                      ");
 static_assert(kDownLoadText[0].size() == kDownLoadText[1].size());
 
-constexpr int kWriteAttempts = 10;
-
 void OpenDownLoadWindow() {
   OpenTransferWindow(37, " Down Load ", " Sending Address : 00 H",
                      " Working         : Confirm Request");
 }
 
-void ShowState(const std::string& state) { ytOutString(22, 10, ui.black, ui.gray, state); }
-
-// Up to 10 attempts, each confirmed by the first answer byte.
-bool WriteBlock(const WriteRequest& request, const Block& check) {
-  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    EmptyRing();
-    SendWriteRequest(request);
-    Block answer{};
-    if (!WaitAnswer(protocol::kWriteAnswerSize, answer, LinkNowUs())) continue;
-    if (strcmp1(answer, check) == 0) return true;
-    EmptyRing();
-  }
-  return false;
-}
-
 // Writes the image block by block; returns the state line of the end.
 std::string WriteRadio() {
-  if (!send_v()) return " Working         : No answer         ";
-  ShowState(" Working         : Data Transmit     ");
   Progress progress;
-  for (unsigned a = 0;; a += 4) {
-    if (EscPressed()) return " Working         : Cancelled         ";
-    WriteRequest request{};
-    Block check{};
-    BuildWriteRequest(data.eepdata, a, request, check);
-    bool confirmed = WriteBlock(request, check);
-    if (confirmed && a == LastBlock()) return " Working         : Complete          ";
-    // A block that failed is still counted before the transfer stops.
+  TransferHooks hooks;
+  hooks.linked = [] { ShowState(" Working         : Data Transmit     "); };
+  hooks.stop = EscPressed;
+  // A block that failed is still counted before the transfer stops.
+  hooks.done = [&](unsigned a) {
     if (a != LastBlock()) CountBlock(progress, a);
-    if (!confirmed) return " Working         : Stopped at " + Hex4(a) + " H ";
-  }
+  };
+  return EndState(WriteBlocks(data.eepdata, hooks));
 }
 
 // One radio; false when the port could not be opened.
@@ -76,8 +53,7 @@ bool WriteOneRadio() {
     return false;
   }
   ShowState(WriteRadio());
-  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
-  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+  ShowEndLine();
   ytAlertKeyErr();
   platform::ReadKey();
   ytCloseWindow();

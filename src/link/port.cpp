@@ -49,6 +49,7 @@ bool Init_modem() {
   std::string reason = platform::Serial().open(device, modem.format, Irq_isr);
   if (!reason.empty()) {
     modem.open_error = OpenErrorText(device, reason);
+    modem.open_reason = reason;
     return false;
   }
   modem.is_open = true;

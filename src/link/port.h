@@ -21,6 +21,7 @@ struct ModemState {
   bool is_open = false;
   bool exit_hook_added = false;
   std::string open_error;     // why the last Init_modem failed, as the message window shows it
+  std::string open_reason;    // the system's reason alone
 };
 inline ModemState modem;
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "model/program_data.h"
 #include "platform/platform.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -15,8 +14,6 @@ constexpr char kShade = static_cast<char>(0xB0);
 constexpr int kEsc = 27;
 
 }  // namespace
-
-unsigned LastBlock() { return static_cast<unsigned>(8 * data.MaxChNo + 16); }
 
 void OpenTransferWindow(int title_x, std::string_view title, std::string_view address_line,
                         std::string_view state_line) {
@@ -42,15 +39,26 @@ void CountBlock(Progress& progress, unsigned addr) {
   ytOutString(41, 9, ui.black, ui.gray, text.data());
 }
 
+std::string EndState(const TransferResult& result) {
+  switch (result.end) {
+    case TransferEnd::Complete: return std::string(kStateComplete);
+    case TransferEnd::NoAnswer: return std::string(kStateNoAnswer);
+    case TransferEnd::Stopped: return std::string(kStateCancelled);
+    case TransferEnd::Failed: break;
+  }
+  return " Working         : Stopped at " + Hex4(result.at) + " H ";
+}
+
+void ShowState(std::string_view state) { ytOutString(22, 10, ui.black, ui.gray, state); }
+
+void ShowEndLine() {
+  ytOutString(21, 14, ui.cyan, ui.blue, "   End   :          Press any key      ");
+  ytSetAttrib(21, 28, 14, ui.cyan, ui.lblue);
+}
+
 bool EscPressed() {
   if (!platform::KeyWaiting()) return false;
   return (platform::ReadKey() & 0xFF) == kEsc;
-}
-
-std::string Hex4(unsigned addr) {
-  std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "%04X", addr & 0xFFFF);
-  return text.data();
 }
 
 }  // namespace kb

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace kb {
+#include "link/blocks.h"
 
-// The last block: 8 * MaxChNo + 16.
-unsigned LastBlock();
+namespace kb {
 
 struct Progress {
   int counted = 0;  // finished blocks, shown every sixth
@@ -36,10 +35,19 @@ void DrawProgressBar();
 // cell and shows addr + 3.
 void CountBlock(Progress& progress, unsigned addr);
 
+// The state line's texts at the end of a transfer (37 characters).
+inline constexpr std::string_view kStateComplete = " Working         : Complete          ";
+inline constexpr std::string_view kStateNoAnswer = " Working         : No answer         ";
+inline constexpr std::string_view kStateCancelled = " Working         : Cancelled         ";
+// The state line for how a transfer ended; "Stopped at" names the block
+// that was not read or not confirmed.
+std::string EndState(const TransferResult& result);
+
+void ShowState(std::string_view state);
+// The hint line gives way to the end line: the transfer waits for a key.
+void ShowEndLine();
+
 // Takes a key that is waiting; true when it is Esc.
 bool EscPressed();
-
-// "%04X" of addr.
-std::string Hex4(unsigned addr);
 
 }  // namespace kb

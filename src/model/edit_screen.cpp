@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/grid.h"
+#include "files/dos_names.h"
 #include "model/band_window.h"
 #include "model/program_data.h"
 #include "shell/status_line.h"
@@ -59,9 +60,9 @@ void DisplayFileName(std::string_view fname) {
   } else {
     ytClearScreenXy(3, 2, 77, 2, ui.white, ui.blue, static_cast<char>(0xCD));
   }
-  // A name too long for the frame line is shown with its start cut off; the
-  // name itself is kept whole.
-  std::string name(fname);
+  // The name in the screen's characters; one too long for the frame line is
+  // shown with its start cut off. The name itself is kept whole.
+  std::string name = ScreenName(fname);
   constexpr size_t kRoom = kFrameWidth - 4;
   if (name.size() > kRoom) name = "..." + name.substr(name.size() - (kRoom - 3));
   std::string text = "[ " + name + " ]";

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "model/program_data.h"
 
@@ -44,6 +45,32 @@ constexpr Encoding EntryForm(unsigned addr) {
     return Encoding::Nibble;
   }
   return (addr - kEepRecords) % kEepRecordSize < kEepRecFreqs ? Encoding::Hex : Encoding::Nibble;
+}
+
+// What the entry at an address belongs to: the channel (1 to 99; 0 for the
+// header, kChannelSlots for the spare record, -1 past the records) and the
+// field, as a person reading a difference would name it.
+struct EntryPlace {
+  int channel;
+  std::string_view field;
+};
+constexpr EntryPlace PlaceOf(unsigned addr) {
+  if (addr < kEepRecords) {
+    constexpr std::array<std::string_view, kEepRecords> kHeader{
+        "model",         "serial number", "serial number",          "serial number",
+        "constant",      "priority channel", "home channel",        "scan times",
+        "priority sample period and time-out", "power saving time", "option flags",
+        "unused",        "unused",        "unused",                 "unused",
+        "unused"};
+    return {0, kHeader[addr]};
+  }
+  constexpr std::array<std::string_view, kEepRecordSize> kRecord{
+      "channel flags",      "receive tone",       "transmit tone",
+      "receive frequency",  "receive frequency",  "receive and transmit frequency",
+      "transmit frequency", "transmit frequency"};
+  unsigned k = (addr - kEepRecords) / kEepRecordSize;
+  if (k >= kChannelSlots) return {-1, "past the records"};
+  return {static_cast<int>(k) + 1, kRecord[(addr - kEepRecords) % kEepRecordSize]};
 }
 
 // The option flags at kEepFlags. The band takes bit 0 (UHF), and bit 1 is

@@ -34,6 +34,7 @@ struct data_buffer {
   int BCL = 0;
   int BCLO = 0;
   int RefFreq = 0;  // 1 = 12.5 kHz, 0 = 25 kHz
+  bool operator==(const data_buffer&) const = default;
 };
 
 // The empty channel of a new set (ref_freq 0) and of a channel reset after a

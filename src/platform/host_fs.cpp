@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/signals.h"
+
 namespace kb::platform {
 namespace {
 
@@ -27,13 +29,23 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A symbolic link is written through: its target is the file replaced.
-std::string WriteTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::array<char, PATH_MAX> real{};
-  if (::realpath(path.c_str(), real.data()) == nullptr) return path;
-  return real.data();
+// A symbolic link is written through, whether its file exists or not: the
+// file at the end of the links is the one replaced or created, and the
+// links stay. 0, or ELOOP for links that never end.
+int WriteTarget(const std::string& path, std::string& target) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them
+  target = path;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::array<char, PATH_MAX> buf{};
+    ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= buf.size()) return ENAMETOOLONG;
+    std::string link(buf.data(), static_cast<std::size_t>(n));
+    target = !link.empty() && link.front() == '/' ? link : DirName(target) + "/" + link;
+  }
+  return ELOOP;
 }
 
 struct TempFile {
@@ -46,12 +58,17 @@ int CreateTemp(const std::string& target, TempFile& tmp) {
   std::string stem = DirName(target) + "/." + BaseName(target) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    // Armed before the file exists, so that no moment is left uncovered; the
+    // name holds this process's id, so it is nobody else's file.
+    ArmTemporaryFileRemoval(name);
     int fd = WriteCalls().create(name.c_str());
     if (fd >= 0) {
       tmp = {fd, name};
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    int err = errno;
+    DisarmTemporaryFileRemoval();
+    if (err != EEXIST) return err;
   }
   return EEXIST;
 }
@@ -162,32 +179,62 @@ std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path) {
   return entries;
 }
 
+std::optional<std::vector<std::string>> ListNames(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* d = ::readdir(dir)) {
+    std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
 bool ReadFileBlocks(const std::string& path,
-                    const std::function<bool(std::string_view)>& sink) {
+                    const std::function<bool(std::string_view)>& sink, int* error) {
+  auto fail = [&](int err) {
+    if (error) *error = err;
+    return false;
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    return false;
+    return fail(err);
   }
   std::array<char, 16384> buf{};
-  bool ok = true;
+  int err = 0;
   for (;;) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      err = errno;
       break;
     }
     if (n == 0 || !sink(std::string_view(buf.data(), static_cast<std::size_t>(n)))) break;
   }
   ::close(fd);
-  return ok;
+  return err == 0 ? true : fail(err);
+}
+
+int AppendToFile(const std::string& path, std::string_view bytes, std::string_view first_line) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return errno;
+  struct stat st {};
+  std::string all;
+  if (::fstat(fd, &st) == 0 && st.st_size == 0) all = first_line;
+  all += bytes;
+  int rc = WriteAll(fd, all);
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  return rc;
 }
 
 int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
-  const std::string target = WriteTarget(path);
+  std::string target;
+  if (int rc = WriteTarget(path, target)) return rc;
   if (int rc = CheckTarget(target)) return rc;
   TempFile tmp;
   if (int rc = CreateTemp(target, tmp)) return rc;
@@ -197,10 +244,9 @@ int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush)
   int close_rc = Close(tmp.fd);
   if (rc == 0) rc = close_rc;
   if (rc == 0) rc = Rename(tmp.path, target);
-  if (rc != 0) {
-    ::unlink(tmp.path.c_str());
-    return rc;
-  }
+  if (rc != 0) ::unlink(tmp.path.c_str());
+  DisarmTemporaryFileRemoval();
+  if (rc != 0) return rc;
   if (flush) SyncDirectory(DirName(target));
   return 0;
 }

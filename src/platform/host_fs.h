@@ -34,14 +34,24 @@ struct HostEntry {
 // The entries of a directory in the file system's order, without "." and
 // "..". nullopt when it cannot be listed.
 std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path);
+// Only the names, in the same order: no look at each entry.
+std::optional<std::vector<std::string>> ListNames(const std::string& path);
 
 // Hands the file's bytes to sink in blocks, in order, until the end or until
-// sink returns false. False when the file cannot be opened or a read fails.
+// sink returns false. False when the file cannot be opened or a read fails;
+// error, when given, then receives the errno value (EISDIR for a directory,
+// EINVAL for anything else that is not a regular file).
 bool ReadFileBlocks(const std::string& path,
-                    const std::function<bool(std::string_view)>& sink);
+                    const std::function<bool(std::string_view)>& sink, int* error = nullptr);
 
-// Replaces the file at path with bytes, or creates it: a temporary file
-// beside it takes the bytes (every write checked), is flushed to the disk
+// Appends bytes to the file, created when missing; first_line goes in
+// before them when the file is empty. Returns 0 or the errno value.
+int AppendToFile(const std::string& path, std::string_view bytes,
+                 std::string_view first_line = {});
+
+// Replaces the file at path with bytes, or creates it (a symbolic link is
+// written through, to the file it names): a temporary file beside it takes
+// the bytes (every write checked), is flushed to the disk
 // when flush is set, closed (checked) and renamed over path. On any failure
 // the temporary file is removed and an existing file is left as it was.
 // Returns 0 or the errno value of the step that failed.

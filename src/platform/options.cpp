@@ -1,47 +1,13 @@
 #include "platform/options.h"
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <string_view>
+#include <CLI/CLI.hpp>
 
-#include "version.h"
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
 
 namespace kb::platform {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: kb300prog [--com1 PATH] [--com2 PATH] [--sound bell|none|pcspkr]\n"
-    "                 [--printer PATH|lp] [--drive X=DIR]... [--fast-link]\n"
-    "                 [--help] [--version]\n";
-
-constexpr const char* kHelp =
-    "Programs KB300V (VHF) and KB300U (UHF) radios over a serial cable.\n"
-    "\n"
-    "Options (each can also be set in the environment; options win):\n"
-    "  --com1 PATH       device of COM1 (KB300_COM1; default /dev/ttyS0)\n"
-    "  --com2 PATH       device of COM2 (KB300_COM2; default /dev/ttyS1)\n"
-    "  --sound MODE      bell: a terminal bell per tone; none: silent;\n"
-    "                    pcspkr: the PC speaker (KB300_SOUND; default bell)\n"
-    "  --printer DEST    lp: spool the report to the default print queue;\n"
-    "                    PATH: write it to that file or device\n"
-    "                    (KB300_PRINTER; default lp)\n"
-    "  --drive X=DIR     map drive letter X to directory DIR; repeatable\n"
-    "                    (KB300_DRIVES, e.g. \"A=/mnt/floppy;D=/home/me\";\n"
-    "                    default C: start directory, D: home, E: /)\n"
-    "  --fast-link       take each radio answer as soon as it is complete\n"
-    "                    instead of at 10 ms steps (KB300_FAST_LINK=1)\n"
-    "  --help            show this text and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "The display variant is read from video.cfg in the current directory.\n";
-
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "kb300prog: %s\n%s", what.c_str(), kUsage);
-  return 2;
-}
 
 bool ValidSound(std::string_view s) { return s == "bell" || s == "none" || s == "pcspkr"; }
 
@@ -58,6 +24,22 @@ bool AddDrive(std::string_view spec, std::map<char, std::string>& drives) {
   if (!std::isalpha(letter)) return false;
   drives[static_cast<char>(std::toupper(letter))] = std::string(spec.substr(2));
   return true;
+}
+
+const CLI::Validator& NotEmpty() {
+  static const CLI::Validator v(
+      [](const std::string& s) { return s.empty() ? std::string("needs a value") : ""; }, "");
+  return v;
+}
+
+const CLI::Validator& DriveSpec() {
+  static const CLI::Validator v(
+      [](const std::string& s) {
+        std::map<char, std::string> scratch;
+        return AddDrive(s, scratch) ? std::string() : "bad value '" + s + "' (X=DIR)";
+      },
+      "");
+  return v;
 }
 
 // Fills settings from the environment; returns an error text or "".
@@ -100,68 +82,58 @@ HostSettings& Settings() {
   return s;
 }
 
-int ParseOptions(int argc, char** argv) {
+void AddHostOptions(CLI::App& app, HostOptions& given) {
+  const std::string group = "General options (each also set in the environment; options win)";
+  app.add_option("--com1", given.com1,
+                 "device of COM1 (KB300_COM1; default /dev/ttyS0); sim or sim:FILE: the "
+                 "simulated radio, its memory kept in FILE")
+      ->type_name("PATH")
+      ->check(NotEmpty())
+      ->group(group);
+  app.add_option("--com2", given.com2, "device of COM2 (KB300_COM2; default /dev/ttyS1)")
+      ->type_name("PATH")
+      ->check(NotEmpty())
+      ->group(group);
+  app.add_option("--sound", given.sound,
+                 "bell: a terminal bell per tone; none: silent; pcspkr: the PC speaker "
+                 "(KB300_SOUND; default bell)")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"bell", "none", "pcspkr"}))
+      ->group(group);
+  AddPrinterOption(app, given);
+  app.get_option("--printer")->group(group);
+  app.add_option("--drive", given.drives,
+                 "map drive letter X to directory DIR; repeatable (KB300_DRIVES, e.g. "
+                 "\"A=/mnt/floppy;D=/home/me\"; default C: start directory, D: home, E: /)")
+      ->type_name("X=DIR")
+      ->check(DriveSpec())
+      ->group(group);
+  app.add_flag("--fast-link", given.fast_link,
+               "take each radio answer as soon as it is complete instead of at 10 ms steps "
+               "(KB300_FAST_LINK=1)")
+      ->disable_flag_override()
+      ->group(group);
+}
+
+void AddPrinterOption(CLI::App& app, HostOptions& given) {
+  app.add_option("--printer", given.printer,
+                 "lp: spool the report to the default print queue; PATH: write it to that "
+                 "file or device (KB300_PRINTER; default lp)")
+      ->type_name("DEST")
+      ->check(NotEmpty());
+}
+
+std::string ApplyHostOptions(const HostOptions& given) {
   HostSettings s;
-  if (std::string err = FromEnvironment(s); !err.empty()) return UsageError(err);
-
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--") break;  // the rest are plain arguments, which have no effect
-    if (arg.size() < 2 || arg[0] != '-') continue;
-
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inline_value = arg.substr(eq + 1);
-    }
-    auto value = [&]() -> std::optional<std::string_view> {
-      if (inline_value) return inline_value;
-      if (i + 1 < argc) return std::string_view(argv[++i]);
-      return std::nullopt;
-    };
-    auto missing = [&] { return UsageError("option " + std::string(name) + " needs a value"); };
-
-    if (name == "--help" || name == "-h") {
-      if (inline_value) return UsageError("option --help takes no value");
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (name == "--version") {
-      if (inline_value) return UsageError("option --version takes no value");
-      std::printf("kb300prog %s\n", KB_VERSION);
-      return 0;
-    }
-    if (name == "--fast-link") {
-      if (inline_value) return UsageError("option --fast-link takes no value");
-      s.fast_link = true;
-      continue;
-    }
-    if (name == "--com1" || name == "--com2" || name == "--sound" || name == "--printer" ||
-        name == "--drive") {
-      auto v = value();
-      if (!v) return missing();
-      if (v->empty()) return UsageError("option " + std::string(name) + " needs a value");
-      if (name == "--com1") {
-        s.com1 = *v;
-      } else if (name == "--com2") {
-        s.com2 = *v;
-      } else if (name == "--sound") {
-        if (!ValidSound(*v))
-          return UsageError("bad --sound value '" + std::string(*v) + "' (bell, none or pcspkr)");
-        s.sound = *v;
-      } else if (name == "--printer") {
-        s.printer = *v;
-      } else if (!AddDrive(*v, s.drives)) {
-        return UsageError("bad --drive value '" + std::string(*v) + "' (X=DIR)");
-      }
-      continue;
-    }
-    return UsageError("unknown option " + std::string(arg));
-  }
+  if (std::string err = FromEnvironment(s); !err.empty()) return err;
+  if (given.com1) s.com1 = *given.com1;
+  if (given.com2) s.com2 = *given.com2;
+  if (given.sound) s.sound = *given.sound;
+  if (given.printer) s.printer = *given.printer;
+  for (const auto& d : given.drives) AddDrive(d, s.drives);
+  if (given.fast_link) s.fast_link = true;
   Settings() = std::move(s);
-  return -1;
+  return "";
 }
 
 }  // namespace kb::platform

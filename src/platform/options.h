@@ -1,9 +1,15 @@
-// Command-line options (each with its environment variable) for the host
-// services: serial devices, sound, printer, drive mapping, link pacing.
+// Host options (each with its environment variable): serial devices, sound,
+// printer, drive mapping, link pacing.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace kb::platform {
 
@@ -17,9 +23,22 @@ struct HostSettings {
 };
 HostSettings& Settings();
 
-// Parses the command line and the environment into Settings(). Returns -1
-// to go on, or the status to exit with (0 after --help or --version, 2 after
-// a usage error, with the usage line printed).
-int ParseOptions(int argc, char** argv);
+// The host options as the command line gives them.
+struct HostOptions {
+  std::optional<std::string> com1, com2, sound, printer;
+  std::vector<std::string> drives;  // "X=DIR", in order
+  bool fast_link = false;
+};
+
+// Adds the host options to a command-line parser, bound to given, each with
+// its environment variable and default in its help.
+void AddHostOptions(CLI::App& app, HostOptions& given);
+// --printer alone, for a subcommand that names it among its own.
+void AddPrinterOption(CLI::App& app, HostOptions& given);
+
+// Fills Settings(): the defaults, then the environment, then the options
+// given. Returns "" or the text of a bad environment value; Settings() is
+// unchanged then.
+std::string ApplyHostOptions(const HostOptions& given);
 
 }  // namespace kb::platform

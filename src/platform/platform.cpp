@@ -119,7 +119,7 @@ void RunExitHooks() {
 
 void EndIfSignalled() {
   int sig = PendingTermination();
-  if (sig == 0) return;
+  if (sig == 0 || !services().end_on_signal) return;
   BlockEndingSignals();
   RunExitHooks();
   if (services().console) services().console->restore();

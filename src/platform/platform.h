@@ -24,6 +24,9 @@ struct ScreenImage {
   int cur_y = 1;  // 1-based row
   std::uint8_t cur_shape = 7;  // value last handed to ytSetCurShape; 0 hides
 };
+// The shape value of the terminal's own normal cursor (the console library's
+// "normal cursor" of the plain-style menus), which no BIOS shape stands for.
+constexpr std::uint8_t kNormalCursorShape = 0xFF;
 ScreenImage& Video();
 
 struct Date {
@@ -67,6 +70,10 @@ struct Services {
   // Ends the program. The real one restores the terminal and exits the
   // process; the test double throws ProgramExit.
   std::function<void(int status)> exit;
+  // An ending signal ends the program at the next wait (the screens). When
+  // false the waits go on, and the caller stops at a point of its choosing
+  // when PendingTermination() says a signal came (the command line).
+  bool end_on_signal = true;
 };
 
 // Installs the services for the rest of the run (or the rest of a test).
@@ -99,8 +106,9 @@ void RunExitHooks();
 [[noreturn]] void ExitProgram(int status);
 
 // Every wait of the real services calls this: when an ending signal (SIGTERM,
-// SIGINT, SIGHUP, SIGQUIT) has come, the exit hooks run, the terminal is
-// restored and the process ends by that signal. Nothing otherwise.
+// SIGINT, SIGHUP, SIGQUIT) has come and the services end on one, the exit
+// hooks run, the terminal is restored and the process ends by that signal.
+// Nothing otherwise.
 void EndIfSignalled();
 
 // Presents the screen now (the blocking calls above do it themselves).

@@ -45,7 +45,26 @@ class SystemClock : public Clock {
   }
 };
 
+// The command line's console: nothing is shown and no key ever comes.
+class NoScreen : public Console {
+ public:
+  void present(const ScreenImage&) override {}
+  int wait_key(int) override { return -1; }
+  void restore() override {}
+};
+
 }  // namespace
+
+void InstallCommandLine() {
+  InstallSignalHandlers();
+  Services s;
+  s.console = std::make_unique<NoScreen>();
+  s.clock = std::make_unique<SystemClock>();
+  s.speaker = MakeSpeaker("none", *s.clock, [] {});
+  s.exit = [](int status) { std::exit(status); };
+  s.end_on_signal = false;
+  Install(std::move(s));
+}
 
 void InstallReal() {
   InstallSignalHandlers();

@@ -8,4 +8,9 @@ namespace kb::platform {
 // terminal cannot be used.
 void InstallReal();
 
+// The real services without a screen, for the command line: the system
+// clock, no keys, silence, and ending signals left to the caller
+// (PendingTermination).
+void InstallCommandLine();
+
 }  // namespace kb::platform

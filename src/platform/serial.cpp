@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +38,29 @@ tcflag_t SizeOf(int data_bits) {
   }
 }
 
+// The device is the terminal the program runs in: its controlling terminal
+// (/dev/tty, or its own name), or the device of its input or output.
+bool IsOwnTerminal(int fd, const struct stat& device) {
+  pid_t session = tcgetsid(fd);
+  if (session != -1 && session == getsid(0)) return true;
+  for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st {};
+    if (fstat(own, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev) return true;
+  }
+  return false;
+}
+
+// Only a terminal device can carry the link, and never the program's own
+// terminal: the link's bytes would land on the screen and the user's keys
+// be read as the radio's answers. "" when fd may be used.
+std::string RefusalOf(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return Reason(errno);
+  if (!S_ISCHR(st.st_mode) || !isatty(fd)) return "not a serial device";
+  if (IsOwnTerminal(fd, st)) return "the terminal this program runs in";
+  return {};
+}
+
 timespec Span(std::int64_t us) {
   return timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
 }
@@ -51,6 +75,10 @@ class DeviceSerial final : public SerialPort {
     close();
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Reason(errno);
+    if (std::string why = RefusalOf(fd); !why.empty()) {
+      ::close(fd);
+      return why;
+    }
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
       std::string why = Reason(errno);

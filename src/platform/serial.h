@@ -30,8 +30,9 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
   // Opens the device raw in the given format, RTS on and DTR off; returns ""
-  // when it is open, otherwise the system's reason. Whatever the device held
-  // before is dropped.
+  // when it is open, otherwise the reason: the system's, "not a serial
+  // device" for anything but a terminal device, or "the terminal this program
+  // runs in". Whatever the device held before is dropped.
   virtual std::string open(const std::string& path, const LineFormat& format,
                            ReceiveHandler on_byte) = 0;
   // Puts the device's previous settings back and closes it; nothing when closed.

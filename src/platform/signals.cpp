@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 
@@ -24,6 +25,8 @@ struct RestoreData {
 };
 RestoreData g_restore;
 volatile sig_atomic_t g_armed = 0;
+std::array<char, PATH_MAX> g_temp_path{};
+volatile sig_atomic_t g_temp_armed = 0;
 volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};
@@ -48,6 +51,12 @@ void RestoreFromHandler() {
   tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.modes);
 }
 
+void RemoveTemporaryFile() {
+  if (!g_temp_armed) return;
+  g_temp_armed = 0;
+  unlink(g_temp_path.data());
+}
+
 void Wake() {
   int saved = errno;
   if (g_wake[1] >= 0) {
@@ -62,6 +71,7 @@ void Wake() {
 // the main path is stuck: only the terminal is put back.
 void OnTerminate(int sig) {
   if (g_pending != 0) {
+    RemoveTemporaryFile();
     RestoreFromHandler();
     DieBySignal(sig);
   }
@@ -70,6 +80,7 @@ void OnTerminate(int sig) {
 }
 
 void OnFatal(int sig) {
+  RemoveTemporaryFile();
   RestoreFromHandler();
   DieBySignal(sig);
 }
@@ -119,6 +130,17 @@ void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const ter
 }
 
 void DisarmTerminalRestore() { g_armed = 0; }
+
+void ArmTemporaryFileRemoval(std::string_view path) {
+  g_temp_armed = 0;
+  // A longer path cannot be made either.
+  if (path.size() >= g_temp_path.size()) return;
+  std::memcpy(g_temp_path.data(), path.data(), path.size());
+  g_temp_path[path.size()] = '\0';
+  g_temp_armed = 1;
+}
+
+void DisarmTemporaryFileRemoval() { g_temp_armed = 0; }
 
 int WakeFd() { return g_wake[0]; }
 

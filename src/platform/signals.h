@@ -26,6 +26,12 @@ void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const ter
 // The terminal was restored the ordinary way; the handlers leave it alone.
 void DisarmTerminalRestore();
 
+// A file that the handlers remove when a signal ends the process at once (a
+// second ending signal, a fatal one): a save's temporary file, from just
+// before it is made until it is renamed or removed. One at a time.
+void ArmTemporaryFileRemoval(std::string_view path);
+void DisarmTemporaryFileRemoval();
+
 // A descriptor that becomes readable when the window size changed or an
 // ending signal came (-1 before InstallSignalHandlers), and the test that
 // takes the news of a resize.

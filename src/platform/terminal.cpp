@@ -38,6 +38,11 @@ constexpr int kScreenBytes = kCols * kRows * 2;
 // the codes ncurses gives its own keys and extended capabilities.
 constexpr int kPrivateKeyBase = 0x6000;
 constexpr int kGoneStatus = 128 + SIGHUP;
+// How long Esc waits for the key it may belong to, and each character of a
+// control sequence for the next.
+constexpr int kEscDelayMs = 25;
+constexpr int kInterruptStatus = 128 + SIGINT;
+constexpr int kCtrlC = 0x2E03;
 
 std::int64_t MonotonicMs() {
   timespec ts;
@@ -50,6 +55,12 @@ const char* Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
   return s;
+}
+
+// The cursor to the top-left corner and the screen erased.
+std::string ClearScreen() {
+  if (const char* clear = Capability("clear")) return ExpandCapability(clear);
+  return ExpandCapability(tiparm(Capability("cup"), 0, 0)) + ExpandCapability(Capability("ed"));
 }
 
 bool Utf8Locale() {
@@ -91,6 +102,9 @@ struct TerminalConsole::Impl {
   Colours colours = Colours::Mono;
   const char* cursor_style = nullptr;  // Ss, DECSCUSR
   std::string cursor_reset;            // Se
+  std::string clear_screen;            // sgr0 and clear: home, then erase
+  bool alternate = false;              // the description has an alternate screen
+  std::FILE* out = nullptr;
   std::map<int, int> extra_keys;       // ncurses code -> BIOS code
 
   // What the terminal shows, and what the program asked for.
@@ -114,6 +128,9 @@ struct TerminalConsole::Impl {
   void select() { set_term(screen); }
   bool read_key(RawKey& k);
   int decode(const RawKey& k);
+  int decode_escape();
+  bool sequence_input(bool begun, RawKey& k);
+  void notice_key(int code);
   bool wait_input(int timeout_ms);
   void check_resize();
   void take_geometry();
@@ -138,6 +155,7 @@ TerminalConsole::~TerminalConsole() {
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setup,
                                                        std::string* error) {
   auto impl = std::make_unique<Impl>();
+  impl->out = setup.out;
   impl->out_fd = fileno(setup.out);
   impl->in_fd = fileno(setup.in);
   impl->own = setup.own_terminal;
@@ -175,7 +193,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   typeahead(-1);  // draw every frame completely
-  set_escdelay(25);
+  set_escdelay(kEscDelayMs);
   impl->set_up_colours();
   impl->set_up_keys();
 
@@ -185,12 +203,13 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
     impl->cursor_reset =
         se != nullptr ? ExpandCapability(se) : ExpandCapability(tiparm(impl->cursor_style, 0));
   }
+  impl->alternate = Capability("rmcup") != nullptr;
+  impl->clear_screen = ExpandCapability(Capability("sgr0")) + ClearScreen();
   impl->take_geometry();
 
   if (impl->own) {
-    std::string bytes = ExpandCapability(Capability("sgr0")) + impl->cursor_reset +
-                        ExpandCapability(Capability("cnorm")) +
-                        ExpandCapability(Capability("rmkx")) +
+    std::string bytes = impl->cursor_reset + ExpandCapability(Capability("cnorm")) +
+                        ExpandCapability(Capability("rmkx")) + impl->clear_screen +
                         ExpandCapability(Capability("rmcup"));
     ArmTerminalRestore(impl->out_fd, bytes, impl->in_fd, shell_modes);
   }
@@ -227,9 +246,10 @@ void TerminalConsole::Impl::set_up_keys() {
     if (code > 0) extra_keys[code] = DecodeKeyName(name);
   }
   int next = kPrivateKeyBase;
-  for (const KeySequence& k : FallbackSequences()) {
-    if (key_defined(k.bytes) != 0) continue;  // known, or in the way of a known one
-    if (define_key(k.bytes, next) == OK) extra_keys[next] = k.code;
+  for (std::string_view bytes : FallbackSequences()) {
+    std::string seq(bytes);
+    if (key_defined(seq.c_str()) != 0) continue;  // known, or in the way of a known one
+    if (define_key(seq.c_str(), next) == OK) extra_keys[next] = DecodeSequence(seq);
     ++next;
   }
 }
@@ -269,10 +289,11 @@ void TerminalConsole::Impl::draw_notice() {
   const std::string lines[] = {
       "This program needs a terminal of at least 80 x 25;",
       "this one is " + have + ".",
-      "Make the window larger to carry on.",
+      "Make the window larger to carry on,",
+      "or press q to leave.",
   };
   werase(stdscr);
-  for (int i = 0; i < 3 && i < rows; ++i) mvwaddnstr(stdscr, i, 0, lines[i].c_str(), cols);
+  for (int i = 0; i < 4 && i < rows; ++i) mvwaddnstr(stdscr, i, 0, lines[i].c_str(), cols);
   wmove(stdscr, 0, 0);
   wnoutrefresh(stdscr);
   doupdate();
@@ -352,16 +373,18 @@ void TerminalConsole::Impl::show_cursor(int shape) {
     set_visibility(0);
     return;
   }
-  bool big = shape >= 10;  // 14: the text fields' block
+  bool normal = shape == kNormalCursorShape;
+  bool big = !normal && shape >= 10;  // 14: the text fields' block
   if (cursor_style == nullptr) {
     set_visibility(big ? 2 : 1);
     return;
   }
   set_visibility(1);
-  // DECSCUSR: 1 blinking block, 3 blinking underline, 5 blinking bar.
-  int style = big ? 1 : (shape == 1 ? 5 : 3);
+  // DECSCUSR: 1 blinking block, 3 blinking underline, 5 blinking bar; the
+  // normal cursor is the terminal's own (its reset, style 0 here).
+  int style = normal ? 0 : big ? 1 : (shape == 1 ? 5 : 3);
   if (style != shown_style) {
-    write_out(ExpandCapability(tiparm(cursor_style, style)));
+    write_out(normal ? cursor_reset : ExpandCapability(tiparm(cursor_style, style)));
     shown_style = style;
   }
 }
@@ -400,23 +423,51 @@ int TerminalConsole::Impl::decode(const RawKey& k) {
     return DecodeCursesKey(static_cast<int>(k.value));
   }
   char32_t ch = static_cast<char32_t>(k.value);
-  if (ch == 27) {
-    // Alt+key comes as Esc and the key together; ncurses has already waited
-    // the Esc delay for it.
-    RawKey next;
-    if (read_key(next)) {
-      if (!next.is_code) {
-        if (int alt = DecodeAltChar(static_cast<char32_t>(next.value))) return alt;
-      }
-      pending.push_front(next);
-    }
-    return key::Esc;
-  }
+  if (ch == 27) return decode_escape();
   // The meta bit, where characters are single bytes.
   if (!utf8 && ch >= 0x80 && ch <= 0xFF) {
     if (int alt = DecodeAltChar(ch & 0x7F)) return alt;
   }
   return DecodeChar(ch);
+}
+
+// An Esc that ncurses has not made a key of: Alt with the next character, or
+// a control sequence that the description does not list, read to its end.
+int TerminalConsole::Impl::decode_escape() {
+  std::u32string after;
+  bool ended = false;
+  for (;;) {
+    if (auto key = DecodeEscape(after, ended)) {
+      for (std::size_t i = after.size(); i > key->length; --i)
+        pending.push_front(RawKey{false, static_cast<wint_t>(after[i - 1])});
+      return key->code;
+    }
+    RawKey next;
+    if (!sequence_input(!after.empty(), next)) {
+      ended = true;
+    } else if (next.is_code) {
+      pending.push_front(next);  // a key of its own: what came before it ends here
+      ended = true;
+    } else {
+      after.push_back(static_cast<char32_t>(next.value));
+    }
+  }
+}
+
+// The next input after an Esc. ncurses has already waited the Esc delay for
+// the first; each further character of a sequence gets the same time.
+bool TerminalConsole::Impl::sequence_input(bool begun, RawKey& k) {
+  if (read_key(k)) return true;
+  if (!begun) return false;
+  pollfd p{in_fd, POLLIN, 0};
+  return poll(&p, 1, kEscDelayMs) > 0 && (p.revents & POLLIN) && read_key(k);
+}
+
+// While the size notice is shown the program cannot be used, but it can be
+// left: q as the program is left, Ctrl+C as by an interrupt.
+void TerminalConsole::Impl::notice_key(int code) {
+  if (code == CharKey('q') || code == CharKey('Q')) ExitProgram(0);
+  if (code == kCtrlC) ExitProgram(kInterruptStatus);
 }
 
 bool TerminalConsole::Impl::wait_input(int timeout_ms) {
@@ -449,8 +500,13 @@ int TerminalConsole::wait_key(int timeout_ms) {
     EndIfSignalled();
     RawKey k;
     if (t.read_key(k)) {
-      if (t.small || (k.is_code && k.value == KEY_RESIZE)) continue;
-      if (int code = t.decode(k)) return code;
+      if (k.is_code && k.value == KEY_RESIZE) continue;
+      int code = t.decode(k);
+      if (t.small) {
+        t.notice_key(code);
+      } else if (code != 0) {
+        return code;
+      }
       continue;
     }
     int wait = -1;
@@ -484,9 +540,17 @@ void TerminalConsole::restore() {
   t.restored = true;
   t.select();
   if (t.own) DisarmTerminalRestore();
-  if (!t.gone) t.write_out(t.cursor_reset);
+  // Leaving ends on a cleared screen with the cursor at its top-left. The
+  // alternate screen is cleared before the shell's screen comes back; a
+  // terminal without one is cleared after endwin, which puts the cursor on
+  // the last line.
+  if (!t.gone) t.write_out(t.cursor_reset + (t.alternate ? t.clear_screen : ""));
   curs_set(1);
   endwin();
+  if (!t.gone && !t.alternate) {
+    std::fflush(t.out);
+    t.write_out(t.clear_screen);
+  }
 }
 
 void TerminalConsole::bell() {

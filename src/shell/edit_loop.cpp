@@ -6,22 +6,9 @@
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "shell/exit_job.h"
+#include "shell/pull_down.h"
 
 namespace kb {
-namespace {
-
-bool IsMenuKey(int key) {
-  switch (key) {
-    case key::F1: case key::F2: case key::F3: case key::F4: case key::F5: case key::F6:
-    case key::AltF: case key::AltY: case key::AltP: case key::AltC: case key::AltO:
-    case key::AltU:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 void EditKey(int key) {
   if (key == key::AltX) {
@@ -32,10 +19,15 @@ void EditKey(int key) {
     SaveFile();
     return;
   }
-  // The pull-down menus are not part of this build yet: their keys are taken
-  // here so that they never reach the grid.
-  if (IsMenuKey(key)) return;
-  if (data.JFlag == 1) InputData(key);
+  if (int n = MenuNumber(key); n >= 0) {
+    OpenMenu(n);
+    return;
+  }
+  if (data.JFlag == 2) {
+    ChoiceSubMenu(key);
+  } else if (data.JFlag == 1) {
+    InputData(key);
+  }
 }
 
 void EditData() {

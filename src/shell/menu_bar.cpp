@@ -96,6 +96,13 @@ constexpr std::array<Hint, 8> kHints{{
 }};
 constexpr std::string_view kChannelHint = "SPACE Toggle  PAGE_UP, DOWN";
 
+void WriteHint(std::string_view hint, int col) {
+  ytOutString(col, 25, ui.red, ui.gray, hint.substr(0, 5));
+  ytOutString(col + 5, 25, ui.black, ui.gray, hint.substr(5));
+}
+
+}  // namespace
+
 int& CurrentRow(int n) {
   switch (n) {
     case 0: return menu.FCur;
@@ -107,23 +114,23 @@ int& CurrentRow(int n) {
   }
 }
 
-// The selection bar of a pull-down row: its columns in bar colours, the
-// item's hot letter in red.
-void PaintBar(int n, int row, uchar back) {
+int HotPosition(int n, int row) {
+  if (n < 0 || n > 4) return 99;
   const PullDown& p = kPullDowns[static_cast<size_t>(n)];
   size_t i = static_cast<size_t>(row - 3);
-  if (i >= p.hot.size() || p.hot[i] == 99) return;
-  ytSetAttrib(p.text_col, p.bar_end, row, ui.black, back);
-  int hot = p.text_col + p.hot[i] - 1;
-  ytSetAttrib(hot, hot, row, ui.red, back);
+  return i < p.hot.size() ? p.hot[i] : 99;
 }
 
-void WriteHint(std::string_view hint, int col) {
-  ytOutString(col, 25, ui.red, ui.gray, hint.substr(0, 5));
-  ytOutString(col + 5, 25, ui.black, ui.gray, hint.substr(5));
-}
+int BarStart(int n) { return kPullDowns[static_cast<size_t>(n)].text_col; }
+int BarEnd(int n) { return kPullDowns[static_cast<size_t>(n)].bar_end; }
 
-}  // namespace
+void PaintBar(int n, int row, uchar fore, uchar back) {
+  int hot = HotPosition(n, row);
+  if (hot == 99) return;
+  const PullDown& p = kPullDowns[static_cast<size_t>(n)];
+  ytSetAttrib(p.text_col, p.bar_end, row, fore, back);
+  ytSetAttrib(p.text_col + hot - 1, p.text_col + hot - 1, row, ui.red, back);
+}
 
 void ShowMainMenu() {
   if (PlainStyle()) {
@@ -195,9 +202,9 @@ int ChkHKey(int okey) {
   for (const HotLetter& h : kPullDowns[static_cast<size_t>(n)].letters) {
     if (h.letter != letter) continue;
     int& row = CurrentRow(n);
-    if (n != 0) PaintBar(n, row, ui.gray);
+    if (n != 0) PaintBar(n, row, ui.black, ui.gray);
     row = h.row;
-    if (n != 0) PaintBar(n, row, ui.green);
+    if (n != 0) PaintBar(n, row, ui.black, ui.green);
     result = 0x1C0D;
     break;
   }

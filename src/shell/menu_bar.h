@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "ui/screen.h"
+
 #include "shell/status_line.h"
 
 namespace kb {
@@ -23,5 +25,17 @@ int ChkHKey(int okey);
 // Title looks of menu n (open: black on green; restored: as ShowMainMenu drew it).
 void OpenTitle(int n);
 void RestoreTitle(int n);
+
+// The selected row of menu n (FCur ... OCur, UCur for the sUm menu).
+int& CurrentRow(int n);
+// The 1-based position of the hot letter in the item on `row` of menu n
+// (0 to 4); 99 on a separator and on rows without an item.
+int HotPosition(int n, int row);
+// The selection bar of an item row of menus 0 to 4: its columns in fore on
+// back, the item's hot letter red on back.
+void PaintBar(int n, int row, uchar fore, uchar back);
+// The bar's columns of menus 0 to 4.
+int BarStart(int n);
+int BarEnd(int n);
 
 }  // namespace kb

@@ -1,11 +1,13 @@
 #include "shell/startup.h"
 
 #include "files/drives.h"
+#include "files/rpd_file.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/config_file.h"
 #include "platform/platform.h"
 #include "shell/menu_bar.h"
+#include "shell/status_line.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "version.h"
@@ -34,7 +36,23 @@ void LogoDisplay() {
   ytCloseWindow();
 }
 
-void StartUp() {
+namespace {
+
+// Reads the file as the Open dialog does, from its own directory, which
+// becomes the current one.
+bool OpenAtStart(std::string_view dos_path) {
+  std::size_t slash = dos_path.rfind('\\');
+  std::string_view dir = dos_path.substr(0, slash + 1);
+  SetDrive(dos_path[0] - 'A');
+  if (DosChDir(dir) != 0) return false;
+  if (!ReadProgramFile(dos_path.substr(slash + 1))) return false;
+  EndCommand();
+  return true;
+}
+
+}  // namespace
+
+void StartUp(std::string_view open_file) {
   ReadVideoConfig();
   ytGetVideoAdd();
   SetColor();
@@ -51,6 +69,7 @@ void StartUp() {
   ytSetCurShape(ui.OFF);
   NewFile(-1);
   LogoDisplay();
+  if (!open_file.empty() && OpenAtStart(open_file)) return;
   NewFile(0);
   ytSetCurXy(20, 6);
   ytSetCurShape(ui.HCURSOR);

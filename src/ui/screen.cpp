@@ -69,6 +69,8 @@ void ytSetCurXy(uchar x, uchar y) {
 
 void ytSetCurShape(uchar eline) { platform::Video().cur_shape = eline; }
 
+void ytNormalCursor() { platform::Video().cur_shape = platform::kNormalCursorShape; }
+
 int ytCurX() { return platform::Video().cur_x; }
 int ytCurY() { return platform::Video().cur_y; }
 

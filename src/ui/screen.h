@@ -35,6 +35,8 @@ void ytSetVideoMode(uchar mode);
 void ytGetVideoAdd();
 void ytSetCurXy(uchar x, uchar y);
 void ytSetCurShape(uchar eline);
+// The console library's normal cursor: the terminal's own, visible.
+void ytNormalCursor();
 void SetColor();
 
 // Reads the cursor back (the console library's wherex/wherey).

@@ -29,8 +29,8 @@ kb::platform::Headless hl;
 void FullSet() {
   for (int k = 0; k < data.MaxChNo; ++k) {
     auto& ch = data.ChBuf[static_cast<std::size_t>(k)];
-    ch.RxFStr = "1" + std::to_string(50 + k % 25) + ".0125";
-    ch.TxFStr = "1" + std::to_string(50 + k % 25) + ".5000";
+    ch.RxFStr = std::to_string(150 + k % 25) + ".0125";
+    ch.TxFStr = std::to_string(150 + k % 25) + ".5000";
     ch.RxTKind = 1;
     ch.RxTNo = 13;
     ch.RxTStr = "CTCSS 100.0";

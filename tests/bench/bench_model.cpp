@@ -32,8 +32,8 @@ void FullSet() {
   kb::MakeDefaultSet();
   for (int k = 0; k < kb::data.MaxChNo; ++k) {
     auto& ch = kb::data.ChBuf[static_cast<std::size_t>(k)];
-    ch.RxFStr = "1" + std::to_string(50 + k % 25) + ".0125";
-    ch.TxFStr = "1" + std::to_string(50 + k % 25) + ".5375";
+    ch.RxFStr = std::to_string(150 + k % 25) + ".0125";
+    ch.TxFStr = std::to_string(150 + k % 25) + ".5375";
     ch.RxTKind = kb::kToneCtcss;
     ch.RxTNo = 1 + k % kb::kCtcssCount;
     ch.TxTKind = kb::kToneDcs;

@@ -121,8 +121,8 @@ Figures Time(platform::Headless& hl, TimedSerial& line, Command command, bool do
 
 void ProgramChannels() {
   for (int k = 0; k < 99; ++k) {
-    data.ChBuf[static_cast<std::size_t>(k)].RxFStr = "15" + std::to_string(k % 10) + ".0125";
-    data.ChBuf[static_cast<std::size_t>(k)].TxFStr = "16" + std::to_string(k % 10) + ".5000";
+    data.ChBuf[static_cast<std::size_t>(k)].RxFStr = std::to_string(150 + k % 10) + ".0125";
+    data.ChBuf[static_cast<std::size_t>(k)].TxFStr = std::to_string(160 + k % 10) + ".5000";
   }
 }
 

@@ -5,21 +5,11 @@ one outside the band are refused on Enter with the message on the status line
 message away, and the status line and the cursor come back. Frequencies on
 the 5 kHz and the 6.25 kHz raster are stored."""
 import tmuxlib
-from tmuxlib import Session
+from tmuxlib import Session, start_vhf
 
 RED, GRAY, WHITE, BLACK = 4, 7, 15, 0
 ARGS = ["--sound", "none"]
 MESSAGE = " Invalid frequency entered. Press any key to continue... "
-
-
-def new_vhf_set(s):
-    s.wait_text("Press any key to continue...")
-    s.send("Space")
-    s.wait_text(" Select Frequency Band ", col=31, row=7)
-    s.send("Enter")
-    s.wait_gone(" Select Frequency Band ")
-    s.wait_text("KB300V", col=74, row=1)
-    s.wait_text("  Ch  1  ", col=4, row=6)
 
 
 def expect_refused(s, digits, shown):
@@ -44,7 +34,7 @@ def expect_refused(s, digits, shown):
 
 def test_off_raster_and_out_of_band_are_refused(build):
     with Session(build, ARGS) as s:
-        new_vhf_set(s)
+        start_vhf(s)
         expect_refused(s, "1480010", "148.0010")   # neither 5 kHz nor 6.25 kHz
         expect_refused(s, "1470000", "147.0000")   # below the VHF band
         expect_refused(s, "4500000", "450.0000")   # a UHF frequency in a VHF set
@@ -52,7 +42,7 @@ def test_off_raster_and_out_of_band_are_refused(build):
 
 def test_raster_frequencies_are_stored(build):
     with Session(build, ARGS) as s:
-        new_vhf_set(s)
+        start_vhf(s)
         s.type("1480125")                           # 6.25 kHz raster
         s.send("Enter")
         s.wait_until(lambda: s.cursor()[:2] == (35, 6), what="the receive tone cell current")

@@ -9,7 +9,7 @@ import shutil
 import tempfile
 
 import tmuxlib
-from tmuxlib import Session
+from tmuxlib import Session, expect_colours, expect_cursor
 
 BLACK, BLUE, GREEN, CYAN, RED, GRAY, DGRAY, YELLOW, WHITE = 0, 1, 2, 3, 4, 7, 8, 14, 15
 ARGS = ["--sound", "none"]
@@ -17,18 +17,6 @@ ARGS = ["--sound", "none"]
 
 def label(ch):
     return "  Ch%3d  " % ch
-
-
-def expect_colours(s, col, row, fg, bg):
-    want = (fg, bg)
-    s.wait_until(lambda: s.colours(col, row) == want, what="colours %r at (%d, %d), have %r"
-                 % (want, col, row, s.colours(col, row)))
-
-
-def expect_cursor(s, col, row, visible=True):
-    s.wait_until(lambda: s.cursor() == (col, row, visible),
-                 what="cursor at (%d, %d) %s, have %r"
-                 % (col, row, "shown" if visible else "hidden", s.cursor()))
 
 
 def start_uhf(s):

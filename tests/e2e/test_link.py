@@ -4,7 +4,8 @@ pseudo-terminal: channels written with F8 reach the radio's memory byte for
 byte and a fresh program reads them back with F7; a radio that hangs up in
 the middle of a read leaves the set as it was and says where the read
 failed; a port that cannot be opened is reported with the device and the
-system's reason.
+system's reason, one that is no serial device or the program's own terminal
+is refused in words.
 
 The tests run as root, and root opens any device whatever its file mode, so
 the port that cannot be opened is a path that fails for root too: a missing
@@ -15,89 +16,13 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import threading
 import time
 
 import tmuxlib
-from expected_image import vhf_set_entries
+from radio import Radio, image_bytes, stty_speed
 from tmuxlib import Session
 
 TRANSFER_S = 15  # a full transfer with the 10 ms steps takes about 4.3 s
-
-
-class Radio:
-    """kb300-radiosim on a new pseudo-terminal, its memory kept in a file."""
-
-    def __init__(self, build, *args, memory=None):
-        self.dir = tempfile.mkdtemp(prefix="kb-e2e-radio-")
-        self.memory = os.path.join(self.dir, "radio.mem")
-        if memory is not None:
-            with open(self.memory, "wb") as f:
-                f.write(memory)
-        self.proc = subprocess.Popen(
-            [os.path.join(os.path.abspath(build), "kb300-radiosim"), "--verbose",
-             "--memory", self.memory, *args],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.path = self.proc.stdout.readline().strip()
-        assert self.path.startswith("/dev/"), self.path
-        self.heard = []  # one line per request, as the simulator logs them
-        self._reader = threading.Thread(target=self._read_log, daemon=True)
-        self._reader.start()
-
-    def _read_log(self):
-        for line in self.proc.stderr:
-            self.heard.append(line.strip())
-
-    def wait_quiet(self, session, quiet_s=0.2, timeout=5.0):
-        """Waits until no request has come for quiet_s."""
-        last = [len(self.heard), time.monotonic()]
-
-        def quiet():
-            if len(self.heard) != last[0]:
-                last[:] = [len(self.heard), time.monotonic()]
-            return time.monotonic() - last[1] >= quiet_s
-
-        session.wait_until(quiet, timeout, "the radio link to go quiet")
-
-    def count(self, request):
-        return sum(1 for line in list(self.heard) if line == request)
-
-    def dumped(self):
-        with open(self.memory, "rb") as f:
-            return f.read()
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-        self.proc.wait(5)
-        self._reader.join(5)
-        for name in os.listdir(self.dir):
-            os.unlink(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-
-def image_bytes(channels):
-    """The radio memory of a new VHF set with the given {index: (rx, tx)}
-    channels: bytes 0 to 811, as the blocks 0 to 808 carry them."""
-    entries = vhf_set_entries(channels)
-    entries += ["00", "00", "00", "__"]  # the spare record, never filled in
-    assert len(entries) == 812
-    out = bytearray()
-    for k, e in enumerate(entries):
-        if k in (4, 5, 6):
-            out.append(int(e))
-        elif k in (10, 11) or (k >= 16 and (k - 16) % 8 < 3):
-            out.append(int(e, 16))
-        else:
-            out.append(((ord(e[0]) & 15) << 4) | (ord(e[1]) & 15))
-    return bytes(out)
 
 
 def start_program(build, *args, wrap=False):
@@ -155,6 +80,15 @@ def test_write_then_read_back(build):
             # The last block is read twice, then the program waits for a key.
             s.wait_until(lambda: radio.count("read 0328") == 2, TRANSFER_S, "the last block read")
             s.wait_text(" Reading Address : 317H", col=22, row=9)
+            # The end shows: the state line says how the read went, the hint
+            # line gave way to the end line, in the Down Load's colours (cyan
+            # on light blue is blinking cyan on blue, as on the PC).
+            s.wait_text(" Working         : Complete          ", col=22, row=10)
+            s.wait_text("   End   :          Press any key      ", col=21, row=14)
+            end_line = s.cells()[13]
+            looks = [(tmuxlib.pc_colour(c.fg), tmuxlib.pc_colour(c.bg), "blink" in c.attrs)
+                     for c in (end_line[20], end_line[27], end_line[28])]
+            assert looks == [(3, 1, True), (3, 1, True), (3, 1, False)], looks
             s.send("Space")
             s.wait_text("150.0250MHz         NO        ___.____MHz", row=6)
             s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
@@ -221,11 +155,6 @@ def test_esc_stops_a_transfer_between_blocks(build):
             assert radio.count("read 0328") == 0
 
 
-def stty_speed(path):
-    out = subprocess.run(["stty", "-F", path, "speed"], capture_output=True, text=True, check=True)
-    return out.stdout.strip()
-
-
 def test_an_ending_signal_in_a_transfer_closes_the_port_first(build):
     # The port's own settings before the program opens it, to see them put back.
     with Radio(build) as radio:
@@ -261,7 +190,9 @@ def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
             s.send("y")
             # Nine attempts of two requests of 200 ms for the block, then the beep.
             s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
-            s.wait_text(" Working         : Data Request", col=22, row=10)
+            s.wait_text(" Working         : Stopped at 00C4 H ", col=22, row=10,
+                        timeout=TRANSFER_S)
+            s.wait_text("   End   :          Press any key      ", col=21, row=14)
             s.send("Space")
             s.wait_text(" Read failed at address 00C4 H ", row=12, timeout=TRANSFER_S)
             s.wait_text(" System Error ", col=33, row=10)
@@ -272,23 +203,53 @@ def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
         assert radio.dumped() == programmed
 
 
+def expect_port_refused(s, message):
+    """F7 and F8 each show message in the message window, and nothing else
+    changes on the screen."""
+    before = s.screen()
+    for command in ("F7", "F8"):
+        s.send(command)
+        s.wait_text("Are you ready ? (Y/N)")
+        s.send("y")
+        s.wait_text(message, row=12)
+        s.wait_text(" System Error ", col=33, row=10)
+        s.send("Space")
+        # Down Load does not ask for the next radio after this.
+        s.wait_gone(" System Error ")
+        s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+
+
 def test_a_port_that_cannot_be_opened_is_reported(build):
     with tempfile.TemporaryDirectory(prefix="kb-e2e-notatty-") as directory:
+        regular, fifo = os.path.join(directory, "ttyS0"), os.path.join(directory, "fifo")
+        with open(regular, "w") as f:
+            f.write("not a port")
+        os.mkfifo(fifo)
         for device, reason in [("/nonexistent/kb300/ttyS0", "No such file or directory"),
-                               (directory, "Is a directory")]:
+                               (directory, "Is a directory"),
+                               (regular, "not a serial device"),
+                               (fifo, "not a serial device"),
+                               ("/dev/zero", "not a serial device"),
+                               # The link would write on the screen and read the keys.
+                               ("/dev/tty", "the terminal this program runs in")]:
             with start_program(build, "--com1", device) as s:
-                message = f" {device}: {reason} "
-                before = s.screen()
-                for command in ("F7", "F8"):
-                    s.send(command)
-                    s.wait_text("Are you ready ? (Y/N)")
-                    s.send("y")
-                    s.wait_text(message, row=12)
-                    s.wait_text(" System Error ", col=33, row=10)
-                    s.send("Space")
-                    # Down Load does not ask for the next radio after this.
-                    s.wait_gone(" System Error ")
-                    s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+                expect_port_refused(s, f" {device}: {reason} ")
+        with open(regular) as f:
+            assert f.read() == "not a port"
+
+
+def test_the_programs_own_terminal_by_its_name_is_refused(build):
+    program = os.path.join(os.path.abspath(build), "kb300prog")
+    command = ["sh", "-c", f'exec {program} --sound none --com1 "$(tty)"']
+    with Session(build, command=command) as s:
+        s.wait_text(" Press any key to continue... ")
+        own = os.readlink(f"/proc/{s.program_pid()}/fd/0")
+        assert own.startswith("/dev/pts/"), own
+        s.send("Space")
+        s.wait_text(" Select Frequency Band ")
+        s.send("Enter")
+        s.wait_gone(" Select Frequency Band ")
+        expect_port_refused(s, f" {own}: the terminal this program runs in ")
 
 
 def test_a_device_without_permission_shows_the_reason(build):

@@ -10,7 +10,7 @@ import tempfile
 import time
 
 import tmuxlib
-from tmuxlib import Session
+from tmuxlib import Session, start_vhf
 
 EMPTY = "___.____"
 RULE = "-" * 76
@@ -53,15 +53,6 @@ def expected_report(date, customer, printed_by, rows):
 def today():
     return time.strftime("%m/%d/%Y")
 
-
-def new_set(s):
-    """Past the logo and the band window to the grid of a new VHF set."""
-    s.wait_text("Press any key to continue...")
-    s.send("Space")
-    s.wait_text(" Select Frequency Band ")
-    s.send("Enter")
-    s.wait_gone(" Select Frequency Band ")
-    s.wait_text("F7 Up Load", row=25)
 
 
 def two_channels(s):
@@ -126,7 +117,7 @@ def test_print_all_writes_the_report_to_the_printer_file(build):
         target = out / "report.prn"
         target.write_bytes(b"an older, longer job" * 100)
         with Session(build, ["--sound", "none", "--printer", str(target)]) as s:
-            new_set(s)
+            start_vhf(s)
             two_channels(s)
             open_print_all(s)
             assert s.colours(35, 6) == (14, 7)  # the title, yellow on gray
@@ -156,7 +147,7 @@ def test_esc_in_either_field_prints_nothing(build):
     try:
         target = out / "report.prn"
         with Session(build, ["--sound", "none", "--printer", str(target)]) as s:
-            new_set(s)
+            start_vhf(s)
             open_print_all(s)
             s.type("ACME")
             s.send("Escape")
@@ -183,7 +174,7 @@ def test_esc_in_either_field_prints_nothing(build):
 
 def test_a_directory_as_printer_shows_printer_error(build):
     with Session(build, ["--sound", "none", "--printer", "."]) as s:
-        new_set(s)
+        start_vhf(s)
         open_print_all(s)
         s.send("Enter", "Enter")
         printer_error(s)
@@ -197,7 +188,7 @@ def test_lp_gets_the_raw_report_on_its_input(build):
                  'echo "request id is fake-1 (1 file(s))"')
     try:
         with session_with_path(build, f"{lp / 'bin'}:/usr/bin:/bin") as s:
-            new_set(s)
+            start_vhf(s)
             two_channels(s)
             open_print_all(s)
             before = today()
@@ -224,7 +215,7 @@ def test_lp_failing_or_missing_shows_printer_error(build):
         for what, path in (("lp fails", failing / "bin"), ("no lp", empty)):
             full_path = str(path) if what == "no lp" else f"{path}:/usr/bin:/bin"
             with session_with_path(build, full_path) as s:
-                new_set(s)
+                start_vhf(s)
                 open_print_all(s)
                 s.send("Enter", "Enter")
                 printer_error(s)

@@ -5,33 +5,8 @@ change replaces the file; a file that cannot be written is reported."""
 import pathlib
 
 import tmuxlib
-from expected_image import vhf_set_entries
-from tmuxlib import Session
-
-HEADER = "PC Programmer Data For Radio"
-
-
-def expected_file(channels):
-    """The file of a new VHF set with the given {index: (rx, tx)} channels."""
-    entries = vhf_set_entries(channels)
-    entries.append("00")  # the spare record's flags close the file
-    assert len(entries) == 809
-    text = HEADER + "\r\n"
-    for k, e in enumerate(entries):
-        text += e + " "
-        if (k + 1) % 16 == 0 and k + 1 < len(entries):
-            text += "\r\n"
-    return text.encode("ascii")
-
-
-def new_set(s):
-    """Past the logo and the band window to the grid of a new VHF set."""
-    s.wait_text("Press any key to continue...")
-    s.send("Space")
-    s.wait_text(" Select Frequency Band ")
-    s.send("Enter")
-    s.wait_gone(" Select Frequency Band ")
-    s.wait_text("[ C:\\UNTITLED.RPD ]", row=2)
+from expected_image import vhf_file_bytes
+from tmuxlib import Session, start_vhf
 
 
 def wait_file(s, path, want):
@@ -41,7 +16,7 @@ def wait_file(s, path, want):
 
 def test_alt_s_saves_untitled_in_the_start_directory_and_replaces_it(build):
     with Session(build, ["--sound", "none"]) as s:
-        new_set(s)
+        start_vhf(s)
         # Channel 1: receive only. Channel 2: receive, and the same transmit frequency.
         s.type("1500250")
         s.send("Enter", "Down", "BTab")
@@ -51,7 +26,7 @@ def test_alt_s_saves_untitled_in_the_start_directory_and_replaces_it(build):
         s.send("M-s")
         target = pathlib.Path(s.cwd) / "UNTITLED.RPD"
         channels = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
-        wait_file(s, target, expected_file(channels))
+        wait_file(s, target, vhf_file_bytes(channels))
         assert len(target.read_bytes()) == 2557
         s.wait_text("F7 Up Load", row=25)
         assert s.find_text("System Error") is None
@@ -63,13 +38,13 @@ def test_alt_s_saves_untitled_in_the_start_directory_and_replaces_it(build):
         s.wait_text("152.0000MHz", row=10)
         s.send("M-s")
         channels[2] = ("152.0000", "___.____")
-        wait_file(s, target, expected_file(channels))
+        wait_file(s, target, vhf_file_bytes(channels))
         assert sorted(p.name for p in pathlib.Path(s.cwd).iterdir()) == ["UNTITLED.RPD"]
 
 
 def test_a_file_that_cannot_be_written_is_reported(build):
     with Session(build, ["--sound", "none"]) as s:
-        new_set(s)
+        start_vhf(s)
         target = pathlib.Path(s.cwd) / "UNTITLED.RPD"
         target.mkdir()
         s.send("M-s")

@@ -424,6 +424,30 @@ class Session:
         return False
 
 
+def expect_colours(s: Session, col: int, row: int, fg: int, bg: int):
+    """Waits until the cell shows PC colours fg on bg."""
+    want = (fg, bg)
+    s.wait_until(lambda: s.colours(col, row) == want, what="colours %r at (%d, %d), have %r"
+                 % (want, col, row, s.colours(col, row)))
+
+
+def expect_cursor(s: Session, col: int, row: int, visible: bool = True):
+    """Waits until the cursor stands at (col, row), shown or hidden."""
+    s.wait_until(lambda: s.cursor() == (col, row, visible),
+                 what="cursor at (%d, %d) %s, have %r"
+                 % (col, row, "shown" if visible else "hidden", s.cursor()))
+
+
+def start_vhf(s: Session):
+    """Past the logo and the band window to the grid of a new VHF set."""
+    s.wait_text("Press any key to continue...")
+    s.send("Space")
+    s.wait_text(" Select Frequency Band ", col=31, row=7)
+    s.send("Enter")
+    s.wait_gone(" Select Frequency Band ")
+    s.wait_text("  Ch  1  ", col=4, row=6)
+
+
 def _children(pid: int) -> list:
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:

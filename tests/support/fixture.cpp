@@ -1,6 +1,7 @@
 #include "support/fixture.h"
 
 #include "files/drives.h"
+#include "files/file_list.h"
 #include "link/port.h"
 #include "model/program_data.h"
 #include "platform/host_fs.h"
@@ -19,6 +20,7 @@ platform::Headless ResetAll() {
   data = ProgramData{};
   menu = MenuState{};
   drives = DriveTable{};
+  filedlg = FileDialogState{};
   platform::WriteCalls() = platform::SystemWriteCalls();
   modem = ModemState{};
   sim::InstallSimulatedSerial(*h.clock);  // no radio connected

@@ -3,6 +3,7 @@
 namespace kb::platform {
 
 int HeadlessConsole::wait_key(int timeout_ms) {
+  EndIfSignalled();  // as every wait of the real services does
   if (keys.empty()) {
     if (timeout_ms < 0) throw KeysExhausted{};
     clock_.sleep_ms(timeout_ms);

@@ -28,6 +28,7 @@ int Create(const char* path) {
 }
 
 long Write(int fd, const void* bytes, std::size_t count) {
+  if (g_faults.during_write) g_faults.during_write();
   long limit = g_faults.fail_after_bytes;
   if (limit >= 0) {
     if (g_written >= limit) return Fail(ENOSPC);

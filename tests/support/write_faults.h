@@ -10,6 +10,7 @@ struct WriteFaults {
   bool fail_sync = false;      // fsync fails (EIO)
   bool fail_close = false;     // close fails (EIO), the descriptor closed all the same
   bool fail_rename = false;    // rename fails (EXDEV)
+  void (*during_write)() = nullptr;  // runs inside each write, before it is made: holds it
 };
 
 // The faults in force. Assigning to it takes effect at once; ResetAll puts

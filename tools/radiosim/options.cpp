@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "radiosim/radiosim.h"
+#include "version.h"
 
 namespace kb::radiosim {
 namespace {
@@ -37,7 +38,8 @@ constexpr std::string_view kHelp =
     "  --noise P         after each byte sent, a random byte with chance P (0 to 1)\n"
     "  --seed N          seed of the noise (default 1)\n"
     "\n"
-    "  --help            show this text\n";
+    "  --help            show this text\n"
+    "  --version         show the version\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "kb300-radiosim: %s\nTry kb300-radiosim --help.\n", why.c_str());
@@ -64,6 +66,7 @@ bool ToChance(const char* text, double& value) {
 
 int ParseOptions(int argc, char** argv, Options& options) {
   sim::RadioFaults& f = options.setup.faults;
+  bool help = false, version = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto flag = [&](std::string_view name, bool& field) {
@@ -71,10 +74,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
       field = true;
       return true;
     };
-    if (arg == "--help") {
-      std::fputs(kHelp.data(), stdout);
-      return 0;
-    }
+    if (flag("--help", help) || flag("--version", version)) continue;
     if (flag("--wire-timing", options.setup.wire_timing) || flag("--silent", f.silent) ||
         flag("--extra-byte", f.extra_byte) || flag("--wrong-tail", f.wrong_tail) ||
         flag("--wrong-echo", f.wrong_echo) || flag("--verbose", options.verbose)) {
@@ -104,6 +104,14 @@ int ParseOptions(int argc, char** argv, Options& options) {
     }
     if (!ok) return Usage("bad value for " + std::string(arg) + ": " + value);
     if (arg == "--seed") options.setup.seed = static_cast<std::uint32_t>(seed);
+  }
+  if (help) {
+    std::fputs(kHelp.data(), stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("kb300-radiosim %s\n", KB_VERSION);
+    return 0;
   }
   return -1;
 }

@@ -16,7 +16,7 @@ struct Options {
 };
 
 // Parses the command line. Returns -1 to go on, or the status to exit with
-// (0 after --help, 2 after a usage error, with the reason printed).
+// (0 after --help or --version, 2 after a usage error, with the reason printed).
 int ParseOptions(int argc, char** argv, Options& options);
 
 // Serves the line until a signal ends it or the line hangs up; the exit status.

@@ -4,7 +4,7 @@
 
 #include "exchange/commands.h"
 #include "exchange_fixture.h"
-#include "unit/files/drive_tree.h"
+#include "support/drive_tree.h"
 
 namespace kb::exchange {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "drive_tree.h"
+#include "support/drive_tree.h"
 #include "files/drives.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
@@ -24,6 +24,8 @@ class DriveTest : public test::ProgramTest {
     tree.File("c/radio/old/b1.rpd", "x");
     tree.Dir("c/Mixed");
     tree.Dir("c/mixed");
+    tree.File("c/\xC3\xA9t\xC3\xA9/n.rpd", "x");  // été/n.rpd
+    tree.File("c/\xE6\x97\xA5.rpd", "x");        // 日.rpd
     tree.Dir("d/work");
     MapDrive('C', tree.Dir("c").string());
     MapDrive('D', (tree / "d").string());
@@ -31,6 +33,26 @@ class DriveTest : public test::ProgramTest {
   std::string Host(const std::string& rel) const { return (tree / rel).string(); }
   TempTree tree;
 };
+
+TEST_F(DriveTest, AHostPathIsNamedOnTheDriveThatHoldsItMostClosely) {
+  auto OnRoot = [](std::string path) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return "E:" + path;
+  };
+  MapDrive('E', "/");
+  MapDrive('F', Host("c/radio"));
+  MapDrive('G', Host("c/radio"));
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {Host("c/x.rpd"), "C:\\x.rpd"},
+      {Host("c/radio/a1.rpd"), "F:\\a1.rpd"},  // the deeper root; of two alike, the first letter
+      {Host("c/radio/old/../old/./b1.rpd"), "F:\\old\\b1.rpd"},
+      {Host("d/work/s.rpd"), "D:\\work\\s.rpd"},
+      {Host("cx/s.rpd"), OnRoot(Host("cx/s.rpd"))},  // only the root drive holds it
+  };
+  for (const auto& [host, dos] : cases) EXPECT_EQ(DosPathOfHost(host), dos) << host;
+  MapDrive('E', "");
+  EXPECT_EQ(DosPathOfHost("/etc/passwd"), std::nullopt);
+}
 
 TEST_F(DriveTest, DosTextsFindHostNamesCaseInsensitivelyExactFirst) {
   struct Case {
@@ -45,6 +67,8 @@ TEST_F(DriveTest, DosTextsFindHostNamesCaseInsensitivelyExactFirst) {
       {"C:\\Mixed", "c/Mixed", "C:\\Mixed", true},
       {"C:\\mixed", "c/mixed", "C:\\mixed", true},
       {"C:\\MIXED", "c/Mixed", "C:\\Mixed", true},  // no exact match: the first by name
+      {"C:\\\xC3\x89T\xC3\x89\\N.RPD", "c/\xC3\xA9t\xC3\xA9/n.rpd", "C:\\\xC3\xA9t\xC3\xA9\\n.rpd", true},
+      {"C:\\\xE2\x96\xA0.RPD", "c/\xE6\x97\xA5.rpd", "C:\\\xE6\x97\xA5.rpd", true},  // the stand-in as typed
       {"C:\\RADIO\\NEW.RPD", "c/radio/NEW.RPD", "C:\\radio\\NEW.RPD", false},
       {"C:/radio/./old/../A1.RPD", "c/radio/a1.rpd", "C:\\radio\\a1.rpd", true},
       {"C:\\..\\..\\..\\etc", "c/etc", "C:\\etc", false},  // never above the drive's root
@@ -128,7 +152,11 @@ TEST_F(DriveTest, SelectingADriveThatDoesNotExistChangesNothing) {
     EXPECT_EQ(GetDrive(), 2) << no;
     EXPECT_GT(SetDisk(no), 0) << no;  // no critical error either: nothing to probe
     EXPECT_EQ(GetDrive(), 2) << no;
+    EXPECT_FALSE(SelectDisk(no)) << no;  // the dialogs tell the user
   }
+  EXPECT_TRUE(SelectDisk(3));
+  EXPECT_EQ(GetDrive(), 3);
+  SetDrive(2);
   SetDrive(3);
   EXPECT_EQ(GetDrive(), 3);
 }
@@ -145,6 +173,7 @@ TEST_F(DriveTest, FloppiesExistOnlyWhenMapped) {
 
 TEST_F(DriveTest, ListingsCarryTheAttributesOfADirectorySearch) {
   tree.Dir("c/radio/.cache");
+  tree.File("c/radio/.B3.RPD", "x");
   tree.File("c/radio/B2.RPD", "twelve bytes");
   ASSERT_EQ(DosChDir("C:\\RADIO"), 0);
   std::map<std::string, DosDirEntry> got;
@@ -160,7 +189,8 @@ TEST_F(DriveTest, ListingsCarryTheAttributesOfADirectorySearch) {
   EXPECT_EQ(got[".cache"].attrib, kAttrDirectory | kAttrHidden);
   EXPECT_EQ(got["B2.RPD"].attrib, 0);
   EXPECT_EQ(got["B2.RPD"].size, 12u);
-  EXPECT_EQ(got.size(), 6u);  // ., .., old, .cache, a1.rpd, B2.RPD
+  EXPECT_EQ(got[".B3.RPD"].attrib, kAttrHidden);
+  EXPECT_EQ(got.size(), 7u);  // ., .., old, .cache, a1.rpd, B2.RPD, .B3.RPD
 
   ASSERT_EQ(DosChDir("C:\\"), 0);
   for (const auto& e : ListCurDir()) EXPECT_NE(e.name, "..");  // a root has no parent entry
@@ -174,22 +204,6 @@ TEST_F(DriveTest, ListingsCarryTheAttributesOfADirectorySearch) {
       }
     }
   }
-}
-
-TEST(DrivePatterns, MatchWithoutRegardToCase) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  };
-  const Case cases[] = {
-      {"*.RPD", "A1.RPD", true},   {"*.RPD", "a1.rpd", true},   {"*.RPD", "A1.RPDX", false},
-      {"*.RPD", "RPD", false},     {"B*.RPD", "b2.rpd", true},  {"B*.RPD", "A1.RPD", false},
-      {"?1.RPD", "A1.RPD", true},  {"?1.RPD", "AB1.RPD", false}, {"*.*", "README", true},
-      {"*", "x.y", true},          {"A*B*C", "AxxBxxBxC", true}, {"", "A", false},
-      {"*.RPD", "old.rpd.rpd", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(DriveDefaults, StartDirectoryHomeAndRootThenTheOptions) {

@@ -2,14 +2,18 @@
 // what the headless console last presented.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "drive_tree.h"
+#include "support/drive_tree.h"
 #include "files/drives.h"
+#include "files/rpd_file.h"
+#include "model/image_codec.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
 #include "support/fixture.h"
 #include "ui/screen.h"
+#include "ui/window.h"
 
 namespace kb::test {
 
@@ -46,6 +50,24 @@ class FilesTest : public ProgramTest {
     return s;
   }
   std::string CFile(const std::string& name) const { return TempTree::Read(tree / ("c/" + name)); }
+
+  // The bytes of a complete programming file of the set in memory.
+  static std::string ProgramFile() {
+    ConParaEep();
+    return FormatProgramFile();
+  }
+  // Runs a command over the keys queued: it reads them all and leaves the
+  // window stack as it found it.
+  void Run(const std::function<void()>& command) {
+    command();
+    EXPECT_TRUE(hl.console->keys.empty());
+    EXPECT_EQ(windows.WCnT, 0);
+  }
+  // Runs a command until it waits for a key beyond those queued; the
+  // console's last picture is then what the user sees at that point.
+  static void Until(const std::function<void()>& command) {
+    EXPECT_THROW(command(), platform::KeysExhausted);
+  }
 
   TempTree tree;
 };

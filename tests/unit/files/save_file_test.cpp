@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -124,6 +125,43 @@ TEST_F(SaveFileTest, ANameInOtherCaseAndALinkAreWrittenThrough) {
   SaveFile();
   EXPECT_TRUE(fs::is_symlink(tree / "c/LINK.RPD"));
   EXPECT_EQ(CFile("real.rpd").size(), 2557u);
+}
+
+// A link whose file does not exist yet is written through as well: the file
+// is created where the link points, and the link stays a link.
+TEST_F(SaveFileTest, ADanglingLinkIsWrittenThrough) {
+  tree.Dir("c/sets");
+  struct Case {
+    const char* name;
+    fs::path link, points_to, file;  // the link, what it holds, the file that must appear
+  };
+  const Case cases[] = {
+      {"absolute", "c/ABS.RPD", tree / "c/sets/abs.rpd", "c/sets/abs.rpd"},
+      {"relative", "c/REL.RPD", "sets/rel.rpd", "c/sets/rel.rpd"},
+      {"relative to its own directory", "c/sets/UP.RPD", "../up.rpd", "c/up.rpd"},
+      {"a chain", "c/CHAIN.RPD", "ABS2.RPD", "c/sets/abs2.rpd"},
+  };
+  fs::create_symlink(tree / "c/sets/abs2.rpd", tree / "c/ABS2.RPD");
+  for (const Case& c : cases) {
+    fs::create_symlink(c.points_to, tree / c.link);
+    ASSERT_FALSE(fs::exists(tree / c.file)) << c.name;
+    std::string dos = "C:\\" + c.link.lexically_relative("c").string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    data.CurFName = dos;
+    SaveFile();
+    EXPECT_TRUE(fs::is_symlink(tree / c.link)) << c.name;
+    EXPECT_EQ(TempTree::Read(tree / c.file).size(), 2557u) << c.name;
+    EXPECT_EQ(windows.WCnT, 0) << c.name << ": no message";
+  }
+  // Links that lead round in a circle name no file: the save fails, and
+  // changes nothing.
+  fs::create_symlink("LOOP2.RPD", tree / "c/LOOP1.RPD");
+  fs::create_symlink("LOOP1.RPD", tree / "c/LOOP2.RPD");
+  const auto names = Names(tree / "c");
+  data.CurFName = "C:\\LOOP1.RPD";
+  SaveExpectingFailure("a loop of links");
+  EXPECT_TRUE(fs::is_symlink(tree / "c/LOOP1.RPD"));
+  EXPECT_EQ(Names(tree / "c"), names);
 }
 
 }  // namespace

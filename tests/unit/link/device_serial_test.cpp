@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,18 +152,76 @@ TEST_F(DeviceSerialTest, AHungUpLineIsWaitedOnWithoutSpinning) {
 }
 
 TEST_F(DeviceSerialTest, DevicesThatCannotBeOpenedGiveTheSystemsReason) {
-  std::string file = "/tmp/kb300-notatty-XXXXXX";
-  int fd = mkstemp(file.data());
-  ASSERT_GE(fd, 0);
-  close(fd);
   EXPECT_EQ(port_->open("/nonexistent/ttyS9", LineFormat{}, Collect), "No such file or directory");
   EXPECT_EQ(port_->open("/tmp", LineFormat{}, Collect), "Is a directory");
-  EXPECT_EQ(port_->open(file, LineFormat{}, Collect), "Inappropriate ioctl for device");
-  unlink(file.c_str());
   // Nothing is open: waiting just lets the time pass.
   std::int64_t start = port_->now_us();
   port_->wait(start + 5000, true);
   EXPECT_GE(port_->now_us() - start, 5000);
+}
+
+TEST_F(DeviceSerialTest, WhatIsNoSerialDeviceIsRefused) {
+  std::string dir = "/tmp/kb300-notatty-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string file = dir + "/ttyS9", fifo = dir + "/fifo";
+  int fd = open(file.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "data", 4), 4);
+  close(fd);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {file, fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    EXPECT_EQ(port_->open(path, LineFormat{}, Collect), "not a serial device") << path;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4) << "the file is left as it was";
+  unlink(file.c_str());
+  unlink(fifo.c_str());
+  rmdir(dir.c_str());
+}
+
+// A new pseudo-terminal's device name; its master stays open (leaked to the
+// child process that uses it).
+std::string NewTerminal() {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+  return ptsname(master);
+}
+
+// The program's own terminal is no line to a radio, by whatever name it is
+// given. In a child process of its own session: a controlling terminal, and
+// an output that is another terminal.
+TEST(OwnTerminal, IsRefusedAsTheLine) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    std::string result;
+    setsid();
+    std::string controlling = NewTerminal(), output = NewTerminal(), other = NewTerminal();
+    int ctty = open(controlling.c_str(), O_RDWR);  // the first one a session opens becomes its own
+    int out = open(output.c_str(), O_RDWR | O_NOCTTY);
+    if (ctty < 0 || out < 0 || other.empty() || dup2(out, STDOUT_FILENO) < 0) _exit(2);
+    auto port = MakeDeviceSerial();
+    for (const std::string& path : {std::string("/dev/tty"), controlling, output, other}) {
+      result += port->open(path, LineFormat{}, Collect) + "|";
+      port->close();
+    }
+    [[maybe_unused]] ssize_t n = write(report[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string result;
+  std::array<char, 256> buf{};
+  for (ssize_t n; (n = read(report[0], buf.data(), buf.size())) > 0;) result.append(buf.data(), n);
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string own = "the terminal this program runs in";
+  EXPECT_EQ(result, own + "|" + own + "|" + own + "||");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "link/port.h"
 #include "link/transfer.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
@@ -22,7 +22,7 @@ class DownLoadTest : public test::LinkTest {
     StartEditor();
     ProgramSomeChannels();
     ConParaEep();
-    expected_memory_ = test::MemoryOf(data.eepdata);
+    expected_memory_ = MemoryOfImage(data.eepdata);
     for (std::size_t k = 812; k < expected_memory_.size(); ++k) expected_memory_[k] = 0xEE;
     data.eepdata = BlankImage();  // the image is rebuilt from the set
     before_ = test::SnapshotSet();

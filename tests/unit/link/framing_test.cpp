@@ -2,7 +2,7 @@
 
 #include "link/framing.h"
 #include "link/port.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 namespace kb {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "link/transfer.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 #include "platform/keycodes.h"
 
 namespace kb {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/port.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 #include "platform/platform.h"
 
 namespace kb {
@@ -102,6 +102,15 @@ TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
   EXPECT_FALSE(Init_modem());
   EXPECT_FALSE(modem.is_open);
   EXPECT_EQ(modem.open_error, " /dev/ttyUSB0: Permission denied ");
+}
+
+TEST_F(PortTest, APathThatIsNoSerialDeviceSaysSoInWords) {
+  platform::InstallSerial(platform::MakeDeviceSerial());
+  platform::Settings().com1 = "/dev/zero";
+  Port_init(1, 9600, 0, 0, 3);
+  EXPECT_FALSE(Init_modem());
+  EXPECT_FALSE(modem.is_open);
+  EXPECT_EQ(modem.open_error, " /dev/zero: not a serial device ");
 }
 
 TEST_F(PortTest, ALongDeviceNameIsShortenedFromTheLeft) {

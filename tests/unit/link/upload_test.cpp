@@ -2,7 +2,7 @@
 
 #include "link/port.h"
 #include "link/transfer.h"
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
@@ -25,7 +25,7 @@ class UpLoadTest : public test::LinkTest {
     ProgramSomeChannels();
     ConParaEep();
     radio_set_ = test::SnapshotSet();
-    radio_memory_ = test::MemoryOf(data.eepdata);
+    radio_memory_ = MemoryOfImage(data.eepdata);
     StartEditor();  // the editor holds a fresh set again
     data.eepdata[900] = {'x', 'y'};
     before_ = test::SnapshotSet();
@@ -69,7 +69,7 @@ TEST_F(UpLoadTest, ACompleteReadReplacesTheImageAndTheSet) {
   KeyLater(key::Space);
   UpLoad();
   EXPECT_EQ(test::SnapshotSet(), radio_set_);
-  EXPECT_EQ(test::MemoryOf(data.eepdata), radio_memory_);
+  EXPECT_EQ(MemoryOfImage(data.eepdata), radio_memory_);
   EXPECT_EQ((EepEntry{'x', 'y'}), data.eepdata[900]) << "entries past the last block stay";
   EXPECT_EQ(data.CurFName, file);
   EXPECT_EQ(Requests(0x56), 1);
@@ -116,14 +116,51 @@ TEST_F(UpLoadTest, TheWindowAtTheEndOfAReadInBothStyles) {
     EXPECT_THROW(UpLoad(), platform::KeysExhausted);
     EXPECT_EQ(test::ScreenText(38, 46, 6), " Up Load ");
     EXPECT_EQ(test::ScreenText(22, 44, 9), " Reading Address : 317H");
-    EXPECT_EQ(test::ScreenText(22, 52, 10), " Working         : Data Request");
-    EXPECT_EQ(test::ScreenText(21, 62, 14), "         Press [ESC] key to cancel        ");
+    EXPECT_EQ(test::ScreenText(22, 58, 10), " Working         : Complete          ");
+    EXPECT_EQ(test::ScreenText(21, 62, 14), "   End   :          Press any key         ");
+    for (int x = 21; x <= 62; ++x) {
+      EXPECT_EQ(CellAttr(x, 14), ui.cyan + (x <= 28 ? ui.lblue : ui.blue) * 16) << x;
+    }
     bool plain = variant == '2';
     uchar painted = plain ? ui.white + ui.cyan * 16 : ui.red + ui.gray * 16;
     for (int x = 26; x <= 58; ++x) {
       EXPECT_EQ(CellChar(x, 12), 0xB0) << x;
       EXPECT_EQ(CellAttr(x, 12), painted) << x;
     }
+    while (windows.WCnT > 0) ytCloseWindow();
+    Close_modem();
+  }
+}
+
+TEST_F(UpLoadTest, TheEndOfAReadShowsHowItEnded) {
+  struct Case {
+    const char* name;
+    bool connected;
+    RadioSetup setup;
+    int esc_at_ms;  // 0: none
+    const char* state;
+  };
+  RadioSetup hangs_up;
+  hangs_up.faults.hangup_after = 100;
+  for (const auto& c : std::vector<Case>{
+           {"complete", true, {}, 0, " Working         : Complete          "},
+           {"no radio", false, {}, 0, " Working         : No answer         "},
+           {"Esc", true, {}, 300, " Working         : Cancelled         "},
+           {"hang-up", true, hangs_up, 0, " Working         : Stopped at 00C4 H "},
+       }) {
+    SCOPED_TRACE(c.name);
+    ConnectProgrammedRadio(c.setup);
+    line->connected = c.connected;
+    Type("y");
+    if (c.esc_at_ms) hl.console->push(key::Esc, hl.clock->now_ms() + c.esc_at_ms);
+    // No key for the end: the command stops where it waits for it, after
+    // the tone.
+    EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+    EXPECT_EQ(hl.speaker->tones.back(), (RecordingSpeaker::Sound{400, 150}));
+    EXPECT_EQ(test::ScreenText(22, 58, 10), c.state);
+    EXPECT_EQ(test::ScreenText(21, 59, 14), "   End   :          Press any key      ");
+    EXPECT_EQ(CellAttr(28, 14), ui.cyan + ui.lblue * 16);
+    EXPECT_EQ(CellAttr(29, 14), ui.cyan + ui.blue * 16);
     while (windows.WCnT > 0) ytCloseWindow();
     Close_modem();
   }
@@ -217,7 +254,7 @@ TEST_F(UpLoadTest, EachAttemptComparesItsOwnTwoAnswers) {
   Type("y");
   KeyLater(key::Space);
   UpLoad();
-  auto read = test::MemoryOf(data.eepdata);
+  auto read = MemoryOfImage(data.eepdata);
   for (unsigned k = 0; k < 812; ++k) EXPECT_EQ(read[k], radio_memory_[k]) << k;
 }
 
@@ -304,7 +341,7 @@ TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
   StartEditor();
   ProgramSomeChannels();
   ConParaEep();
-  auto memory = test::MemoryOf(data.eepdata);
+  auto memory = MemoryOfImage(data.eepdata);
   auto set = test::SnapshotSet();
   StartEditor();
   sim::RadioSetup setup;
@@ -315,7 +352,7 @@ TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
   KeyLater(key::Space);
   UpLoad();
   EXPECT_EQ(test::SnapshotSet(), set);
-  EXPECT_EQ(test::MemoryOf(data.eepdata), memory);
+  EXPECT_EQ(MemoryOfImage(data.eepdata), memory);
   EXPECT_GT(line->radio.reads, 406);  // some answers were spoilt and asked for again
 }
 

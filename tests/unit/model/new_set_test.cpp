@@ -94,7 +94,8 @@ TEST_F(NewSetTest, FileNameInTheCurrentDirectory) {
                                          {3, {"RADIO", "KB"}, "D:\\RADIO\\KB\\UNTITLED.RPD"},
                                          {2, {deep, deep}, "C:\\" + deep + "\\" + deep + "\\UNTITLED.RPD"}}) {
     drives.built = true;
-    drives.root[static_cast<std::size_t>(c.drive)] = "/";
+    // A literal assigned here trips GCC 12's -Wrestrict at -O3.
+    drives.root[static_cast<std::size_t>(c.drive)] = std::string("/");
     drives.cwd[static_cast<std::size_t>(c.drive)] = c.cwd;
     drives.current = c.drive;
     MakeDefaultSet();

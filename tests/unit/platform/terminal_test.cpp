@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/present_bytes.h"
 #include "support/headless.h"
@@ -83,6 +85,44 @@ TEST(TerminalKeys, EscAloneAndKeysTogether) {
   EXPECT_EQ(t.console().wait_key(1000), key::Up);
   EXPECT_EQ(t.console().wait_key(1000), key::Esc);
   EXPECT_EQ(t.console().wait_key(0), -1);
+}
+
+// Bytes typed at once and the keys they make, in order, and nothing else.
+using TypedKeys = std::pair<const char*, std::vector<int>>;
+void ExpectTyped(PtyTerminal& t, std::initializer_list<TypedKeys> cases) {
+  for (const auto& [bytes, keys] : cases) {
+    std::string visible = Visible(bytes);
+    t.type(bytes);
+    for (int code : keys) EXPECT_EQ(t.console().wait_key(2000), code) << visible;
+    EXPECT_EQ(t.console().wait_key(30), -1) << "left over after " << visible;
+  }
+}
+
+// Descriptions without the sequences that tmux and xterm send for these
+// keys: the decoder knows them all the same, and takes unknown ones whole.
+TEST(TerminalKeys, SequencesTheDescriptionDoesNotList) {
+  for (const char* term : {"vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    PtyTerminal t(term);
+    const int seven = CharKey('7');
+    ExpectTyped(t, {
+        {"\033[15~", {key::F5}},         {"\033[17~", {key::F6}},
+        {"\033[18~", {key::F7}},         {"\033[19~", {key::F8}},
+        {"\033[21~", {key::F10}},        {"\033OP", {key::F1}},
+        {"\033[1;5C", {key::CtrlRight}}, {"\033[1;5H", {key::CtrlHome}},
+        {"\033[6;5~", {key::CtrlPgDn}},  {"\033[19;5~", {0x6500}},
+        {"\033[A", {key::Up}},           {"\033OB", {key::Down}},
+        {"\033[99~7", {seven}},          {"\033[200~7", {seven}},
+        {"\033[?1;2c7", {seven}},        {"\033[1;5X7", {seven}},
+        {"7\033[19~7", {seven, key::F8, seven}},
+        {"\033x", {key::AltX}},          {"\033S", {key::AltS}},
+        {"\033[1\r", {key::Enter}},
+    });
+    // Cut short: the rest never comes; what came types nothing.
+    t.type("\033[1;");
+    EXPECT_EQ(t.console().wait_key(200), -1);
+    ExpectTyped(t, {{"7", {seven}}});
+  }
 }
 
 TEST(TerminalKeys, WaitEndsAtItsTimeout) {
@@ -197,6 +237,14 @@ TEST(TerminalPresent, CursorShapes) {
   std::string thin = t.present(s);
   EXPECT_NE(thin.find("\033[?25h"), std::string::npos);
   EXPECT_NE(thin.find("\033[5 q"), std::string::npos);
+  // The plain-style menus' normal cursor: the terminal's own, shown.
+  s.cur_shape = 0;
+  t.present(s);
+  s.cur_shape = kNormalCursorShape;
+  std::string normal = t.present(s);
+  EXPECT_NE(normal.find("\033[?25h"), std::string::npos);
+  EXPECT_NE(normal.find("\033[2 q"), std::string::npos);
+  EXPECT_EQ(normal.find("\033[3 q"), std::string::npos);
 }
 
 TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
@@ -205,8 +253,9 @@ TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
   std::string notice = t.present(s);
   EXPECT_NE(notice.find("80 x 25"), std::string::npos) << notice;
   EXPECT_NE(notice.find("80 x 24"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("press q to leave"), std::string::npos) << notice;
   EXPECT_EQ(notice.find("PROGRAMMER"), std::string::npos);
-  t.type("q");
+  t.type("a");
   EXPECT_EQ(t.console().wait_key(100), -1);
 
   // Larger than needed: the screen comes back, centred.
@@ -217,6 +266,29 @@ TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
   EXPECT_NE(frame.find("\033[9;30H"), std::string::npos);  // the cursor: (20, 6) + (10, 3)
   t.type("q");
   EXPECT_EQ(t.console().wait_key(1000), CharKey('q'));
+}
+
+TEST(TerminalPresent, TheSizeNoticeCanBeLeft) {
+  InstallHeadless();  // its exit service throws ProgramExit
+  const std::pair<const char*, int> cases[] = {{"q", 0}, {"Q", 0}, {"\x03", 130}};
+  for (auto [bytes, status] : cases) {
+    SCOPED_TRACE(Visible(bytes));
+    g_hooks_run = 0;
+    AddExitHook(CountHook);
+    PtyTerminal t("xterm-256color", 80, 24);
+    t.present(SampleScreen());
+    // Sequences that end in a q, and other keys, do nothing.
+    t.type("\033[2 q\033qx\033[A");
+    EXPECT_EQ(t.console().wait_key(100), -1);
+    t.type(bytes);
+    try {
+      t.console().wait_key(-1);
+      ADD_FAILURE() << "the notice did not end the program";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.status, status);
+    }
+    EXPECT_EQ(g_hooks_run, 1);
+  }
 }
 
 TEST(TerminalPresent, EightColourTerminalShowsBrightAsBold) {
@@ -266,9 +338,29 @@ TEST(TerminalPresent, RestoreLeavesTheAlternateScreen) {
   t.present(s);
   t.console().restore();
   std::string out = t.take_output();
-  EXPECT_NE(out.find("\033[?1049l"), std::string::npos);
+  std::size_t leave = out.find("\033[?1049l");
+  ASSERT_NE(leave, std::string::npos) << Visible(out);
+  // The alternate screen is cleared on the way out.
+  EXPECT_LT(out.find("\033[H\033[J"), leave) << Visible(out);
   EXPECT_NE(out.find("\033[?25h"), std::string::npos);
   EXPECT_NE(out.find("\033[2 q"), std::string::npos);  // the terminal's own cursor again
+}
+
+// Without an alternate screen the program's screen would stay, and the
+// shell's prompt land on its last line: the screen is cleared last, the
+// cursor left at the top-left.
+TEST(TerminalPresent, RestoreWithoutAnAlternateScreenEndsOnACleanScreen) {
+  for (const char* term : {"linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    PtyTerminal t(term);
+    t.present(SampleScreen());
+    t.console().restore();
+    std::string out = t.take_output();
+    EXPECT_EQ(out.find("\033[?1049"), std::string::npos) << Visible(out);
+    std::size_t clear = out.rfind("\033[H\033[J");
+    ASSERT_NE(clear, std::string::npos) << Visible(out);
+    EXPECT_EQ(out.substr(clear), "\033[H\033[J") << Visible(out);
+  }
 }
 
 TEST(TerminalPresent, Bell) {

@@ -191,13 +191,34 @@ TEST_F(LeaveTest, AnyOtherKeyEndsWithAClearedScreen) {
   }
 }
 
-TEST_F(LeaveTest, MenuKeysNeverReachTheGrid) {
+TEST_F(LeaveTest, MenuKeysOpenMenusAndEscGivesTheSameGridBack) {
   Started();
   auto before = platform::Video().cells;
-  for (int k : {key::F1, key::F6, key::AltF, key::AltU}) EditKey(k);
+  for (int k : {key::F1, key::F6, key::AltF, key::AltU}) {
+    EditKey(k);
+    EXPECT_EQ(data.JFlag, 2u);
+    EXPECT_EQ(windows.WCnT, 1);
+  }
+  EditKey(key::Esc);
   EXPECT_EQ(platform::Video().cells, before);
   EXPECT_TRUE(hl.speaker->tones.empty());
   EXPECT_EQ(data.JFlag, 1u);
+  EXPECT_EQ(windows.WCnT, 0);
+}
+
+TEST_F(LeaveTest, EscWithAMenuOpenEndsOnTheGridsCurrentCell) {
+  Started();
+  EditKey(key::Right);
+  auto before = platform::Video();
+  EditKey(key::F3);
+  Keys({key::Esc});
+  EditKey(key::AltX);
+  EXPECT_EQ(platform::Video().cells, before.cells);
+  EXPECT_EQ(platform::Video().cur_x, before.cur_x);
+  EXPECT_EQ(platform::Video().cur_y, before.cur_y);
+  EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
+  EXPECT_EQ(data.JFlag, 1u);
+  EXPECT_EQ(windows.WCnT, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "model/new_file.h"
 #include "model/program_data.h"

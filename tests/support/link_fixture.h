@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "link/blocks.h"
 #include "link/packing.h"
 #include "platform/options.h"
 #include "sim/radio_model.h"
@@ -70,17 +71,5 @@ struct SetSnapshot {
   bool operator==(const SetSnapshot&) const = default;
 };
 SetSnapshot SnapshotSet(int channels = 99);
-
-// The radio memory bytes that the image stands for, blocks 0 to 808.
-inline std::array<std::uint8_t, sim::kRadioMemory> MemoryOf(const Image& image) {
-  std::array<std::uint8_t, sim::kRadioMemory> memory{};
-  for (unsigned a = 0; a <= 808; a += 4) {
-    WriteRequest request{};
-    Block block{};
-    BuildWriteRequest(image, a, request, block);
-    for (unsigned i = 0; i < 4; ++i) memory[a + i] = block[i];
-  }
-  return memory;
-}
 
 }  // namespace kb::test

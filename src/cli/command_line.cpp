@@ -1,0 +1,182 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "cli/editor_start.h"
+#include "cli/messages.h"
+#include "platform/host_fs.h"
+#include "platform/options.h"
+#include "platform/real.h"
+#include "platform/serial.h"
+#include "sim/sim_line.h"
+#include "version.h"
+
+namespace kb::cli {
+namespace {
+
+constexpr const char* kDescription =
+    "Programs KB300V (VHF) and KB300U (UHF) radios over a serial cable. Without a\n"
+    "subcommand it starts the full-screen editor, with FILE.RPD open when given.\n"
+    "The display variant is read from video.cfg in the current directory.";
+
+constexpr const char* kGeneralFooter =
+    "The general options of kb300prog --help (--com1, --com2, --sound, --printer,\n"
+    "--drive, --fast-link) are taken here too.";
+
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kNameColumn = 24;
+
+// The help: the program's own usage lines with every form listed, and the
+// descriptions wrapped to the terminal's usual width.
+class Formatter : public CLI::Formatter {
+ public:
+  Formatter() { column_width(kNameColumn); }
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    return "\n" + UsageText(app->get_parent() ? app->get_name() : "");
+  }
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_positional()) return "";
+    std::string opts = CLI::Formatter::make_option_opts(opt);
+    // A list of allowed values is in the description already.
+    if (auto from = opts.find(":{"); from != std::string::npos)
+      opts.erase(from, opts.find('}', from) + 1 - from);
+    return opts;
+  }
+  std::string make_option_desc(const CLI::Option* opt) const override {
+    std::string wrapped, line;
+    std::istringstream words(opt->get_description());
+    for (std::string word; words >> word;) {
+      if (!line.empty() && line.size() + 1 + word.size() > kHelpWidth - kNameColumn) {
+        wrapped += line + "\n";
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    return wrapped + line;
+  }
+};
+
+struct Parser {
+  CLI::App app{kDescription, "kb300prog"};
+  platform::HostOptions host;
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> file;
+  std::vector<CLI::App*> subs;              // in the order of Subcommands()
+  std::vector<std::unique_ptr<bool>> sub_help;
+};
+
+void AddHelp(CLI::App& app, bool& help) {
+  app.set_help_flag();
+  app.add_flag("-h,--help", help, "show this text and exit")->disable_flag_override();
+}
+
+void BuildParser(Parser& p) {
+  p.app.formatter(std::make_shared<Formatter>());
+  AddHelp(p.app, p.help);
+  p.app.add_flag("--version", p.version, "show the version and exit")->disable_flag_override();
+  platform::AddHostOptions(p.app, p.host);
+  p.app.add_option("FILE.RPD", p.file, "the programming file to open in the editor");
+  p.app.fallthrough();
+  p.app.require_subcommand(0, 1);
+  for (const Subcommand& s : Subcommands()) {
+    CLI::App* sub = p.app.add_subcommand(std::string(s.name), std::string(s.summary));
+    p.sub_help.push_back(std::make_unique<bool>(false));
+    AddHelp(*sub, *p.sub_help.back());
+    s.add_options(*sub);
+    sub->footer(kGeneralFooter);
+    p.subs.push_back(sub);
+  }
+}
+
+// The subcommand parsed, by its index in Subcommands(); -1 for none.
+int ChosenIndex(const Parser& p) {
+  for (std::size_t i = 0; i < p.subs.size(); ++i)
+    if (p.subs[i]->parsed()) return static_cast<int>(i);
+  return -1;
+}
+
+std::string_view ChosenName(const Parser& p) {
+  int i = ChosenIndex(p);
+  return i < 0 ? std::string_view() : Subcommands()[static_cast<std::size_t>(i)].name;
+}
+
+// A lone word that names no file was most likely meant as a subcommand.
+bool LooksLikeACommand(const std::string& arg) {
+  return arg.find_first_of("./") == std::string::npos &&
+         platform::KindOf(arg) == platform::PathKind::Missing;
+}
+
+std::string MissingPositional(const CLI::App& sub) {
+  for (const CLI::Option* o : sub.get_options()) {
+    if (o->get_positional() && o->count() == 0) return o->get_name() + " is missing";
+  }
+  return "";
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv) {
+  Parser p;
+  BuildParser(p);
+  ParsedCommandLine out;
+  try {
+    p.app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    out.status = UsageError(ChosenName(p), e.what());
+    return out;
+  }
+  int chosen = ChosenIndex(p);
+  std::string_view name = ChosenName(p);
+  if (chosen >= 0 && p.file) {
+    out.status = UsageError(name, "unexpected argument '" + *p.file + "'");
+    return out;
+  }
+  if (p.help || (chosen >= 0 && *p.sub_help[static_cast<std::size_t>(chosen)])) {
+    std::fputs((chosen >= 0 ? p.subs[static_cast<std::size_t>(chosen)] : &p.app)->help().c_str(),
+               stdout);
+    out.status = kDone;
+    return out;
+  }
+  if (p.version) {
+    std::printf("kb300prog %s\n", KB_VERSION);
+    out.status = kDone;
+    return out;
+  }
+  if (chosen < 0 && p.file && LooksLikeACommand(*p.file)) {
+    out.status = UsageError("", "unknown command '" + *p.file + "'");
+    return out;
+  }
+  if (std::string err = platform::ApplyHostOptions(p.host); !err.empty()) {
+    out.status = UsageError(name, err);
+    return out;
+  }
+  if (chosen >= 0) {
+    const Subcommand& s = Subcommands()[static_cast<std::size_t>(chosen)];
+    std::string err = MissingPositional(*p.subs[static_cast<std::size_t>(chosen)]);
+    if (err.empty()) err = s.check(p.host);
+    if (!err.empty()) {
+      out.status = UsageError(name, err);
+      return out;
+    }
+    out.command = &s;
+  }
+  out.file = p.file;
+  return out;
+}
+
+int Main(int argc, char** argv) {
+  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  if (parsed.status >= 0) return parsed.status;
+  if (!parsed.command) return RunEditor(parsed.file);
+  platform::InstallCommandLine();
+  platform::InstallSerial(sim::MakeLineWithSimulator(*platform::Installed().clock));
+  return parsed.command->run();
+}
+
+}  // namespace kb::cli

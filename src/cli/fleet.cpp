@@ -1,0 +1,77 @@
+#include "cli/fleet.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/messages.h"
+#include "cli/radio_log.h"
+#include "cli/side_by_side.h"
+#include "platform/signals.h"
+#include "platform/std_streams.h"
+
+namespace kb::cli {
+namespace {
+
+constexpr std::string_view kNextRadio = "Connect the next radio and press Enter (q to stop)";
+
+enum class Next { Go, Stop, Interrupted };
+
+Next AskForTheNextRadios() {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(kNextRadio.size()), kNextRadio.data());
+  std::fflush(stderr);
+  std::string line;
+  switch (platform::ReadInputLine(line)) {
+    case platform::LineRead::Interrupted: return Next::Interrupted;
+    case platform::LineRead::End: return Next::Stop;
+    case platform::LineRead::Line: break;
+  }
+  return line == "q" || line == "Q" ? Next::Stop : Next::Go;
+}
+
+}  // namespace
+
+std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
+                                   ProgressBoard& board) {
+  if (devices.size() > 1) return RunSideBySide(job, devices, board);
+  BoardPort port(board, 0);
+  RadioOutcome outcome = RunRadioJob(job, devices[0], port);
+  board.Finish(0, outcome);
+  return {outcome};
+}
+
+void Tell(const RadioOutcome& outcome, bool quiet) {
+  for (const auto& line : outcome.differences) Print(line);
+  std::fflush(stdout);
+  for (const auto& line : outcome.errors) Say(line);
+  if (!quiet && !outcome.summary.empty()) Say(outcome.summary);
+}
+
+int RunFleet(const RadioJob& job, const FleetOptions& options) {
+  RadioLog log(options.log);
+  if (int status = log.Open(); status != kDone) return status;
+  int worst = kDone;
+  for (;;) {
+    std::string started = platform::LocalTimeIso8601();
+    std::vector<RadioOutcome> outcomes;
+    {
+      ProgressBoard board(options.devices, options.quiet);
+      outcomes = RunRound(job, options.devices, board);
+    }
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      Tell(outcomes[i], options.quiet);
+      worst = std::max(worst, outcomes[i].status);
+      worst = std::max(worst, log.Append(started, options.devices[i], options.file, outcomes[i]));
+    }
+    if (platform::PendingTermination() != 0) return std::max(worst, kFailed);
+    if (!options.repeat) return worst;
+    switch (AskForTheNextRadios()) {
+      case Next::Go: continue;
+      case Next::Stop: return worst;
+      case Next::Interrupted:
+        Say("interrupted");
+        return std::max(worst, kFailed);
+    }
+  }
+}
+
+}  // namespace kb::cli

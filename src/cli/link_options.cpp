@@ -1,0 +1,80 @@
+#include "cli/link_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/options.h"
+
+namespace kb::cli {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string DeviceOf(const std::string& port) {
+  std::string name = Upper(port);
+  if (name == "COM1") return platform::Settings().com1;
+  if (name == "COM2") return platform::Settings().com2;
+  return port;
+}
+
+}  // namespace
+
+void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
+                    const char* file_help, Ports ports) {
+  options = LinkOptions{};
+  sub.add_option(file_name, options.file, file_help);
+  auto* port = sub.add_option(
+      "--port", options.ports,
+      ports == Ports::Several
+          ? "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), or "
+            "sim[:FILE] (the simulated radio); repeat it to program radios side by side, one "
+            "adaptor each (default COM1)"
+          : "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), or "
+            "sim[:FILE] (the simulated radio; default COM1)");
+  port->type_name("DEV")->allow_extra_args(false);
+  sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
+  if (ports == Ports::Several) {
+    sub.add_flag("--repeat", options.repeat,
+                 "after each radio, ask for the next one: Enter goes on, q stops")
+        ->disable_flag_override();
+    sub.add_option("--log", options.log,
+                   "append one CSV row per radio to FILE: local time, port, file, result, the "
+                   "address where it stopped, seconds")
+        ->type_name("FILE");
+  }
+}
+
+std::string CheckLinkOptions(const LinkOptions& options, Ports ports) {
+  if (ports == Ports::One && options.ports.size() > 1) return "one --port only";
+  std::vector<std::string> devices = PortDevices(options);
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i].empty()) return "--port needs a device";
+    if (std::count(devices.begin(), devices.end(), devices[i]) > 1)
+      return "port " + devices[i] + " is named twice";
+  }
+  return "";
+}
+
+std::vector<std::string> PortDevices(const LinkOptions& options) {
+  if (options.ports.empty()) return {platform::Settings().com1};
+  std::vector<std::string> devices;
+  for (const auto& p : options.ports) devices.push_back(DeviceOf(p));
+  return devices;
+}
+
+FleetOptions FleetOf(const LinkOptions& options) {
+  FleetOptions fleet;
+  fleet.devices = PortDevices(options);
+  fleet.file = options.file;
+  fleet.repeat = options.repeat;
+  fleet.log = options.log;
+  fleet.quiet = options.quiet;
+  return fleet;
+}
+
+}  // namespace kb::cli

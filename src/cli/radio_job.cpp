@@ -1,0 +1,177 @@
+#include "cli/radio_job.h"
+
+#include <array>
+#include <cstdio>
+
+#include "cli/messages.h"
+#include "cli/set_file.h"
+#include "files/rpd_file.h"
+#include "link/port.h"
+#include "model/image_layout.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/signals.h"
+
+namespace kb::cli {
+namespace {
+
+std::string Hex2(std::uint8_t value) {
+  std::array<char, 4> text{};
+  std::snprintf(text.data(), text.size(), "%02X", value);
+  return text.data();
+}
+
+std::string PlaceText(unsigned addr) {
+  EntryPlace place = PlaceOf(addr);
+  std::string where = place.channel == 0              ? "header"
+                      : place.channel == kChannelSlots ? "spare record"
+                      : place.channel < 0             ? "memory"
+                                                      : "channel " + std::to_string(place.channel);
+  return where + ", " + std::string(place.field);
+}
+
+std::string Seconds(double s) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1f s", s);
+  return text.data();
+}
+
+// One transfer of a job, with its phase and its block count shown.
+class Transfer {
+ public:
+  Transfer(JobProgress& progress, JobPhase phase) : progress_(progress) {
+    progress_.Phase(phase);
+    hooks_.stop = [] { return platform::PendingTermination() != 0; };
+    hooks_.done = [this](unsigned) { progress_.Block(++done_); };
+  }
+  const TransferHooks& hooks() const { return hooks_; }
+
+ private:
+  JobProgress& progress_;
+  TransferHooks hooks_;
+  int done_ = 0;
+};
+
+// Fills the outcome for a transfer that did not complete; false then.
+bool Completed(const TransferResult& r, bool writing, const std::string& device,
+               RadioOutcome& out) {
+  if (r.end == TransferEnd::Complete) return true;
+  out.status = kFailed;
+  std::string where = Hex4(r.at) + " H";
+  switch (r.end) {
+    case TransferEnd::NoAnswer:
+      out.result = "no answer";
+      out.errors.push_back(device + ": no answer from the radio");
+      break;
+    case TransferEnd::Stopped:
+      out.result = "interrupted";
+      out.at = r.at;
+      out.errors.push_back(device + ": interrupted, stopped at " + where);
+      break;
+    case TransferEnd::Failed:
+      out.at = r.at;
+      if (writing) {
+        out.result = "stopped";
+        out.errors.push_back(device + ": stopped at " + where + ", the block was not confirmed");
+      } else {
+        out.result = "read failed";
+        out.errors.push_back(device + ": read failed at address " + where);
+      }
+      break;
+    case TransferEnd::Complete:
+      break;
+  }
+  return false;
+}
+
+// Reads the radio and compares it with the job's image.
+void Verify(const RadioJob& job, const std::string& device, JobProgress& progress,
+            RadioOutcome& out) {
+  Transfer transfer(progress, JobPhase::Verifying);
+  RadioMemory memory{};
+  if (!Completed(ReadBlocks(memory, transfer.hooks()), false, device, out)) return;
+  RadioMemory wanted = MemoryOfImage(job.image);
+  if (job.kind == JobKind::Write) {
+    // Every byte sent, as sent.
+    out.differences = Differences(memory, memory, wanted, LastBlock() + protocol::kBlockSize);
+  } else {
+    // The radio's set as the editor would read and write it again, up to
+    // the file's last entry: bytes that the set does not keep (the spacing
+    // flag of an empty channel, say) are no difference.
+    out.differences = Differences(memory, MemoryOfImage(ImageOfRadio(memory)), wanted,
+                                  static_cast<unsigned>(FileEntryCount()));
+  }
+  for (auto& line : out.differences) line = device + ": " + line;
+  if (out.differences.empty()) return;
+  out.status = kFailed;
+  out.result = "differs";
+  std::size_t n = out.differences.size();
+  out.errors.push_back(device + ": the radio differs from the file at " + std::to_string(n) +
+                       (n == 1 ? " address" : " addresses"));
+}
+
+void Run(const RadioJob& job, const std::string& device, JobProgress& progress,
+         RadioOutcome& out) {
+  if (job.kind == JobKind::Read) {
+    Transfer transfer(progress, JobPhase::Reading);
+    if (!Completed(ReadBlocks(out.memory, transfer.hooks()), false, device, out)) return;
+    out.result = "read";
+    return;
+  }
+  if (job.kind == JobKind::Write) {
+    Transfer transfer(progress, JobPhase::Writing);
+    if (!Completed(WriteBlocks(job.image, transfer.hooks()), true, device, out)) return;
+    out.result = "written";
+    if (!job.verify) {
+      out.summary = device + ": written";
+      return;
+    }
+  }
+  Verify(job, device, progress, out);
+  if (out.status != kDone) return;
+  out.result = "verified";
+  out.summary = device + (job.kind == JobKind::Write ? ": written and verified"
+                                                     : ": the radio holds the file's set");
+}
+
+}  // namespace
+
+std::string_view PhaseName(JobPhase phase) {
+  switch (phase) {
+    case JobPhase::Reading: return "reading";
+    case JobPhase::Writing: return "writing";
+    case JobPhase::Verifying: return "verifying";
+  }
+  return "";
+}
+
+RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProgress& progress) {
+  RadioOutcome out;
+  std::int64_t start = platform::NowMs();
+  platform::Settings().com1 = device;
+  Port_init(1, 9600, 0, 0, 3);
+  if (!Init_modem()) {
+    out.status = kFailed;
+    out.result = "port error";
+    out.errors.push_back(device + ": " + modem.open_reason);
+  } else {
+    Run(job, device, progress, out);
+    Close_modem();
+  }
+  out.seconds = static_cast<double>(platform::NowMs() - start) / 1000.0;
+  if (!out.summary.empty()) out.summary += " (" + Seconds(out.seconds) + ")";
+  return out;
+}
+
+std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
+                                     const RadioMemory& wanted, unsigned count) {
+  std::vector<std::string> lines;
+  for (unsigned a = 0; a < count; ++a) {
+    if (compared[a] == wanted[a]) continue;
+    lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + Hex2(radio[a]) + ", file " +
+                    Hex2(wanted[a]));
+  }
+  return lines;
+}
+
+}  // namespace kb::cli

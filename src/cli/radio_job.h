@@ -1,0 +1,59 @@
+// One radio on one port: read it, write it (and read it back), or compare
+// it with a set, through the link's own read and write loops.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/blocks.h"
+#include "model/program_data.h"
+
+namespace kb::cli {
+
+enum class JobPhase { Reading, Writing, Verifying };
+std::string_view PhaseName(JobPhase phase);
+
+// What a job tells as it goes: the progress board, or the pipe to the
+// process that draws it.
+class JobProgress {
+ public:
+  virtual ~JobProgress() = default;
+  virtual void Phase(JobPhase phase) = 0;
+  virtual void Block(int done) = 0;  // blocks finished in the phase, 1 to BlockCount()
+};
+
+enum class JobKind { Read, Write, Verify };
+
+struct RadioJob {
+  JobKind kind = JobKind::Read;
+  // A write reads the radio back and compares every byte sent; verify
+  // compares the radio's set with the image's.
+  bool verify = true;
+  Image image{};       // write, verify: the image of the set the radio should hold
+};
+
+struct RadioOutcome {
+  int status = 0;                     // kDone or kFailed
+  std::string result;                 // for the log: verified, written, read, no answer, ...
+  std::optional<unsigned> at;         // the block where it stopped
+  double seconds = 0;
+  std::vector<std::string> errors;       // messages, each a line for standard error
+  std::vector<std::string> differences;  // lines for standard output
+  std::string summary;                // the line said when all went well
+  RadioMemory memory{};               // read: the radio's memory
+};
+
+// Opens the port of device (COM1 becomes that device), runs the job and
+// closes the port, whatever happens. An ending signal stops it before the
+// next block.
+RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProgress& progress);
+
+// The addresses from 0 to count - 1 where compared (the radio's memory, or
+// what stands for it) differs from wanted, one line each, with the radio's
+// byte: "0123 H (channel 35, receive frequency): radio 45, file 46".
+std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
+                                     const RadioMemory& wanted, unsigned count);
+
+}  // namespace kb::cli

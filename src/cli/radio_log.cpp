@@ -1,0 +1,49 @@
+#include "cli/radio_log.h"
+
+#include <array>
+#include <cstdio>
+
+#include "cli/messages.h"
+#include "link/blocks.h"
+#include "platform/host_fs.h"
+#include "platform/std_streams.h"
+
+namespace kb::cli {
+namespace {
+
+constexpr std::string_view kHeader = "time,port,file,result,stopped_at,seconds\n";
+
+}  // namespace
+
+int RadioLog::Open() { return path_.empty() ? kDone : Write(""); }
+
+int RadioLog::Append(const std::string& started, const std::string& device,
+                     const std::string& file, const RadioOutcome& outcome) {
+  if (path_.empty()) return kDone;
+  std::array<char, 32> seconds{};
+  std::snprintf(seconds.data(), seconds.size(), "%.1f", outcome.seconds);
+  std::string row = CsvField(started) + "," + CsvField(device) + "," + CsvField(file) + "," +
+                    CsvField(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
+                    seconds.data() + "\n";
+  return Write(row);
+}
+
+int RadioLog::Write(const std::string& rows) {
+  if (int err = platform::AppendToFile(path_, rows, kHeader); err != 0) {
+    Say(path_ + ": " + platform::ErrorText(err));
+    return kFileError;
+  }
+  return kDone;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace kb::cli

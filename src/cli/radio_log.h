@@ -1,0 +1,33 @@
+// The log of a series of radios (--log FILE): one CSV row appended per
+// radio, with a header row when the file is new.
+//
+//   time,port,file,result,stopped_at,seconds
+//   2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6
+#pragma once
+
+#include <string>
+
+#include "cli/radio_job.h"
+
+namespace kb::cli {
+
+class RadioLog {
+ public:
+  // No log when path is empty.
+  explicit RadioLog(std::string path) : path_(std::move(path)) {}
+  // Makes sure the file can be written before any radio: kDone, or
+  // kFileError with the reason said.
+  int Open();
+  // One row; kDone, or kFileError with the reason said.
+  int Append(const std::string& started, const std::string& device, const std::string& file,
+             const RadioOutcome& outcome);
+
+ private:
+  int Write(const std::string& rows);
+  std::string path_;
+};
+
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text);
+
+}  // namespace kb::cli

@@ -1,0 +1,56 @@
+// kb300prog read OUT.RPD: an Up Load into OUT, written as Alt+S would write
+// it, and only after a complete read.
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+
+#include "cli/commands.h"
+#include "cli/fleet.h"
+#include "cli/link_options.h"
+#include "cli/messages.h"
+#include "cli/set_file.h"
+#include "platform/host_fs.h"
+#include "platform/std_streams.h"
+
+namespace kb::cli {
+namespace {
+
+LinkOptions options;
+
+}  // namespace
+
+void AddReadOptions(CLI::App& sub) {
+  AddLinkOptions(sub, options, "OUT.RPD", "the programming file to write (replaced when it exists)",
+                 Ports::One);
+}
+
+std::string CheckRead(const platform::HostOptions&) {
+  return CheckLinkOptions(options, Ports::One);
+}
+
+int RunRead() {
+  // A file that could not be written is better known before the read.
+  std::size_t slash = options.file.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : options.file.substr(0, slash + 1);
+  if (platform::KindOf(dir) != platform::PathKind::Directory) {
+    Say(options.file + ": " + platform::ErrorText(ENOENT));
+    return kFileError;
+  }
+  FleetOptions fleet = FleetOf(options);
+  RadioJob job;
+  job.kind = JobKind::Read;
+  std::vector<RadioOutcome> outcomes;
+  {
+    ProgressBoard board(fleet.devices, fleet.quiet);
+    outcomes = RunRound(job, fleet.devices, board);
+  }
+  RadioOutcome& outcome = outcomes.front();
+  if (outcome.status == kDone) {
+    if (int status = SaveMemoryAsFile(outcome.memory, options.file); status != kDone) return status;
+    outcome.summary = fleet.devices.front() + ": read into " + options.file;
+  }
+  Tell(outcome, fleet.quiet);
+  return outcome.status;
+}
+
+}  // namespace kb::cli

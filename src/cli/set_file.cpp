@@ -1,0 +1,67 @@
+#include "cli/set_file.h"
+
+#include <algorithm>
+
+#include "cli/messages.h"
+#include "files/rpd_file.h"
+#include "model/image_codec.h"
+#include "model/new_file.h"
+#include "platform/host_fs.h"
+#include "platform/std_streams.h"
+
+namespace kb::cli {
+namespace {
+
+// The editor's set after start-up, which a file or a radio then replaces.
+void StartFromDefaultSet() {
+  data = ProgramData{};
+  MakeDefaultSet();
+}
+
+// The decoded image as the editor holds it after Open or Up Load.
+void DecodeAsTheEditor() {
+  DecodeImage();
+  ResetInvalidChannels();
+}
+
+}  // namespace
+
+int LoadSetFile(const std::string& path, Image& image) {
+  ProgramFileReader reader;
+  reader.wanted = FileEntryCount();
+  int err = 0;
+  if (!platform::ReadFileBlocks(
+          path, [&](std::string_view block) { return FeedProgramFile(reader, block); }, &err)) {
+    Say(path + ": " + platform::ErrorText(err));
+    return kFileError;
+  }
+  if (CheckProgramFile(reader) != FileCheck::Ok) {
+    Say(path + ": not a programming file");
+    return kFileError;
+  }
+  StartFromDefaultSet();
+  std::copy_n(reader.entries.begin(), reader.count, data.eepdata.begin());
+  DecodeAsTheEditor();
+  ConParaEep();
+  image = data.eepdata;
+  return kDone;
+}
+
+Image ImageOfRadio(const RadioMemory& memory) {
+  StartFromDefaultSet();
+  StoreMemory(data.eepdata, memory);
+  DecodeAsTheEditor();
+  ConParaEep();
+  return data.eepdata;
+}
+
+int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path) {
+  ImageOfRadio(memory);
+  if (int err = platform::WriteFileAtomic(path, FormatProgramFile(), true); err != 0) {
+    Say(path + ": " + platform::ErrorText(err));
+    return kFileError;
+  }
+  return kDone;
+}
+
+}  // namespace kb::cli

@@ -1,0 +1,27 @@
+// Programming files and the set, without a screen: a file read into the set
+// and the image the radio gets for it, and a radio's memory turned into the
+// file the editor would save for it.
+#pragma once
+
+#include <string>
+
+#include "link/blocks.h"
+#include "model/program_data.h"
+
+namespace kb::cli {
+
+// Reads the programming file at path into the set as Open does (the band
+// from the option flags, invalid channels emptied) and gives the image Down
+// Load would send for it. kDone, or kFileError with the reason said.
+int LoadSetFile(const std::string& path, Image& image);
+
+// The image the editor writes for the set read from a radio's memory: the
+// set as Up Load leaves it, encoded again.
+Image ImageOfRadio(const RadioMemory& memory);
+
+// The set read from a radio's memory, as Up Load leaves it, written to path
+// (replaced only when the whole new file is on the disk) as Alt+S would
+// write it. kDone, or kFileError with the reason said.
+int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path);
+
+}  // namespace kb::cli

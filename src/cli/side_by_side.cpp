@@ -1,0 +1,147 @@
+#include "cli/side_by_side.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/messages.h"
+#include "platform/children.h"
+#include "platform/signals.h"
+
+namespace kb::cli {
+namespace {
+
+constexpr int kPollMs = 200;
+
+// A child's progress, as lines on its pipe.
+class PipeProgress final : public JobProgress {
+ public:
+  explicit PipeProgress(int fd) : fd_(fd) {}
+  void Phase(JobPhase phase) override { Send('P', std::to_string(static_cast<int>(phase))); }
+  void Block(int done) override { Send('B', std::to_string(done)); }
+
+ private:
+  void Send(char kind, const std::string& text) {
+    platform::WriteFully(fd_, std::string(1, kind) + " " + text + "\n");
+  }
+  int fd_;
+};
+
+int ChildWork(int fd, const RadioJob& job, const std::string& device) {
+  PipeProgress progress(fd);
+  RadioOutcome outcome = RunRadioJob(job, device, progress);
+  platform::WriteFully(fd, OutcomeLines(outcome));
+  return outcome.status;
+}
+
+struct Running {
+  platform::Child child;
+  std::string buffer;
+  RadioOutcome outcome;
+  bool ended = false;  // the child's last report line came
+  bool open = true;
+};
+
+void TakeLines(Running& r, std::size_t port, ProgressBoard& board) {
+  std::size_t end;
+  while ((end = r.buffer.find('\n')) != std::string::npos) {
+    bool was_ended = r.ended;
+    TakeReportLine(std::string_view(r.buffer).substr(0, end), port, board, r.outcome, r.ended);
+    r.buffer.erase(0, end + 1);
+    if (r.ended && !was_ended) board.Finish(port, r.outcome);
+  }
+}
+
+}  // namespace
+
+std::string OutcomeLines(const RadioOutcome& o) {
+  std::string out;
+  auto line = [&](char kind, const std::string& text) { out += std::string(1, kind) + " " + text + "\n"; };
+  line('R', o.result);
+  if (o.at) line('A', std::to_string(*o.at));
+  std::array<char, 32> seconds{};
+  std::snprintf(seconds.data(), seconds.size(), "%.3f", o.seconds);
+  line('T', seconds.data());
+  for (const auto& e : o.errors) line('E', e);
+  for (const auto& d : o.differences) line('D', d);
+  if (!o.summary.empty()) line('U', o.summary);
+  line('S', std::to_string(o.status));
+  return out;
+}
+
+bool TakeReportLine(std::string_view line, std::size_t port, ProgressBoard& board,
+                    RadioOutcome& o, bool& ended) {
+  if (line.size() < 2 || line[1] != ' ') return false;
+  std::string text(line.substr(2));
+  switch (line[0]) {
+    case 'P': board.Phase(port, static_cast<JobPhase>(std::atoi(text.c_str()))); return true;
+    case 'B': board.Block(port, std::atoi(text.c_str())); return true;
+    case 'R': o.result = text; return true;
+    case 'A': o.at = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10)); return true;
+    case 'T': o.seconds = std::atof(text.c_str()); return true;
+    case 'E': o.errors.push_back(text); return true;
+    case 'D': o.differences.push_back(text); return true;
+    case 'U': o.summary = text; return true;
+    case 'S':
+      o.status = std::atoi(text.c_str());
+      ended = true;
+      return true;
+    default: return false;
+  }
+}
+
+std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
+                                        const std::vector<std::string>& devices,
+                                        ProgressBoard& board) {
+  std::vector<Running> running(devices.size());
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    const std::string& device = devices[i];
+    running[i].child = platform::StartChild([&](int fd) { return ChildWork(fd, job, device); });
+    running[i].open = running[i].child.pid > 0;
+  }
+  bool passed_on = false;
+  for (;;) {
+    std::vector<int> fds;
+    for (const auto& r : running)
+      if (r.open) fds.push_back(r.child.fd);
+    if (fds.empty()) break;
+    std::vector<int> ready = platform::WaitReadable(fds, kPollMs);
+    if (platform::PendingTermination() != 0 && !passed_on) {
+      for (const auto& r : running) platform::SignalChild(r.child, SIGTERM);
+      passed_on = true;
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      Running& r = running[i];
+      if (!r.open || std::find(ready.begin(), ready.end(), r.child.fd) == ready.end()) continue;
+      auto bytes = platform::ReadAvailable(r.child.fd);
+      if (bytes) {
+        r.buffer += *bytes;
+        TakeLines(r, i, board);
+        continue;
+      }
+      platform::CloseFd(r.child.fd);
+      r.open = false;
+    }
+  }
+  std::vector<RadioOutcome> outcomes;
+  for (std::size_t i = 0; i < running.size(); ++i) {
+    Running& r = running[i];
+    int status = r.child.pid > 0 ? platform::WaitChild(r.child) : -1;
+    if (!r.ended) {
+      r.outcome = RadioOutcome{};
+      r.outcome.status = kFailed;
+      r.outcome.result = "failed";
+      r.outcome.errors.push_back(devices[i] + (status < 0 ? ": no process could be started for the port"
+                                                          : ": the port's process ended with status " +
+                                                                std::to_string(status)));
+      board.Finish(i, r.outcome);
+    }
+    outcomes.push_back(std::move(r.outcome));
+  }
+  return outcomes;
+}
+
+}  // namespace kb::cli

@@ -1,0 +1,21 @@
+// The channel summary: the sUm menu's window listing the options of every
+// channel that the grid does not show.
+#pragma once
+
+namespace kb {
+
+// key 0: opens the window and draws the first ten lines; Up or Down: moves
+// the bar's row UCur and the channel SChEnd under it, scrolling the list at
+// its first and last visible line.
+void ShowSummary(int key);
+// One channel line: x is the window's left column, y the row, ch the record.
+void ShowSum1(int x, int y, int ch);
+
+// The window's left column and the first and last column of its lines.
+int SummaryLeft();
+constexpr int kSummaryBarFrom = 9;
+constexpr int kSummaryBarTo = 73;
+constexpr int kSummaryFirstRow = 4;
+constexpr int kSummaryLastRow = 13;
+
+}  // namespace kb

@@ -1,0 +1,259 @@
+#include "files/dos_names.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace kb {
+namespace {
+
+// A byte that is not part of valid UTF-8 decodes to this plus the byte, so
+// that it compares only with itself and is never on the screen.
+constexpr char32_t kBadByte = 0x110000;
+
+struct Decoded {
+  char32_t cp;
+  std::size_t len;
+};
+
+Decoded DecodeAt(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const Decoded bad{kBadByte + b, 1};
+  if (b < 0x80) return {b, 1};
+  std::size_t n = 0;
+  char32_t cp = 0, least = 0;
+  if ((b & 0xE0) == 0xC0) {
+    n = 2, cp = b & 0x1Fu, least = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3, cp = b & 0x0Fu, least = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4, cp = b & 0x07u, least = 0x10000;
+  } else {
+    return bad;
+  }
+  if (i + n > s.size()) return bad;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return bad;
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad;
+  return {cp, n};
+}
+
+std::vector<char32_t> Decode(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    auto d = DecodeAt(s, i);
+    out.push_back(d.cp);
+    i += d.len;
+  }
+  return out;
+}
+
+void Encode(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The screen byte of a character, -1 when the code page lacks it.
+int ScreenByte(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  if (cp >= kBadByte) return -1;
+  return platform::UnicodeToCp437(cp);
+}
+
+// The capital of the small letters that code page 437 holds (Latin-1 and
+// Greek); every other character is its own.
+char32_t SimpleUpper(char32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 0x20;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  if (cp == 0xFF) return 0x178;
+  if (cp >= 0x3B1 && cp <= 0x3C9 && cp != 0x3C2) return cp - 0x20;
+  return cp;
+}
+
+unsigned char UpperByte(unsigned char b) {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      t[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+      if (i < 0x20) continue;  // the glyphs of the control codes have no case
+      char32_t u = platform::Cp437ToUnicode(static_cast<std::uint8_t>(i));
+      int up = SimpleUpper(u) == u ? -1 : ScreenByte(SimpleUpper(u));
+      if (up >= 0) t[static_cast<std::size_t>(i)] = static_cast<unsigned char>(up);
+    }
+    return t;
+  }();
+  return table[b];
+}
+
+char32_t StandInChar() { return platform::Cp437ToUnicode(static_cast<std::uint8_t>(kStandIn)); }
+
+// How one character of a DOS text stands for one of a host name (NameMatch's
+// ranks).
+int CharRank(char32_t dos, char32_t host) {
+  if (dos == host) return 1;
+  if (SimpleUpper(dos) == SimpleUpper(host)) return 2;
+  if (dos == StandInChar() && ScreenByte(host) < 0) return 3;
+  return 0;
+}
+
+}  // namespace
+
+std::string ScreenName(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (std::size_t i = 0; i < host.size();) {
+    auto d = DecodeAt(host, i);
+    int b = ScreenByte(d.cp);
+    out += b >= 0 ? static_cast<char>(b) : kStandIn;
+    i += d.len;
+  }
+  return out;
+}
+
+std::string HostText(std::string_view screen) {
+  std::string out;
+  out.reserve(screen.size());
+  for (char c : screen) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      Encode(platform::Cp437ToUnicode(b), out);
+    }
+  }
+  return out;
+}
+
+std::string DosUpper(std::string_view screen) {
+  std::string out(screen);
+  for (char& c : out) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string HostUpper(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (std::size_t i = 0; i < host.size();) {
+    auto d = DecodeAt(host, i);
+    int b = ScreenByte(d.cp);
+    if (b >= 0 && UpperByte(static_cast<unsigned char>(b)) != b) {
+      Encode(platform::Cp437ToUnicode(UpperByte(static_cast<unsigned char>(b))), out);
+    } else {
+      out.append(host.substr(i, d.len));
+    }
+    i += d.len;
+  }
+  return out;
+}
+
+int NameMatch(std::string_view dos, std::string_view host) {
+  if (dos == host) return 1;
+  auto d = Decode(dos), h = Decode(host);
+  if (d.size() != h.size()) return 0;
+  int rank = 1;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    int r = CharRank(d[i], h[i]);
+    if (r == 0) return 0;
+    if (r > rank) rank = r;
+  }
+  return rank;
+}
+
+bool PatternMatch(std::string_view pattern, std::string_view host) {
+  if (pattern == "*.*") return true;
+  auto p = Decode(pattern), n = Decode(host);
+  // Backtracking glob: the last * seen may take one more character.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t pi = 0, ni = 0, star = kNone, resume = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] != '*' && (p[pi] == '?' || CharRank(p[pi], n[ni]) != 0)) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      resume = ni;
+    } else if (star != kNone) {
+      pi = star + 1;
+      ni = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+std::string ShortName(std::string_view screen, std::size_t width) {
+  if (screen.size() <= width) return std::string(screen);
+  std::string_view ext;
+  auto dot = screen.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && screen.size() - dot <= 4 &&
+      screen.size() - dot + 2 <= width)
+    ext = screen.substr(dot);
+  return std::string(screen.substr(0, width - 1 - ext.size())) + "~" + std::string(ext);
+}
+
+std::string ShortPath(std::string_view screen, std::size_t width) {
+  if (screen.size() <= width) return std::string(screen);
+  std::string_view head;
+  if (screen.size() >= 3 && screen[1] == ':' && screen[2] == '\\') head = screen.substr(0, 3);
+  constexpr std::string_view kCut = "...\\";
+  if (width < head.size() + kCut.size() + 1) return std::string(screen.substr(screen.size() - width));
+  std::string_view tail = screen.substr(screen.size() - (width - head.size() - kCut.size()));
+  // Start the kept part at a name where one begins inside it.
+  if (auto slash = tail.find('\\'); slash != std::string_view::npos) tail.remove_prefix(slash + 1);
+  return std::string(head) + std::string(kCut) + std::string(tail);
+}
+
+std::string FieldToHost(std::string_view edited, std::string_view shown, std::string_view real) {
+  const std::string up = DosUpper(edited);
+  const std::string shown_up = DosUpper(shown);
+  if (up == shown_up) return std::string(real);
+  auto s = shown_up.rfind('\\');
+  auto r = real.rfind('\\');
+  if (s != std::string::npos && r != std::string::npos && up.compare(0, s + 1, shown_up, 0, s + 1) == 0)
+    return std::string(real.substr(0, r + 1)) + HostText(std::string_view(up).substr(s + 1));
+  return HostText(up);
+}
+
+DosPathParts SplitDosPath(std::string_view path) {
+  DosPathParts p;
+  p.wildcards = path.find_first_of("*?") != std::string_view::npos;
+  if (path.size() >= 2 && path[1] == ':') {
+    p.drive = std::string(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  std::string_view file = path;
+  if (auto slash = path.find_last_of("\\/"); slash != std::string_view::npos) {
+    p.dir = std::string(path.substr(0, slash + 1));
+    file = path.substr(slash + 1);
+  }
+  if (file == "." || file == "..") {
+    p.dir += std::string(file) + "\\";
+    return p;
+  }
+  auto dot = file.rfind('.');
+  p.name = std::string(file.substr(0, dot));
+  if (dot != std::string_view::npos) p.ext = std::string(file.substr(dot));
+  return p;
+}
+
+}  // namespace kb

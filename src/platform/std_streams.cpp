@@ -1,0 +1,51 @@
+#include "platform/std_streams.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/signals.h"
+
+namespace kb::platform {
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+LineRead ReadInputLine(std::string& line) {
+  line.clear();
+  for (;;) {
+    if (PendingTermination() != 0) return LineRead::Interrupted;
+    std::array<pollfd, 2> p{{{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}}};
+    int r = poll(p.data(), WakeFd() >= 0 ? 2 : 1, -1);
+    if (r < 0 && errno != EINTR) return LineRead::End;
+    if (p[1].revents & POLLIN) TakeResize();  // the news is read; the loop looks at the signal
+    if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    char c = 0;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return line.empty() ? LineRead::End : LineRead::Line;
+    if (c == '\n') return LineRead::Line;
+    if (c != '\r') line += c;
+  }
+}
+
+std::string LocalTimeIso8601() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  long offset_min = local.tm_gmtoff / 60;
+  long off = offset_min < 0 ? -offset_min : offset_min;
+  std::array<char, 96> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec, offset_min < 0 ? '-' : '+', off / 60, off % 60);
+  return text.data();
+}
+
+std::string ErrorText(int err) { return std::system_category().message(err); }
+
+}  // namespace kb::platform

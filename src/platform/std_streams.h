@@ -1,0 +1,22 @@
+// The standard streams and the local time, as the command line uses them.
+#pragma once
+
+#include <string>
+
+namespace kb::platform {
+
+// Standard error is a terminal (progress is drawn in place there).
+bool StderrIsTerminal();
+
+enum class LineRead { Line, End, Interrupted };
+// Reads one line from standard input, without its line end. An ending
+// signal interrupts the wait (PendingTermination tells which).
+LineRead ReadInputLine(std::string& line);
+
+// The local time now in ISO 8601 with its offset: 2026-12-23T22:48:12+01:00.
+std::string LocalTimeIso8601();
+
+// The system's text for an errno value.
+std::string ErrorText(int err);
+
+}  // namespace kb::platform

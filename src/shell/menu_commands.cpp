@@ -1,0 +1,99 @@
+// Enter and Space on the items of the File, sYstem and Program menus.
+#include "shell/menu_commands.h"
+
+#include <string_view>
+
+#include "editor/number_dialogs.h"
+#include "editor/scan_dialog.h"
+#include "editor/timer_pickers.h"
+#include "files/file_dialogs.h"
+#include "files/rpd_file.h"
+#include "link/transfer.h"
+#include "model/new_file.h"
+#include "model/program_data.h"
+#include "report/report.h"
+#include "shell/exit_job.h"
+#include "shell/menu_bar.h"
+#include "shell/pull_down.h"
+#include "shell/status_line.h"
+#include "ui/screen.h"
+
+namespace kb {
+namespace {
+
+void RunFileItem(int row) {
+  switch (row) {
+    case 3:
+      CloseMMenu();
+      NewFile(0);
+      EndCommand();
+      break;
+    case 4:
+      LoadFile();
+      break;
+    case 5:
+      SaveFile();
+      break;
+    case 6:
+      SaveAsFile();
+      break;
+    case 8:
+      PrintAll();
+      break;
+    case 10:
+      ExitJob();
+      break;
+    default:
+      break;
+  }
+}
+
+// The dialogs and pickers open over the menu and return with it open.
+void RunSystemItem(int row) {
+  switch (row) {
+    case 3: SetSerNo(); break;
+    case 5: SetHomeCh(); break;
+    case 6: SetPriCh(); break;
+    case 8: SetPwrSave(1, ui.white); break;
+    case 9: SetTxTOT(1, ui.white); break;
+    case 11: SetScan(); break;
+    default: break;
+  }
+}
+
+void RunProgramItem(int row) {
+  switch (row) {
+    case 3: UpLoad(); break;
+    case 4: DownLoad(); break;
+    default: break;
+  }
+}
+
+void ShowOnBar(int x, int row, std::string_view text) {
+  ytOutString(x, row, BarFore(), ui.green, text);
+}
+
+}  // namespace
+
+void RunMenuItem() {
+  switch (menu.MMcnt) {
+    case 0: RunFileItem(menu.FCur); break;
+    case 1: RunSystemItem(menu.SCur); break;
+    case 2: RunProgramItem(menu.PCur); break;
+    default: break;  // Channel options, Option and sUm run nothing on Enter
+  }
+}
+
+void ToggleMenuItem() {
+  if (menu.MMcnt == 1 && menu.SCur == 10) {
+    data.BeepEd = data.BeepEd == 1 ? 0 : 1;
+    ShowOnBar(39, 10, data.BeepEd == 0 ? "Enable " : "Disable");
+  } else if (menu.MMcnt == 2 && menu.PCur == 6) {
+    data.ComPort = data.ComPort == 1 ? 2 : 1;
+    ShowOnBar(47, 6, data.ComPort == 2 ? "COM 2" : "COM 1");
+  } else if (menu.MMcnt == 3) {
+    ToggleChannelOption(menu.CCur);
+  }
+}
+
+}  // namespace kb

@@ -1,0 +1,26 @@
+// The program's serial line with the simulated radio built in: a port whose
+// device is named "sim" or "sim:FILE" is the in-process radio (9600 baud on
+// the wire), so that the link can be tried without a radio; every other
+// name is a real device.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/serial.h"
+
+namespace kb::sim {
+
+// True for "sim" and "sim:FILE".
+bool IsSimulatorName(std::string_view device);
+
+// The line: the device layer, or the simulated radio for a simulator name.
+// With FILE the radio's 1024 bytes of memory (the file kb300-radiosim
+// --memory keeps) are read when the port opens, if the file exists, and
+// written back when it closes; without one the memory lasts as long as the
+// process. A FILE that cannot be read or written fails the open with the
+// system's reason.
+std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock);
+
+}  // namespace kb::sim

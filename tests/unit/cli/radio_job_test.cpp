@@ -1,0 +1,293 @@
+// The command line's radio jobs against the in-process radio: what read
+// writes, what write sends, what verify finds, and how each fault ends.
+#include "cli/radio_job.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/messages.h"
+#include "cli/set_file.h"
+#include "files/drives.h"
+#include "files/rpd_file.h"
+#include "link/port.h"
+#include "link/transfer.h"
+#include "model/image_codec.h"
+#include "model/image_layout.h"
+#include "platform/keycodes.h"
+#include "support/drive_tree.h"
+#include "support/link_fixture.h"
+
+namespace kb::cli {
+namespace {
+
+using platform::CharKey;
+using sim::RadioSetup;
+
+// The phases and block counts a job reports.
+struct RecordedProgress final : JobProgress {
+  void Phase(JobPhase phase) override { phases.push_back(std::string(PhaseName(phase))); }
+  void Block(int done) override { last_block = done; }
+  std::vector<std::string> phases;
+  int last_block = 0;
+};
+
+class RadioJobTest : public test::LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    StartEditor();
+    ProgramSomeChannels();
+    ConParaEep();
+    programmed_ = MemoryOfImage(data.eepdata);
+    // Channel 11 holds a receive frequency no band allows: the post-read
+    // check empties it.
+    programmed_[EepRecord(10) + 3] = 0x99;
+    programmed_[EepRecord(10) + 4] = 0x00;
+  }
+
+  RadioOutcome Run(const RadioJob& job) {
+    progress = RecordedProgress{};
+    return RunRadioJob(job, "/dev/ttyUSB7", progress);
+  }
+  // A job for the file a read of a radio holding wanted gives.
+  RadioJob Job(JobKind kind, const RadioMemory& wanted) {
+    RadioJob job;
+    job.kind = kind;
+    EXPECT_EQ(SaveMemoryAsFile(wanted, Path("job.rpd")), kDone);
+    EXPECT_EQ(LoadSetFile(Path("job.rpd"), job.image), kDone);
+    return job;
+  }
+  // The image of the set a radio holding memory gives.
+  static void StartFromMemory(const RadioMemory& memory) {
+    data.eepdata = BlankImage();
+    StoreMemory(data.eepdata, memory);
+  }
+  std::string Path(const std::string& name) const { return (tree / name).string(); }
+
+  RadioMemory programmed_{};
+  RecordedProgress progress;
+  test::TempTree tree;
+};
+
+TEST_F(RadioJobTest, ReadWritesTheFileThatUpLoadThenAltSWrites) {
+  Connect().memory = programmed_;
+  StartEditor();
+  Type("y");
+  KeyLater(key::Space);
+  UpLoad();
+  ConParaEep();
+  const std::string by_the_screens = FormatProgramFile();
+  EXPECT_EQ(data.ChBuf[10].RxFStr, "___.____");
+
+  Connect().memory = programmed_;
+  RadioOutcome read = Run(RadioJob{});
+  ASSERT_EQ(read.status, kDone) << (read.errors.empty() ? "" : read.errors[0]);
+  EXPECT_EQ(read.result, "read");
+  EXPECT_EQ(progress.phases, std::vector<std::string>{"reading"});
+  EXPECT_EQ(progress.last_block, 203);
+  ASSERT_EQ(SaveMemoryAsFile(read.memory, Path("out.rpd")), kDone);
+  EXPECT_EQ(test::TempTree::Read(tree / "out.rpd"), by_the_screens);
+}
+
+TEST_F(RadioJobTest, ARadioThatHoldsNoModelIsReadWithTheBandOfItsFlags) {
+  for (std::uint8_t flags : {0x02, 0x03}) {
+    RadioMemory memory = programmed_;
+    memory[kEepModel] = 0x00;
+    memory[kEepFlags] = flags;
+    ASSERT_EQ(SaveMemoryAsFile(memory, Path("blank.rpd")), kDone);
+    std::string file = test::TempTree::Read(tree / "blank.rpd");
+    EXPECT_EQ(file.substr(30, 3), flags & 1 ? "20 " : "10 ") << int(flags);
+    EXPECT_EQ(data.MODEL, flags & 1 ? 2 : 1);
+  }
+}
+
+TEST_F(RadioJobTest, WriteSendsWhatDownLoadSendsForTheSameFile) {
+  // A file as the editor saves it, read back by Open, then F8.
+  MapDrive('C', tree.Dir("c").string());
+  StartFromMemory(programmed_);
+  ASSERT_TRUE(WriteProgramFile("C:\\SET.RPD"));
+  data.eepdata = BlankImage();  // a program just started
+  StartEditor();
+  ASSERT_TRUE(ReadProgramFile("SET.RPD"));
+  auto& radio = Connect();
+  Type("y");
+  KeyLater(key::Space);
+  KeyLater(CharKey('n'));
+  DownLoad();
+  const std::vector<std::uint8_t> by_the_screens = SentBytes();
+  const RadioMemory written_by_the_screens = radio.memory;
+
+  Image image{};
+  ASSERT_EQ(LoadSetFile((tree / "c/SET.RPD").string(), image), kDone);
+  Connect();
+  line->sent.clear();
+  RadioJob job;
+  job.kind = JobKind::Write;
+  job.verify = false;
+  job.image = image;
+  RadioOutcome written = Run(job);
+  EXPECT_EQ(written.status, kDone);
+  EXPECT_EQ(written.result, "written");
+  EXPECT_EQ(written.summary.rfind("/dev/ttyUSB7: written (", 0), 0u) << written.summary;
+  EXPECT_EQ(SentBytes(), by_the_screens);
+  EXPECT_EQ(line->radio.memory, written_by_the_screens);
+  EXPECT_EQ(progress.phases, std::vector<std::string>{"writing"});
+}
+
+TEST_F(RadioJobTest, WriteThenReadsEveryBlockBack) {
+  RadioJob job = Job(JobKind::Write, programmed_);
+  Connect();
+  RadioOutcome out = Run(job);
+  EXPECT_EQ(out.status, kDone);
+  EXPECT_EQ(out.result, "verified");
+  EXPECT_EQ(progress.phases, (std::vector<std::string>{"writing", "verifying"}));
+  EXPECT_EQ(line->radio.writes, 203);
+  EXPECT_EQ(line->radio.reads, 406);
+  EXPECT_EQ(out.summary.rfind("/dev/ttyUSB7: written and verified (", 0), 0u) << out.summary;
+}
+
+TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
+  RadioJob job = Job(JobKind::Verify, programmed_);
+  RadioMemory held = MemoryOfImage(job.image);
+  Connect().memory = held;
+  EXPECT_EQ(Run(job).status, kDone);
+
+  // What the set does not keep is no difference: the spacing of an empty
+  // channel, a model byte left "no model" with the band in the flags.
+  held[EepRecord(50)] ^= 0x02;
+  held[kEepModel] = 0x00;
+  Connect().memory = held;
+  EXPECT_EQ(Run(job).status, kDone);
+
+  held[kEepPriCh] = 0x07;
+  held[EepRecord(0) + 1] = 0x0A;   // channel 1, receive tone
+  held[EepRecord(99)] = 0x11;      // the spare record, the file's last entry
+  held[EepRecord(99) + 2] = 0x11;  // past the file: not part of its set
+  Connect().memory = held;
+  RadioOutcome out = Run(job);
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.result, "differs");
+  EXPECT_EQ(out.differences,
+            (std::vector<std::string>{
+                "/dev/ttyUSB7: 0005 H (header, priority channel): radio 07, file 05",
+                "/dev/ttyUSB7: 0011 H (channel 1, receive tone): radio 0A, file 09",
+                "/dev/ttyUSB7: 0328 H (spare record, channel flags): radio 11, file 02"}));
+  EXPECT_EQ(out.errors,
+            std::vector<std::string>{"/dev/ttyUSB7: the radio differs from the file at 3 addresses"});
+  EXPECT_EQ(out.summary, "");
+}
+
+TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
+  struct Case {
+    const char* name;
+    JobKind kind;
+    RadioSetup setup;
+    int status;
+    std::string result;
+    std::string message;  // empty: none
+    std::optional<unsigned> at;
+  };
+  auto faults = [](auto set) {
+    RadioSetup s;
+    set(s.faults);
+    return s;
+  };
+  const std::vector<Case> cases = {
+      {"silent read", JobKind::Read, faults([](auto& f) { f.silent = true; }), kFailed,
+       "no answer", "/dev/ttyUSB7: no answer from the radio", std::nullopt},
+      {"silent write", JobKind::Write, faults([](auto& f) { f.silent = true; }), kFailed,
+       "no answer", "/dev/ttyUSB7: no answer from the radio", std::nullopt},
+      // The link check and 25 blocks of two reads are answered.
+      {"answer limit read", JobKind::Read, faults([](auto& f) { f.answer_limit = 51; }), kFailed,
+       "read failed", "/dev/ttyUSB7: read failed at address 0064 H", 0x64},
+      {"answer limit write", JobKind::Write, faults([](auto& f) { f.answer_limit = 21; }),
+       kFailed, "stopped", "/dev/ttyUSB7: stopped at 0050 H, the block was not confirmed", 0x50},
+      {"hang-up read", JobKind::Read, faults([](auto& f) { f.hangup_after = 11; }), kFailed,
+       "read failed", "/dev/ttyUSB7: read failed at address 0014 H", 0x14},
+      {"extra byte read", JobKind::Read, faults([](auto& f) { f.extra_byte = true; }), kFailed,
+       "read failed", "/dev/ttyUSB7: read failed at address 0000 H", 0},
+      {"extra byte write", JobKind::Write, faults([](auto& f) { f.extra_byte = true; }), kFailed,
+       "stopped", "/dev/ttyUSB7: stopped at 0000 H, the block was not confirmed", 0},
+      {"wrong first byte write", JobKind::Write,
+       faults([](auto& f) { f.wrong_first_every = 1; }), kFailed, "stopped",
+       "/dev/ttyUSB7: stopped at 0000 H, the block was not confirmed", 0},
+      {"every other first byte wrong read", JobKind::Read,
+       faults([](auto& f) { f.wrong_first_every = 2; }), kFailed, "read failed",
+       "/dev/ttyUSB7: read failed at address 0000 H", 0},
+      // The last three bytes are not looked at by the write; the read-back sees them.
+      {"wrong tail write", JobKind::Write, faults([](auto& f) { f.wrong_tail = true; }), kFailed,
+       "differs", "/dev/ttyUSB7: the radio differs from the file at 609 addresses", std::nullopt},
+      // Faults the link rides out.
+      {"wrong echo write", JobKind::Write, faults([](auto& f) { f.wrong_echo = true; }), kDone,
+       "verified", "", std::nullopt},
+      {"every third request dropped, write", JobKind::Write,
+       faults([](auto& f) { f.drop_every = 3; }), kDone, "verified", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    RadioJob job = Job(c.kind, programmed_);
+    Connect(c.setup).memory = c.kind == JobKind::Read ? programmed_ : RadioMemory{};
+    RadioOutcome out = Run(job);
+    EXPECT_EQ(out.status, c.status) << c.name;
+    EXPECT_EQ(out.result, c.result) << c.name;
+    EXPECT_EQ(out.errors, c.message.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{c.message})
+        << c.name;
+    EXPECT_EQ(out.at, c.at) << c.name;
+    EXPECT_FALSE(modem.is_open) << c.name;
+    EXPECT_FALSE(line->is_open) << c.name;
+  }
+}
+
+TEST_F(RadioJobTest, APortThatCannotBeOpenedSaysTheDeviceAndTheReason) {
+  line->open_error = "Permission denied";
+  RadioOutcome out = Run(RadioJob{});
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.result, "port error");
+  EXPECT_EQ(out.errors, std::vector<std::string>{"/dev/ttyUSB7: Permission denied"});
+  EXPECT_TRUE(progress.phases.empty());
+}
+
+TEST_F(RadioJobTest, LoadingAFileThatIsNotAProgrammingFile) {
+  tree.File("bad.rpd", "PC PROGRAMMER DATA FOR RADIO\r\n00 00 ");
+  tree.File("short.rpd", std::string(kFileHeader) + "\r\n10 00 00 ");
+  Image image{};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {Path("bad.rpd"), Path("bad.rpd") + ": not a programming file"},
+      {Path("short.rpd"), Path("short.rpd") + ": not a programming file"},
+      {Path("missing.rpd"), Path("missing.rpd") + ": No such file or directory"},
+      {Path(""), Path("") + ": Is a directory"},
+  };
+  for (const auto& [path, message] : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadSetFile(path, image), kFileError) << path;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kb300prog: " + message + "\n");
+  }
+}
+
+TEST_F(RadioJobTest, AFileThatCannotBeWrittenIsSaidAndLeftAlone) {
+  tree.File("keep.rpd", "old");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SaveMemoryAsFile(programmed_, Path("no/such/dir.rpd")), kFileError);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kb300prog: " + Path("no/such/dir.rpd") + ": No such file or directory\n");
+}
+
+TEST(EntryPlaces, EachAddressNamesItsChannelAndField) {
+  const std::vector<std::tuple<unsigned, int, std::string_view>> cases = {
+      {0x000, 0, "model"},          {0x003, 0, "serial number"},
+      {0x00A, 0, "option flags"},   {0x00F, 0, "unused"},
+      {0x010, 1, "channel flags"},  {0x015, 1, "receive and transmit frequency"},
+      {0x017, 1, "transmit frequency"}, {0x327, 99, "transmit frequency"},
+      {0x328, 100, "channel flags"}, {0x32B, 100, "receive frequency"},
+      {0x330, -1, "past the records"},
+  };
+  for (const auto& [addr, channel, field] : cases) {
+    EXPECT_EQ(PlaceOf(addr).channel, channel) << addr;
+    EXPECT_EQ(PlaceOf(addr).field, field) << addr;
+  }
+}
+
+}  // namespace
+}  // namespace kb::cli
