@@ -16,7 +16,6 @@ constexpr std::int64_t kHzPerMhz = 1'000'000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A decimal text as a whole number of units of 10^-places; nullopt when it is
 // no plain decimal number or has non-zero digits beyond the places.
@@ -58,6 +57,14 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+// Built piece by piece: GCC 12 at -O3 warns of an overlap in "literal" + string.
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
 }
 
 bool SameWord(std::string_view text, std::string_view word) {
@@ -116,7 +123,10 @@ std::string ToneField(int kind, int inverted, int number) {
     case kToneDcs:
       for (int pos = 0; pos < kDcsCount; ++pos) {
         if (DcsNumber(pos, inverted != 0) == number) {
-          return "D" + std::string(ListText(kDcsText[pos])) + (inverted != 0 ? "I" : "N");
+          std::string text(1, 'D');
+          text += ListText(kDcsText[pos]);
+          text += inverted != 0 ? 'I' : 'N';
+          return text;
         }
       }
       break;

@@ -57,6 +57,9 @@ Checked<int> ParseChannelField(std::string_view text);
 // The band a frequency field lies in (kVhf or kUhf), nullopt when neither.
 std::optional<char> BandOfFreq(std::string_view text);
 
+// The text in double quotes, as the problems quote a value.
+std::string Quoted(std::string_view text);
+
 // Leading and trailing blanks removed.
 std::string_view Trimmed(std::string_view text);
 // The text, blanks around it aside, is the word in either case.

@@ -78,7 +78,7 @@ class JsonImport {
     if (model && *model == "KB300U") {
       band = kUhf;
     } else if (model && *model != "KB300V") {
-      Report("/Model", "Model", "\"" + *model + "\" is not a model (KB300V or KB300U)");
+      Report("/Model", "Model", Quoted(*model) + " is not a model (KB300V or KB300U)");
     }
     result_.set = NewSet(band);
     WithSet(result_.set, [&] {
@@ -150,7 +150,7 @@ class JsonImport {
     if (auto serial = Text("/SerialNumber", "SerialNumber")) {
       bool printable = std::all_of(serial->begin(), serial->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
       if (serial->size() > 6 || !printable) {
-        Report("/SerialNumber", "SerialNumber", "\"" + *serial + "\" is not a serial number (at most six characters)");
+        Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six characters)");
       } else {
         data.SerNo = *serial;
       }
@@ -177,7 +177,7 @@ class JsonImport {
       if (*port == "COM1" || *port == "COM2") {
         data.ComPort = *port == "COM2" ? 2 : 1;
       } else {
-        Report("/ComPort", "ComPort", "\"" + *port + "\" is not a port (COM1 or COM2)");
+        Report("/ComPort", "ComPort", Quoted(*port) + " is not a port (COM1 or COM2)");
       }
     }
   }

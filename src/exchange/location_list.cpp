@@ -45,7 +45,7 @@ std::optional<bool> Inverted(Row& row, std::size_t side) {
   char c = pol.size() == 2 ? pol[side] : '?';
   if (c == 'N' || c == 'n') return false;
   if (c == 'R' || c == 'r') return true;
-  row.Report("DtcsPolarity", "\"" + pol + "\" is not a DCS polarity (NN, NR, RN or RR)");
+  row.Report("DtcsPolarity", Quoted(pol) + " is not a DCS polarity (NN, NR, RN or RR)");
   return std::nullopt;
 }
 
@@ -101,13 +101,13 @@ Tones RowTones(Row& row) {
       if (tx) rx = CrossSide(row, Trimmed(std::string_view(cross).substr(arrow + 2)), true);
     }
     if (!tx || !rx) {
-      if (row.result.problems.size() == reported) row.Report("CrossMode", "the radio cannot hold the cross mode \"" + cross + "\"");
+      if (row.result.problems.size() == reported) row.Report("CrossMode", "the radio cannot hold the cross mode " + Quoted(cross));
       return t;
     }
     t.tx = *tx;
     t.rx = *rx;
   } else {
-    row.Report("Tone", "the radio has no tone mode \"" + mode + "\"");
+    row.Report("Tone", "the radio has no tone mode " + Quoted(mode));
   }
   return t;
 }
@@ -124,12 +124,12 @@ std::optional<std::int64_t> TxHz(Row& row, std::int64_t rx_hz, bool& receive_onl
   }
   bool plus = duplex == "+", minus = duplex == "-", split = SameWord(duplex, "split");
   if (!plus && !minus && !split) {
-    row.Report("Duplex", "\"" + duplex + "\" is not a duplex (empty, +, -, split or off)");
+    row.Report("Duplex", Quoted(duplex) + " is not a duplex (empty, +, -, split or off)");
     return std::nullopt;
   }
   auto offset = ParseMhz(row.Field("Offset"));
   if (!offset) {
-    row.Report("Offset", "\"" + std::string(Trimmed(row.Field("Offset"))) + "\" is not a frequency in MHz");
+    row.Report("Offset", Quoted(Trimmed(row.Field("Offset"))) + " is not a frequency in MHz");
     return std::nullopt;
   }
   return split ? *offset : plus ? rx_hz + *offset : rx_hz - *offset;
@@ -141,7 +141,7 @@ bool RowChannel(Row& row, data_buffer& ch) {
   auto rx_hz = ParseMhz(freq);
   std::optional<std::string> rx;
   if (!rx_hz) {
-    row.Report("Frequency", "\"" + freq + "\" is not a frequency in MHz");
+    row.Report("Frequency", Quoted(freq) + " is not a frequency in MHz");
   } else {
     rx = row.Take("Frequency", GridFreqFromHz(*rx_hz));
   }
