@@ -2,7 +2,7 @@
 # Installs what building and testing need on Debian, when it is missing.
 # Usage: scripts/deps.sh [run|test]
 set -euo pipefail
-want=(g++ cmake make pkg-config libncurses-dev libcli11-dev)
+want=(g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
 if [ "${1:-run}" = test ]; then
   want+=(libgtest-dev tmux python3 clang libclang-rt-dev)
 fi

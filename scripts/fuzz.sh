@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the programming-file reader with clang and
-# libFuzzer in build-fuzz and runs it for the given number of seconds.
+# Builds the fuzz targets with clang and libFuzzer in build-fuzz: the
+# programming-file reader and the CSV and JSON importers. The given number of
+# seconds is shared between them.
 # Usage: scripts/fuzz.sh SECONDS
 set -euo pipefail
 seconds=${1:?usage: scripts/fuzz.sh SECONDS}
@@ -15,7 +16,9 @@ fi
 
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKB_FUZZ=ON -DKB_TESTS=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_rpd_reader
+cmake --build "$build" -j"$jobs" --target fuzz_rpd_reader fuzz_exchange_reader
+rpd_seconds=$(( (seconds + 1) / 2 ))
+exchange_seconds=$(( seconds - rpd_seconds ))
 
 # Seeds: complete files as the writer makes them (the first byte of an input
 # only chooses where the reader's blocks split), so the run starts past the header.
@@ -50,7 +53,38 @@ for name, entries, eol in [("empty", empty, "\r\n"), ("channels", chan, "\r\n"),
     (out / name).write_bytes(b"\x00" + rpd(entries, eol).encode())
 PY
 
-echo "fuzzing the file reader for ${seconds}s"
+echo "fuzzing the file reader for ${rpd_seconds}s"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$build/tests/fuzz_rpd_reader" -max_total_time="$seconds" -max_len=6000 -timeout=10 \
+  "$build/tests/fuzz_rpd_reader" -max_total_time="$rpd_seconds" -max_len=6000 -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" </dev/null
+
+# Seeds of the importers (the first byte of an input chooses the options):
+# this program's CSV, a channel list of the other tool, a JSON set.
+corpus="$build/corpus-exchange"
+mkdir -p "$corpus"
+python3 - "$corpus" <<'PY'
+import json, sys, pathlib
+out = pathlib.Path(sys.argv[1])
+cols = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit"
+csv = cols + "\r\n1,150.0000,150.5000,D023N,67.0,12.5,Off,On,On,Off,Off\r\n" \
+      "2,\"160.0125\",,Ext,None,25,On,Off,Off,On,On\r\n99,174.9950,148.0000,D754I,254.1,25,Off,Off,On,Off,Off\r\n"
+loc = ("Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,"
+       "CrossMode,Mode,TStep,Skip\r\n0,A,150.000000,,0.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,\r\n"
+       "1,\"B, c\",151.000000,+,0.600000,DTCS,88.5,88.5,047,NR,023,Tone->Tone,NFM,5.00,S\r\n"
+       "2,C,152.000000,split,160.000000,Cross,67.0,71.9,023,RN,431,DTCS->Tone,FM,5.00,\r\n")
+chan = lambda n, rx, tx: {"Channel": n, "RxFreq": rx, "TxFreq": tx, "RxTone": "67.0", "TxTone": "D023I",
+                          "Spacing": "12.5", "BCL": "Off", "BCLO": "Off", "Scan": "On", "Penalty": "Off",
+                          "TxInhibit": "Off", "RxInhibit": "On"}
+js = {"Model": "KB300U", "SerialNumber": "123456", "HomeChannel": 5, "PriorityChannel": 7, "PriorityScan": "On",
+      "PrioritySample": 1.5, "PowerSaving": 600, "TimeOutStep": 12, "Beep": "Off", "Scan": "On",
+      "ScanAttack": 2, "ScanResume": 3, "LastChannel": 0, "ComPort": "COM1",
+      "Channels": [chan(1, "450.0000", "455.0125"), chan(2, "469.9950", "")]}
+for name, text in [("csv", csv), ("location", loc), ("json", json.dumps(js, indent=2))]:
+    for opt in (0, 9, 27):
+        (out / f"{name}-{opt}").write_bytes(bytes([opt]) + text.encode())
+PY
+
+echo "fuzzing the CSV and JSON importers for ${exchange_seconds}s"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "$build/tests/fuzz_exchange_reader" -max_total_time="$exchange_seconds" -max_len=8000 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 "$corpus" </dev/null

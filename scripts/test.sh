@@ -2,7 +2,7 @@
 # Builds everything and runs every test: unit, screen and end-to-end tests,
 # the unit tests again in a Release build (-O3 finds warnings the default
 # build does not) and under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a bounded fuzzing run over the file reader.
+# and a bounded fuzzing run over the file reader and the CSV and JSON importers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)

@@ -30,4 +30,16 @@ void AddReportOptions(CLI::App& sub);
 std::string CheckReport(const platform::HostOptions& given);
 int RunReport();
 
+void AddExportOptions(CLI::App& sub);
+std::string CheckExport(const platform::HostOptions& given);
+int RunExport();
+
+void AddImportOptions(CLI::App& sub);
+std::string CheckImport(const platform::HostOptions& given);
+int RunImport();
+
+void AddDiffOptions(CLI::App& sub);
+std::string CheckDiff(const platform::HostOptions& given);
+int RunDiff();
+
 }  // namespace kb::cli

@@ -7,7 +7,7 @@
 namespace kb::cli {
 
 std::span<const Subcommand> Subcommands() {
-  static constexpr std::array<Subcommand, 4> kTable{{
+  static constexpr std::array<Subcommand, 7> kTable{{
       {"read", "OUT.RPD [options]", "read the radio into a programming file", AddReadOptions,
        CheckRead, RunRead},
       {"write", "IN.RPD [options]", "write the file's set to the radio, then verify it",
@@ -17,6 +17,13 @@ std::span<const Subcommand> Subcommands() {
       {"report", "IN.RPD [options]",
        "the printed report of the file, to the printer or to a file (-o)", AddReportOptions,
        CheckReport, RunReport},
+      {"export", "IN.RPD [-o OUT] [--format csv|json]", "the file's set as CSV or JSON text",
+       AddExportOptions, CheckExport, RunExport},
+      {"import", "IN.csv|IN.json -o OUT.RPD [--base BASE.RPD] [--band VHF|UHF] [--skip-bad]",
+       "a CSV or JSON text, or another tool's channel list, into a programming file",
+       AddImportOptions, CheckImport, RunImport},
+      {"diff", "A B", "the differences between two sets (.RPD, .csv or .json), one line each",
+       AddDiffOptions, CheckDiff, RunDiff},
   }};
   return kTable;
 }

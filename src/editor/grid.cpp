@@ -102,27 +102,7 @@ void ConfirmFrequency() {
     return;
   }
   if (CheckReferFreq(buf) != 0) return;
-  data_buffer& ch = data.ChBuf[data.WorkCh];
-  if (data.InFlag == 1) {
-    ch.RxFStr = buf;
-    if (r == 1) {
-      ch.RxTNo = 0;
-      ch.RxTKind = 0;
-      ch.RxTStr = kToneTextNone;
-    } else {
-      ch.RxInhibit = 1;
-    }
-  } else {
-    ch.TxFStr = buf;
-    if (r == 1) {
-      ch.TxTNo = 0;
-      ch.TxTKind = 0;
-      ch.TxInhibit = 0;
-      ch.TxTStr = kToneTextNone;
-    } else {
-      ch.TxInhibit = 1;
-    }
-  }
+  StoreConfirmedFreq(data.ChBuf[data.WorkCh], data.InFlag == 1, buf, r);
   ColumnChange(+1);
 }
 

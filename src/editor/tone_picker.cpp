@@ -293,36 +293,25 @@ void ToggleSign(Picker& p) {
 // Writes the chosen tone into the record's side and builds its text.
 std::string Accept(const Picker& p) {
   data_buffer& ch = data.ChBuf[data.WorkCh];
-  int& kind = p.rx ? ch.RxTKind : ch.TxTKind;
-  int& inverted = p.rx ? ch.RxTRvs : ch.TxTRvs;
-  int& number = p.rx ? ch.RxTNo : ch.TxTNo;
+  ToneChoice c;
   switch (p.active) {
-    case kDcs: {
-      int flag = SideFlag(p.rx);
-      int i = p.dcs.pos;
-      kind = kToneDcs;
-      inverted = flag;
-      number = DcsNumber(i, flag != 0);
-      std::string text = std::string(kDcsPrefix) + std::string(kDcsText[i]);
-      text[7] = flag ? '-' : '+';
-      return text;
-    }
+    case kDcs:
+      c = ChooseTone(kToneDcs, p.dcs.pos, SideFlag(p.rx) != 0);
+      break;
     case kCtcss:
-      kind = kToneCtcss;
-      inverted = 0;
-      number = p.ctcss.pos + 1;
-      return std::string(kCtcssPrefix) + std::string(kCtcssText[p.ctcss.pos]);
+      c = ChooseTone(kToneCtcss, p.ctcss.pos, false);
+      break;
     case kExternal:
-      kind = kToneExternal;
-      inverted = 0;
-      number = 0;
-      return std::string(kToneTextExternal);
+      c = ChooseTone(kToneExternal, 0, false);
+      break;
     default:
-      kind = kToneNone;
-      inverted = 0;
-      number = 0;
-      return std::string(kToneTextNone);
+      c = ChooseTone(kToneNone, 0, false);
+      break;
   }
+  (p.rx ? ch.RxTKind : ch.TxTKind) = c.kind;
+  (p.rx ? ch.RxTRvs : ch.TxTRvs) = c.inverted;
+  (p.rx ? ch.RxTNo : ch.TxTNo) = c.number;
+  return c.text;
 }
 
 Picker FromRecord(bool rx) {

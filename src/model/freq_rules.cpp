@@ -57,9 +57,13 @@ int ChkFreq(std::string_view frqstr) {
   return value >= low && value <= high ? 2 : 0;
 }
 
-char CheckReferFreq(std::string_view buf) {
+bool OnChannelRaster(std::string_view buf) {
   std::int32_t hz = PlacesValue(Terminated(buf)) * 100;
-  if (hz % 6250 == 0 || hz % 5000 == 0) return 0;
+  return hz % 6250 == 0 || hz % 5000 == 0;
+}
+
+char CheckReferFreq(std::string_view buf) {
+  if (OnChannelRaster(buf)) return 0;
   WarningSound();
   ytOutReference(ui.white, ui.red, " Invalid frequency entered. Press any key to continue... ");
   ytSetCurShape(ui.OFF);
@@ -70,5 +74,28 @@ char CheckReferFreq(std::string_view buf) {
 }
 
 int ChkDigit(std::string_view, char, int) { return 1; }
+
+void StoreConfirmedFreq(data_buffer& ch, bool rx, std::string_view text, int r) {
+  if (rx) {
+    ch.RxFStr = text;
+    if (r == 1) {
+      ch.RxTNo = 0;
+      ch.RxTKind = 0;
+      ch.RxTStr = kToneTextNone;
+    } else {
+      ch.RxInhibit = 1;
+    }
+    return;
+  }
+  ch.TxFStr = text;
+  if (r == 1) {
+    ch.TxTNo = 0;
+    ch.TxTKind = 0;
+    ch.TxInhibit = 0;
+    ch.TxTStr = kToneTextNone;
+  } else {
+    ch.TxInhibit = 1;
+  }
+}
 
 }  // namespace kb

@@ -48,6 +48,22 @@ Tone ToneFromCode(int code) {
   return {};
 }
 
+ToneChoice ChooseTone(int kind, int pos, bool inverted) {
+  switch (kind) {
+    case kToneDcs: {
+      std::string text = std::string(kDcsPrefix) + std::string(kDcsText[pos]);
+      text[7] = inverted ? '-' : '+';
+      return {kToneDcs, inverted ? 1 : 0, DcsNumber(pos, inverted), text};
+    }
+    case kToneCtcss:
+      return {kToneCtcss, 0, pos + 1, std::string(kCtcssPrefix) + std::string(kCtcssText[pos])};
+    case kToneExternal:
+      return {kToneExternal, 0, 0, std::string(kToneTextExternal)};
+    default:
+      return {kToneNone, 0, 0, std::string(kToneTextNone)};
+  }
+}
+
 void GetTonStr(unsigned char txtflg, int curch, int toneno) {
   data_buffer& ch = data.ChBuf[curch];
   int kind = txtflg == 0 ? ch.RxTKind : ch.TxTKind;

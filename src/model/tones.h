@@ -86,6 +86,18 @@ struct Tone {
 // Reads an image byte back; bytes outside the defined ranges are no tone.
 Tone ToneFromCode(int code);
 
+// What the tone picker stores for a choice: kind, inversion flag, number and
+// the 11-character text. pos is the position in the DCS (0..82) or CTCSS
+// (0..49) list; inverted counts for DCS only, whose text carries "+" or "-"
+// before the code.
+struct ToneChoice {
+  int kind = kToneNone;
+  int inverted = 0;
+  int number = 0;
+  std::string text;
+};
+ToneChoice ChooseTone(int kind, int pos, bool inverted);
+
 // Sets the side's tone number and rebuilds its tone text from its kind.
 // txtflg 0: receive side, else transmit side. The caller sets the kind (and
 // the inversion) first.

@@ -1,0 +1,28 @@
+// kb300prog diff A B: the differences between two sets, each a programming
+// file, a CSV or a JSON text, one line each on standard output.
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "cli/exchange_outcome.h"
+
+namespace kb::cli {
+namespace {
+
+struct DiffOptions {
+  std::string a, b;
+};
+DiffOptions options;
+
+}  // namespace
+
+void AddDiffOptions(CLI::App& sub) {
+  options = DiffOptions{};
+  sub.add_option("A", options.a, "the first set: .RPD, .csv or .json");
+  sub.add_option("B", options.b, "the second set: .RPD, .csv or .json");
+}
+
+std::string CheckDiff(const platform::HostOptions&) { return ""; }
+
+int RunDiff() { return Finish(exchange::RunDiff({options.a, options.b})); }
+
+}  // namespace kb::cli

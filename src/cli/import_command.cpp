@@ -1,0 +1,67 @@
+// kb300prog import IN -o OUT.RPD: a CSV or JSON text, or a channel list of
+// the common open programming tool, checked as the grid checks typed values
+// and written as a programming file only when it is taken whole (or with
+// --skip-bad, without the refused rows).
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+
+#include "cli/commands.h"
+#include "cli/exchange_outcome.h"
+#include "cli/messages.h"
+#include "exchange/set_files.h"
+
+namespace kb::cli {
+namespace {
+
+struct ImportArguments {
+  std::string file;
+  std::string output;
+  std::optional<std::string> base;
+  std::string band;
+  bool skip_bad = false;
+};
+ImportArguments options;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+void AddImportOptions(CLI::App& sub) {
+  options = ImportArguments{};
+  sub.add_option("IN", options.file, "the text to import: .csv or .json");
+  sub.add_option("-o,--output", options.output,
+                 "the programming file to write, replaced only when the whole new one is on the disk")
+      ->type_name("OUT.RPD");
+  sub.add_option("--base", options.base,
+                 "a CSV takes the radio-wide options (and unused channels) from this programming "
+                 "file; by default from a new set of the band")
+      ->type_name("BASE.RPD");
+  sub.add_option("--band", options.band,
+                 "the band of a CSV's set; by default the base's, else the first frequency's")
+      ->type_name("VHF|UHF");
+  sub.add_flag("--skip-bad", options.skip_bad, "leave out the rows that are refused and write the rest")
+      ->disable_flag_override();
+}
+
+std::string CheckImport(const platform::HostOptions&) {
+  if (options.output.empty()) return "import needs -o OUT.RPD";
+  std::string band = Upper(options.band);
+  if (!band.empty() && band != "VHF" && band != "UHF") return "--band is VHF or UHF, not '" + options.band + "'";
+  return "";
+}
+
+int RunImport() {
+  exchange::ImportJob job;
+  job.in = options.file;
+  job.out = options.output;
+  job.base = options.base;
+  if (!options.band.empty()) job.band = Upper(options.band) == "UHF" ? exchange::kUhf : exchange::kVhf;
+  job.skip_bad = options.skip_bad;
+  return Finish(exchange::RunImport(job));
+}
+
+}  // namespace kb::cli

@@ -1,0 +1,52 @@
+// The jobs of the export, import and diff commands, from file names to what
+// is to be printed and the exit status, so that the command line only reads
+// its options and prints.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kb::exchange {
+
+// Exit statuses of the jobs.
+constexpr int kStatusDone = 0;
+constexpr int kStatusDiffer = 1;     // diff: the sets are not the same
+constexpr int kStatusFileError = 3;  // a file could not be read or written, or was refused
+
+struct Outcome {
+  int status = kStatusDone;
+  std::string out;  // for standard output
+  // For standard error: the problems of a text as they stand
+  // ("FILE:LINE: COLUMN: what is wrong"), then the messages, which the
+  // command line says after the program's name.
+  std::vector<std::string> problems;
+  std::vector<std::string> messages;
+};
+
+enum class Format { Csv, Json };
+// "csv" or "json"; nullopt for anything else.
+std::optional<Format> FormatNamed(const std::string& name);
+
+struct ExportJob {
+  std::string in;                 // a programming file
+  std::optional<std::string> out;  // written atomically; standard output without one
+  std::optional<Format> format;    // without one: by out's extension, else CSV
+};
+Outcome RunExport(const ExportJob& job);
+
+struct ImportJob {
+  std::string in;  // .csv or .json (else told apart by content)
+  std::string out;  // the programming file, written atomically and only when the text is taken
+  std::optional<std::string> base;
+  std::optional<char> band;  // MODEL
+  bool skip_bad = false;
+};
+Outcome RunImport(const ImportJob& job);
+
+struct DiffJob {
+  std::string a, b;  // each a programming file, a CSV or a JSON text
+};
+Outcome RunDiff(const DiffJob& job);
+
+}  // namespace kb::exchange

@@ -1,0 +1,39 @@
+// Comma-separated text as RFC 4180 has it: records of fields separated by
+// commas, ended by CR LF (a bare LF or CR is taken too), fields that hold
+// commas, quotes or line breaks in double quotes with quotes doubled.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb::exchange {
+
+struct CsvRecord {
+  int line = 0;  // the line the record starts on, from 1
+  std::vector<std::string> fields;
+};
+
+struct CsvTable {
+  std::vector<CsvRecord> records;  // empty lines are not records
+  int error_line = 0;              // 0: the text was read to its end
+  std::string error;
+};
+
+// Reads the whole text (a UTF-8 byte order mark at its start is skipped).
+// A quote inside an unquoted field is taken as it stands; text after a
+// closing quote and a quoted field that never closes are errors.
+CsvTable ParseCsv(std::string_view text);
+
+// One record as text, fields quoted where they need it, ended by CR LF.
+std::string CsvLine(const std::vector<std::string>& fields);
+
+// The line of the first byte that does not belong in UTF-8 text (an invalid
+// sequence, NUL or another control character but tab, CR and LF); 0 when
+// there is none.
+int FirstNonTextLine(std::string_view text);
+
+// The text without a UTF-8 byte order mark at its start.
+std::string_view WithoutBom(std::string_view text);
+
+}  // namespace kb::exchange

@@ -1,0 +1,154 @@
+#include <algorithm>
+
+#include "exchange/channel_row.h"
+#include "exchange/csv_parts.h"
+#include "exchange/fields.h"
+#include "exchange/set_files.h"
+
+namespace kb::exchange {
+namespace {
+
+// Lists as large as a channel plan gets, many times over; anything larger is
+// not one.
+constexpr std::size_t kMaxText = 4 << 20;
+
+void Unreadable(ImportResult& result, int line, std::string column, std::string text) {
+  result.problems.push_back({line, std::move(column), std::move(text)});
+  result.unreadable = true;
+}
+
+void ImportOwnCsv(const CsvTable& table, std::size_t header, const ImportOptions& options, ImportResult& result) {
+  Columns columns = HeaderColumns(table.records[header],
+                                  kChannelColumns, result);
+  if (result.unreadable) return;
+  std::vector<std::optional<std::size_t>> at;
+  for (std::string_view name : kChannelColumns) at.push_back(columns.Find(name));
+
+  std::vector<std::string> freqs;
+  for (std::size_t r = header + 1; r < table.records.size(); ++r) {
+    freqs.push_back(FieldOf(table.records[r], at[1]));
+    freqs.push_back(FieldOf(table.records[r], at[2]));
+  }
+  char band = ImportBand(options, freqs);
+  result.set = options.base ? *options.base : NewSet(band);
+  result.set.MODEL = band;
+
+  WithSet(result.set, [&] {
+    std::vector<bool> listed(kMaxChannels, false);
+    std::vector<int> listed_on(kMaxChannels, 0);
+    int rows = 0;
+    for (std::size_t r = header + 1; r < table.records.size(); ++r) {
+      const CsvRecord& row = table.records[r];
+      if (BlankRow(row)) continue;
+      ++rows;
+      bool row_ok = true;
+      auto report = [&](std::string_view column, std::string text) {
+        result.problems.push_back({row.line, std::string(column), std::move(text)});
+        row_ok = false;
+      };
+      if (rows > kMaxChannels) report("row", "more than 99 channels; the radio holds 99");
+      if (RowTooLong(row, columns.names.size())) {
+        report("row", "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                          std::to_string(columns.names.size()));
+      }
+      auto channel = ParseChannelField(FieldOf(row, at[0]));
+      std::size_t k = channel.ok() ? static_cast<std::size_t>(channel.value - 1) : 0;
+      if (!channel.ok()) {
+        report("Channel", channel.problem);
+      } else if (listed[k]) {
+        report("Channel", "channel " + std::to_string(channel.value) + " is listed already, on line " +
+                              std::to_string(listed_on[k]));
+      }
+      data_buffer base_ch = channel.ok() ? data.ChBuf[k] : EmptyChannel(0);
+      data_buffer ch;
+      auto field = [&](int i) { return FieldOf(row, at[static_cast<std::size_t>(i)]); };
+      if (!ChannelFromFields(field, base_ch, ch, report)) row_ok = false;
+      if (!row_ok) {
+        ++result.left_out;
+        continue;
+      }
+      data.ChBuf[k] = ch;
+      listed[k] = true;
+      listed_on[k] = row.line;
+    }
+    EmptyUnlisted(data, listed);
+  });
+}
+
+}  // namespace
+
+ImportResult ImportCsv(std::string_view text, const ImportOptions& options) {
+  ImportResult result;
+  text = WithoutBom(text);
+  if (text.size() > kMaxText) {
+    Unreadable(result, 1, "file", "larger than any channel list (" + std::to_string(kMaxText >> 20) + " MiB)");
+    return result;
+  }
+  if (int line = FirstNonTextLine(text)) {
+    Unreadable(result, line, "file", "not UTF-8 text");
+    return result;
+  }
+  CsvTable table = ParseCsv(text);
+  if (!table.error.empty()) {
+    Unreadable(result, table.error_line, "CSV", table.error);
+    return result;
+  }
+  auto header = std::find_if(table.records.begin(), table.records.end(),
+                             [](const CsvRecord& r) { return !BlankRow(r); });
+  if (header == table.records.end()) {
+    Unreadable(result, 1, "header", "the file is empty");
+    return result;
+  }
+  auto index = static_cast<std::size_t>(header - table.records.begin());
+  if (IsLocationListHeader(*header)) {
+    result.kind = TextKind::LocationList;
+    ImportLocationList(table, index, options, result);
+  } else {
+    ImportOwnCsv(table, index, options, result);
+  }
+  result.writable = !result.unreadable && (result.problems.empty() || options.skip_bad);
+  return result;
+}
+
+std::optional<std::size_t> Columns::Find(std::string_view name) const {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (SameWord(names[i], name)) return i;
+  }
+  return std::nullopt;
+}
+
+Columns HeaderColumns(const CsvRecord& header, std::span<const std::string_view> required,
+                      ImportResult& result) {
+  Columns columns{header.fields};
+  for (std::size_t i = 0; i < columns.names.size(); ++i) {
+    if (Trimmed(columns.names[i]).empty()) continue;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (SameWord(columns.names[j], Trimmed(columns.names[i]))) {
+        Unreadable(result, header.line, "header", "column " + std::string(Trimmed(columns.names[i])) + " appears twice");
+        break;
+      }
+    }
+  }
+  for (std::string_view name : required) {
+    if (!columns.Find(name)) Unreadable(result, header.line, "header", "no column " + std::string(name));
+  }
+  return columns;
+}
+
+std::string FieldOf(const CsvRecord& row, std::optional<std::size_t> index) {
+  if (!index || *index >= row.fields.size()) return "";
+  return row.fields[*index];
+}
+
+bool BlankRow(const CsvRecord& row) {
+  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return Trimmed(f).empty(); });
+}
+
+bool RowTooLong(const CsvRecord& row, std::size_t columns) {
+  for (std::size_t i = columns; i < row.fields.size(); ++i) {
+    if (!Trimmed(row.fields[i]).empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace kb::exchange

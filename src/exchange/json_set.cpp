@@ -1,0 +1,279 @@
+// The whole set as JSON: the radio-wide options by name, then every channel
+// with the columns of the CSV (and the hidden "receive frequency entered"
+// flag, so that nothing the image carries is left to a default).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "exchange/channel_row.h"
+#include "exchange/exchange.h"
+#include "exchange/fields.h"
+#include "exchange/json_lines.h"
+#include "exchange/set_files.h"
+
+namespace kb::exchange {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr std::size_t kMaxText = 4 << 20;
+constexpr std::string_view kRxInhibit = "RxInhibit";
+
+ordered_json Options(const ProgramData& s) {
+  ordered_json j;
+  j["Model"] = ModelName(s.MODEL);
+  j["SerialNumber"] = s.SerNo;
+  j["HomeChannel"] = ChannelNumber(s.HomeChStr);  // 0: none
+  j["PriorityChannel"] = ChannelNumber(s.PriChStr);
+  j["PriorityScan"] = OnOffField(s.PScanEd == 1);
+  j["PrioritySample"] = 0.5 * (s.PriSTime + 1);  // seconds
+  j["PowerSaving"] = s.PSavTim < kPowerSaveMs.size() ? kPowerSaveMs[s.PSavTim] : 0;  // ms, 0 off
+  j["TimeOutStep"] = s.TOTTime;  // 0 off
+  j["Beep"] = OnOffField(s.BeepEd == 0);
+  j["Scan"] = OnOffField(s.ScanEd == 1);
+  j["ScanAttack"] = s.ScanWTime;  // seconds, 0 off
+  j["ScanResume"] = s.ScanDTime;
+  j["LastChannel"] = ChannelNumber(s.LastChStr);
+  j["ComPort"] = s.ComPort == 2 ? "COM2" : "COM1";
+  return j;
+}
+
+ordered_json ChannelObject(const data_buffer& ch, int k) {
+  auto fields = ChannelFields(ch, k);
+  ordered_json j;
+  j[std::string(kChannelColumns[0])] = k + 1;
+  for (std::size_t i = 1; i < fields.size(); ++i) j[std::string(kChannelColumns[i])] = fields[i];
+  j[std::string(kRxInhibit)] = OnOffField(ch.RxInhibit == 1);
+  return j;
+}
+
+// The text of a value as the CSV would have it: a text as it is, a number
+// as JSON writes it.
+std::optional<std::string> FieldText(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return v.dump();
+  return std::nullopt;
+}
+
+class JsonImport {
+ public:
+  JsonImport(const JsonText& text, ImportResult& result) : text_(text), result_(result) {}
+
+  void Run() {
+    const json& root = text_.value;
+    if (!root.is_object()) {
+      Unreadable(1, "JSON", "the text holds no JSON object");
+      return;
+    }
+    for (const auto& [p, line] : text_.repeated) {
+      result_.problems.push_back({line, p.substr(p.rfind('/') + 1), "given twice"});
+    }
+    auto model = Text("/Model", "Model");
+    char band = kVhf;
+    if (model && *model == "KB300U") {
+      band = kUhf;
+    } else if (model && *model != "KB300V") {
+      Report("/Model", "Model", Quoted(*model) + " is not a model (KB300V or KB300U)");
+    }
+    result_.set = NewSet(band);
+    WithSet(result_.set, [&] {
+      ReadOptions();
+      ReadChannels();
+    });
+  }
+
+ private:
+  void Unreadable(int line, std::string column, std::string problem) {
+    result_.problems.push_back({line, std::move(column), std::move(problem)});
+    result_.unreadable = true;
+  }
+  void Report(const std::string& pointer, std::string_view key, std::string problem) {
+    result_.problems.push_back({text_.LineOf(pointer), std::string(key), std::move(problem)});
+  }
+  const json* Get(const std::string& pointer, std::string_view key) {
+    json::json_pointer p(pointer);
+    if (!text_.value.contains(p)) {
+      std::string parent = pointer.substr(0, pointer.rfind('/'));
+      Report(parent, key, "missing");
+      return nullptr;
+    }
+    return &text_.value.at(p);
+  }
+  std::optional<std::string> Text(const std::string& pointer, std::string_view key) {
+    const json* v = Get(pointer, key);
+    if (v == nullptr) return std::nullopt;
+    if (!v->is_string()) {
+      Report(pointer, key, "must be a text");
+      return std::nullopt;
+    }
+    return v->get<std::string>();
+  }
+  std::optional<int> Whole(const std::string& pointer, std::string_view key, int low, int high) {
+    const json* v = Get(pointer, key);
+    if (v == nullptr) return std::nullopt;
+    if (!v->is_number_integer() || v->get<long long>() < low || v->get<long long>() > high) {
+      Report(pointer, key, v->dump() + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      return std::nullopt;
+    }
+    return static_cast<int>(v->get<long long>());
+  }
+  // The position of a number in a list of allowed values.
+  std::optional<int> OneOf(const std::string& pointer, std::string_view key, const std::vector<double>& values,
+                           const std::string& words) {
+    const json* v = Get(pointer, key);
+    if (v == nullptr) return std::nullopt;
+    for (std::size_t i = 0; v->is_number() && i < values.size(); ++i) {
+      if (std::fabs(v->get<double>() - values[i]) < 1e-9) return static_cast<int>(i);
+    }
+    Report(pointer, key, v->dump() + " is not " + words);
+    return std::nullopt;
+  }
+  std::optional<bool> Flag(const std::string& pointer, std::string_view key) {
+    auto t = Text(pointer, key);
+    if (!t) return std::nullopt;
+    auto on = ParseOnOffField(*t);
+    if (!on.ok()) Report(pointer, key, on.problem);
+    return on.ok() ? std::optional<bool>(on.value) : std::nullopt;
+  }
+
+  template <class T, class V>
+  void Set(std::optional<V> v, T& field) {
+    if (v) field = static_cast<T>(*v);
+  }
+
+  void ReadOptions() {
+    if (auto serial = Text("/SerialNumber", "SerialNumber")) {
+      bool printable = std::all_of(serial->begin(), serial->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+      if (serial->size() > 6 || !printable) {
+        Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six characters)");
+      } else {
+        data.SerNo = *serial;
+      }
+    }
+    if (auto home = Whole("/HomeChannel", "HomeChannel", 0, 99)) {
+      data.HomeChStr = TwoDigitText(*home);
+      data.HomeChEd = *home != 0 ? 1 : 0;
+    }
+    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) data.PriChStr = TwoDigitText(*pri);
+    Set(Flag("/PriorityScan", "PriorityScan"), data.PScanEd);
+    Set(OneOf("/PrioritySample", "PrioritySample", {0.5, 1.0, 1.5, 2.0, 2.5}, "a sample period (0.5 to 2.5 s in steps of 0.5)"),
+        data.PriSTime);
+    if (auto ps = OneOf("/PowerSaving", "PowerSaving", {kPowerSaveMs.begin(), kPowerSaveMs.end()}, "a power saving time (0, 300, 600, 900 or 1200 ms)")) {
+      data.PSavTim = static_cast<std::uint8_t>(*ps);
+      data.PSavEd = *ps == 0 ? 1 : 0;  // as the power saving picker keeps them
+    }
+    Set(Whole("/TimeOutStep", "TimeOutStep", 0, 15), data.TOTTime);
+    if (auto beep = Flag("/Beep", "Beep")) data.BeepEd = *beep ? 0 : 1;
+    Set(Flag("/Scan", "Scan"), data.ScanEd);
+    Set(Whole("/ScanAttack", "ScanAttack", 0, 4), data.ScanWTime);
+    Set(Whole("/ScanResume", "ScanResume", 0, 4), data.ScanDTime);
+    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) data.LastChStr = TwoDigitText(*last);
+    if (auto port = Text("/ComPort", "ComPort")) {
+      if (*port == "COM1" || *port == "COM2") {
+        data.ComPort = *port == "COM2" ? 2 : 1;
+      } else {
+        Report("/ComPort", "ComPort", Quoted(*port) + " is not a port (COM1 or COM2)");
+      }
+    }
+  }
+
+  void ReadChannels() {
+    const json* channels = Get("/Channels", "Channels");
+    if (channels == nullptr) return;
+    if (!channels->is_array()) {
+      Report("/Channels", "Channels", "must be a list of channels");
+      return;
+    }
+    std::vector<bool> listed(kChannelSlots - 1, false);
+    std::vector<int> listed_on(kChannelSlots - 1, 0);
+    for (std::size_t i = 0; i < channels->size(); ++i) {
+      std::string at = "/Channels/" + std::to_string(i);
+      const json& obj = (*channels)[i];
+      std::size_t before = result_.problems.size();
+      if (!obj.is_object()) {
+        Report(at, "Channels", "a channel must be an object");
+        ++result_.left_out;
+        continue;
+      }
+      auto number = Whole(at + "/Channel", "Channel", 1, 99);
+      std::size_t k = number ? static_cast<std::size_t>(*number - 1) : 0;
+      if (number && listed[k]) {
+        Report(at + "/Channel", "Channel", "channel " + std::to_string(*number) + " is listed already, on line " +
+                                              std::to_string(listed_on[k]));
+      }
+      // A key missing or not a text is reported once, not again by its check.
+      std::vector<std::string_view> reported;
+      auto field = [&](int c) -> std::string {
+        std::string_view key = kChannelColumns[static_cast<std::size_t>(c)];
+        const json* v = Get(at + "/" + std::string(key), key);
+        auto t = v == nullptr ? std::nullopt : FieldText(*v);
+        if (v != nullptr && !t) Report(at + "/" + std::string(key), key, "must be a text");
+        if (!t) reported.push_back(key);
+        return t.value_or("");
+      };
+      data_buffer ch;
+      auto report = [&](std::string_view key, std::string problem) {
+        if (std::find(reported.begin(), reported.end(), key) != reported.end()) return;
+        Report(at + "/" + std::string(key), key, std::move(problem));
+      };
+      bool built = ChannelFromFields(field, EmptyChannel(0), ch, report);
+      std::optional<bool> rx_inhibit;
+      if (obj.contains(std::string(kRxInhibit))) rx_inhibit = Flag(at + "/" + std::string(kRxInhibit), kRxInhibit);
+      if (!built || result_.problems.size() != before) {
+        ++result_.left_out;
+        continue;
+      }
+      if (rx_inhibit) ch.RxInhibit = *rx_inhibit ? 1 : 0;
+      data.ChBuf[k] = ch;
+      listed[k] = true;
+      listed_on[k] = text_.LineOf(at);
+    }
+    EmptyUnlisted(data, listed);
+  }
+
+  const JsonText& text_;
+  ImportResult& result_;
+};
+
+}  // namespace
+
+std::string ExportJson(const ProgramData& set) {
+  // One channel a line, so that a change to a channel is one changed line.
+  std::string out = "{\n";
+  const ordered_json options = Options(set);
+  for (const auto& [key, value] : options.items()) out += "  " + json(key).dump() + ": " + value.dump() + ",\n";
+  out += "  \"Channels\": [\n";
+  int count = std::min(set.MaxChNo, kChannelSlots - 1);
+  for (int k = 0; k < count; ++k) {
+    out += "    " + ChannelObject(set.ChBuf[static_cast<std::size_t>(k)], k).dump();
+    out += k + 1 < count ? ",\n" : "\n";
+  }
+  out += "  ]\n}\n";
+  return out;
+}
+
+ImportResult ImportJson(std::string_view text, const ImportOptions& options) {
+  ImportResult result;
+  result.kind = TextKind::Json;
+  if (text.size() > kMaxText) {
+    result.problems.push_back({1, "file", "larger than any programming set (" + std::to_string(kMaxText >> 20) + " MiB)"});
+    result.unreadable = true;
+    return result;
+  }
+  JsonText parsed = ParseJsonText(text);
+  if (parsed.error_line != 0) {
+    result.problems.push_back({parsed.error_line, "JSON", parsed.error});
+    result.unreadable = true;
+    return result;
+  }
+  JsonImport(parsed, result).Run();
+  result.writable = !result.unreadable && (result.problems.empty() || options.skip_bad);
+  return result;
+}
+
+}  // namespace kb::exchange

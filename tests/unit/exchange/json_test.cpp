@@ -1,0 +1,177 @@
+// JSON import: every problem at the line of its value, and what a hand-
+// written set may leave out.
+#include <string>
+#include <vector>
+
+#include "exchange_fixture.h"
+
+namespace kb::exchange {
+namespace {
+
+using test::ExchangeTest;
+
+std::vector<std::string> Lines(const ImportResult& r) {
+  std::vector<std::string> out;
+  for (const Problem& p : r.problems) out.push_back(ProblemLine("set.json", p));
+  return out;
+}
+
+const std::string kOptions =
+    "{\n"
+    "  \"Model\": \"KB300U\",\n"
+    "  \"SerialNumber\": \"409172\",\n"
+    "  \"HomeChannel\": 0,\n"
+    "  \"PriorityChannel\": 17,\n"
+    "  \"PriorityScan\": \"On\",\n"
+    "  \"PrioritySample\": 2.5,\n"
+    "  \"PowerSaving\": 900,\n"
+    "  \"TimeOutStep\": 15,\n"
+    "  \"Beep\": \"Off\",\n"
+    "  \"Scan\": \"On\",\n"
+    "  \"ScanAttack\": 4,\n"
+    "  \"ScanResume\": 1,\n"
+    "  \"LastChannel\": 12,\n"
+    "  \"ComPort\": \"COM2\",\n";
+
+TEST_F(ExchangeTest, AHandWrittenSetListsOnlyTheChannelsItUses) {
+  std::string text = kOptions +
+                     "  \"Channels\": [\n"
+                     "    {\"Channel\": 5, \"RxFreq\": \"460.0125\", \"TxFreq\": 465.0125, \"RxTone\": \"D023I\",\n"
+                     "     \"TxTone\": \"Ext\", \"Spacing\": 12.5, \"BCL\": \"On\", \"BCLO\": \"Off\", \"Scan\": \"On\",\n"
+                     "     \"Penalty\": \"Off\", \"TxInhibit\": \"Off\"}\n"
+                     "  ]\n}\n";
+  ImportResult r = ImportJson(text, {});
+  EXPECT_EQ(Lines(r), std::vector<std::string>{});
+  ASSERT_TRUE(r.writable);
+  const ProgramData& s = r.set;
+  EXPECT_EQ(s.MODEL, kUhf);
+  EXPECT_EQ(s.SerNo, "409172");
+  EXPECT_EQ(s.HomeChStr, "00");
+  EXPECT_EQ(s.HomeChEd, 0);
+  EXPECT_EQ(s.PriChStr, "17");
+  EXPECT_EQ(s.PScanEd, 1);
+  EXPECT_EQ(s.PriSTime, 4);
+  EXPECT_EQ(s.PSavTim, 3);
+  EXPECT_EQ(s.PSavEd, 0);
+  EXPECT_EQ(s.TOTTime, 15);
+  EXPECT_EQ(s.BeepEd, 1);
+  EXPECT_EQ(s.ScanEd, 1);
+  EXPECT_EQ(s.ScanWTime, 4);
+  EXPECT_EQ(s.ScanDTime, 1);
+  EXPECT_EQ(s.LastChStr, "12");
+  EXPECT_EQ(s.ComPort, 2);
+  const data_buffer& ch = s.ChBuf[4];
+  EXPECT_EQ(ch.RxFStr, "460.0125");
+  EXPECT_EQ(ch.TxFStr, "465.0125");
+  EXPECT_EQ(ch.RxTStr, "DCS    -023");
+  EXPECT_EQ(ch.TxTStr, " EXTERNAL  ");
+  EXPECT_EQ(ch.RefFreq, 1);
+  EXPECT_EQ(ch.RxInhibit, 1);  // without the key: entered, as the grid marks it
+  for (int k : {0, 3, 5, 98}) EXPECT_FALSE(ChannelInUse(s.ChBuf[static_cast<std::size_t>(k)])) << k;
+  // Saved by an editor that marks its UTF-8.
+  ImportResult bom = ImportJson("\xEF\xBB\xBF" + text, {});
+  EXPECT_TRUE(bom.writable);
+  EXPECT_EQ(FileBytesOfSet(bom.set), FileBytesOfSet(r.set));
+}
+
+TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
+  std::string text =
+      "{\n"
+      "  \"Model\": \"KB300V\",\n"
+      "  \"SerialNumber\": \"1234567\",\n"
+      "  \"HomeChannel\": 100,\n"
+      "  \"PriorityChannel\": 1,\n"
+      "  \"PriorityScan\": \"maybe\",\n"
+      "  \"PrioritySample\": 0.7,\n"
+      "  \"PowerSaving\": 0,\n"
+      "  \"TimeOutStep\": \"3\",\n"
+      "  \"Beep\": \"On\",\n"
+      "  \"Scan\": \"Off\",\n"
+      "  \"ScanAttack\": 0,\n"
+      "  \"ScanResume\": 0,\n"
+      "  \"ComPort\": \"COM3\",\n"
+      "  \"Channels\": [\n"
+      "    {\"Channel\": 1, \"RxFreq\": \"150\", \"TxFreq\": \"\", \"RxTone\": \"None\", \"TxTone\": \"None\",\n"
+      "     \"Spacing\": \"25\", \"BCL\": \"Off\", \"BCLO\": \"Off\", \"Scan\": \"On\", \"Penalty\": \"Off\",\n"
+      "     \"TxInhibit\": \"On\"},\n"
+      "    {\"Channel\": 1, \"RxFreq\": \"180\", \"TxFreq\": \"\", \"RxTone\": \"None\", \"TxTone\": \"None\",\n"
+      "     \"Spacing\": \"25\", \"BCL\": \"Off\", \"BCLO\": \"Off\", \"Scan\": \"On\", \"Penalty\": \"Off\",\n"
+      "     \"TxInhibit\": \"On\", \"TxInhibit\": \"Off\"},\n"
+      "    {\"Channel\": 3, \"RxFreq\": \"150\"}\n"
+      "  ]\n"
+      "}\n";
+  ImportResult r = ImportJson(text, {});
+  EXPECT_FALSE(r.writable);
+  EXPECT_EQ(Lines(r), (std::vector<std::string>{
+                          "set.json:21: TxInhibit: given twice",
+                          "set.json:3: SerialNumber: \"1234567\" is not a serial number (at most six characters)",
+                          "set.json:4: HomeChannel: 100 is not a whole number from 0 to 99",
+                          "set.json:6: PriorityScan: \"maybe\" is neither On nor Off",
+                          "set.json:7: PrioritySample: 0.7 is not a sample period (0.5 to 2.5 s in steps of 0.5)",
+                          "set.json:9: TimeOutStep: \"3\" is not a whole number from 0 to 15",
+                          "set.json:1: LastChannel: missing",
+                          "set.json:14: ComPort: \"COM3\" is not a port (COM1 or COM2)",
+                          "set.json:19: Channel: channel 1 is listed already, on line 16",
+                          "set.json:19: RxFreq: 180.0000 MHz is outside the band of the KB300V (148-175 MHz)",
+                          "set.json:22: TxFreq: missing",
+                          "set.json:22: RxTone: missing",
+                          "set.json:22: TxTone: missing",
+                          "set.json:22: Spacing: missing",
+                          "set.json:22: BCL: missing",
+                          "set.json:22: BCLO: missing",
+                          "set.json:22: Scan: missing",
+                          "set.json:22: Penalty: missing",
+                          "set.json:22: TxInhibit: missing",
+                      }));
+}
+
+TEST_F(ExchangeTest, TextThatIsNotAJsonSetIsRefusedWhole) {
+  struct Case {
+    std::string text, line;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"", "set.json:1: JSON: "},
+           {"{\n  \"Model\": \"KB300V\",\n  \"x\": [1, 2,, 3]\n}\n", "set.json:3: JSON: syntax error"},
+           {"{\"a\": \"\xFF\"}", "set.json:1: JSON: "},
+           {"[1, 2]", "set.json:1: JSON: the text holds no JSON object"},
+           {"\"KB300V\"", "set.json:1: JSON: the text holds no JSON object"},
+           {"{\"Model\": 1}\n{}", "set.json:2: JSON: syntax error"},
+           {std::string(200000, '['), "set.json:1: JSON: "},
+       }) {
+    ImportResult r = ImportJson(c.text, {});
+    EXPECT_TRUE(r.unreadable) << c.text.substr(0, 40);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_EQ(ProblemLine("set.json", r.problems[0]).rfind(c.line, 0), 0u) << ProblemLine("set.json", r.problems[0]);
+  }
+}
+
+TEST_F(ExchangeTest, DiffsNameEachChangeInWords) {
+  ProgramData a = NewSet(kVhf);
+  test::Enter(a, 11, true, "150.0000");
+  test::Enter(a, 11, false, "150.0000");
+  test::Pick(a, 11, false, ChooseTone(kToneCtcss, 0, false));
+  ProgramData b = a;
+  EXPECT_EQ(DiffSets(a, b, true), std::vector<std::string>{});
+  test::Pick(b, 11, false, ChooseTone(kToneDcs, 0, false));
+  b.HomeChStr = "05";
+  b.TOTTime = 3;
+  test::Enter(b, 2, true, "160.0000");
+  EXPECT_EQ(DiffSets(a, b, true), (std::vector<std::string>{
+                                      "home channel: 01 \u2192 05",
+                                      "time-out: Off \u2192 step 3",
+                                      "channel 3: RxFreq empty \u2192 160.0000",
+                                      "channel 12: TxTone 67.0 \u2192 D023N",
+                                  }));
+  EXPECT_EQ(DiffSets(a, b, false).size(), 2u);
+  // Compared as the radio holds them: 023 inverted is its partner 047.
+  ProgramData c = a, d = a;
+  test::Pick(c, 11, true, ChooseTone(kToneDcs, 0, true));
+  test::Pick(d, 11, true, ChooseTone(kToneDcs, 6, false));
+  EXPECT_EQ(DiffSets(c, d, true), std::vector<std::string>{});
+  // Scan times of a disabled scan are not stored.
+  d.ScanWTime = 4;
+  EXPECT_EQ(DiffSets(c, d, true), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kb::exchange
