@@ -82,6 +82,8 @@ TerminalCaps CurrentTerminalCaps() {
   c.cud = Raw("cud");
   c.ich = Raw("ich");
   c.csr = Raw("csr");
+  c.ech = Raw("ech");
+  c.rep = Raw("rep");
   c.setaf = Raw("setaf");
   c.setab = Raw("setab");
   c.setf = Raw("setf");
@@ -127,6 +129,7 @@ TerminalCaps CurrentTerminalCaps() {
   c.am = tigetflag("am") > 0;
   c.xenl = tigetflag("xenl") > 0;
   c.msgr = tigetflag("msgr") > 0;
+  c.bce = tigetflag("bce") > 0;
   return c;
 }
 
@@ -171,6 +174,9 @@ FrameWriter::FrameWriter(TerminalCaps caps, bool utf8) : caps_(std::move(caps)) 
       if (c.ncv & bit) usable &= static_cast<std::uint8_t>(~attr);
   }
   reset_ = ansi_ ? "\033[m" : (colours_ != Colours::Mono ? c.op : "") + c.sgr0;
+  erase_ = c.bce && !c.ech.empty();
+  // REP of the standard form, which repeats whatever character came last.
+  repeat_ = !c.rep.empty() && Param(c.rep, 'x', 5) == "x\033[4b";
 
   // Each attribute's look. With 16 colours the foreground is one of 16;
   // with 8 a bright one is bold. Black on black is drawn as blanks, gray on
@@ -248,16 +254,65 @@ std::string FrameWriter::frame(const ScreenImage& screen) {
   if (screen.cur_shape == 0) set_visibility(0);
   const auto& cells = screen.cells;
   for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kCols; ++x) {
+    for (int x = 0; x < kCols;) {
       int i = (y * kCols + x) * 2;
-      if (shown_valid_ && shown_[i] == cells[i] && shown_[i + 1] == cells[i + 1]) continue;
-      put_cell(x, y, cells[i], cells[i + 1]);
+      if (shown_valid_ && shown_[i] == cells[i] && shown_[i + 1] == cells[i + 1]) {
+        ++x;
+      } else if (int done = put_run(screen, x, y)) {
+        x += done;
+      } else {
+        put_cell(x, y, cells[i], cells[i + 1]);
+        ++x;
+      }
     }
   }
   shown_valid_ = true;
   move_to(ox_ + std::clamp(screen.cur_x, 1, kCols) - 1, oy_ + std::clamp(screen.cur_y, 1, kRows) - 1);
   show_cursor(screen.cur_shape);
   return std::move(out_);
+}
+
+// A run of changed cells that look alike, at x: erased, when they are
+// blanks, or written once and repeated, where that is shorter than writing
+// them all. The number of cells done, 0 for none.
+int FrameWriter::put_run(const ScreenImage& screen, int x, int y) {
+  if (!erase_ && !repeat_) return 0;
+  const auto& cells = screen.cells;
+  int i = (y * kCols + x) * 2;
+  std::uint8_t attr = cells[i + 1];
+  std::uint8_t glyph = blank_[attr] ? ' ' : cells[i];
+  int n = 1;
+  for (int j = i + 2; x + n < kCols; ++n, j += 2) {
+    bool changed = !shown_valid_ || shown_[j] != cells[j] || shown_[j + 1] != cells[j + 1];
+    std::uint8_t g = blank_[cells[j + 1]] ? ' ' : cells[j];
+    if (!changed || g != glyph || !(looks_[cells[j + 1]] == looks_[attr])) break;
+  }
+  if (n < 2) return 0;
+  int tx = ox_ + x, ty = oy_ + y;
+  const Look& look = looks_[attr];
+  const std::string& g = glyphs_[glyph];
+  std::size_t plain = g.size() * static_cast<std::size_t>(n);
+  bool to_edge = tx + n >= cols_;
+  bool erase = false;
+  std::string codes;
+  if (erase_ && glyph == ' ' && !(look.attrs & (kReverse | kUnderline))) {
+    // The cursor stays: the cost of the move past the run counts.
+    codes = Param(caps_.ech, n);
+    std::size_t past = to_edge ? 0 : std::min(Param(caps_.cuf, n).size(), Param(caps_.hpa, tx + n).size());
+    erase = codes.size() + past < plain;
+  }
+  if (!erase) {
+    // Not into the last column, where the cursor would wait to wrap.
+    if (!repeat_ || to_edge) return 0;
+    codes = g + "\033[" + std::to_string(n - 1) + "b";
+    if (codes.size() >= plain) return 0;
+  }
+  move_to(tx, ty);
+  pen_to(look);
+  out_ += codes;
+  if (!erase) cx_ += n;
+  std::copy(cells.begin() + i, cells.begin() + i + 2 * n, shown_.begin() + i);
+  return n;
 }
 
 void FrameWriter::put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {

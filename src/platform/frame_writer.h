@@ -18,7 +18,7 @@ namespace kb::platform {
 // What the writer uses of a terminal description. Templates take parameters
 // (tiparm); the other strings are ready to send. Empty: the terminal has none.
 struct TerminalCaps {
-  std::string cup, hpa, vpa, cuf, cub, cuu, cud, ich, csr;  // templates
+  std::string cup, hpa, vpa, cuf, cub, cuu, cud, ich, csr, ech, rep;  // templates
   std::string setaf, setab, setf, setb, sgr, ss;       // templates (ss: Ss, DECSCUSR)
   std::string cuf1, cub1, cuu1, cud1, cr, home;
   std::string sgr0, op, bold, dim, blink, rev, smso, smul;
@@ -32,6 +32,7 @@ struct TerminalCaps {
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only at the next character (the eat-newline glitch)
   bool msgr = false;  // the cursor may move with attributes on
+  bool bce = false;   // erasing fills with the background colour
 };
 
 // The description of the terminal that ncurses has current.
@@ -75,6 +76,7 @@ class FrameWriter {
 
  private:
   void paint_anew();
+  int put_run(const ScreenImage& screen, int x, int y);
   void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr);
   void put_corner(int x, int y, std::uint8_t glyph, const Look& look);
   void put_glyph(std::uint8_t glyph);
@@ -92,6 +94,8 @@ class FrameWriter {
   TerminalCaps caps_;
   Colours colours_ = Colours::Mono;
   bool ansi_ = false;
+  bool erase_ = false;   // runs of blanks can be erased (ech with bce)
+  bool repeat_ = false;  // runs of a character can be repeated (REP)
   std::string reset_;     // the pen to the terminal's own colours, no attributes
   std::array<Look, 256> looks_{};
   std::array<bool, 256> blank_{};  // the attribute is drawn as blanks
