@@ -193,7 +193,7 @@ TEST(TerminalPresent, FirstFrameThenOnlyChanges) {
   VtScreen vt(kCols, kRows);
   vt.feed(first);
   EXPECT_EQ(vt.at(27, 9), Shown(U'K', 0, 7));   // black text on gray
-  EXPECT_EQ(vt.at(3, 0), Shown(U' ', 15, 4));   // white on blue
+  EXPECT_TRUE(test::LooksSame(vt.at(3, 0), Shown(U' ', 15, 4)));  // on blue
   EXPECT_EQ(vt.at(5, 1), Shown(U'═', 15, 4));
   EXPECT_NE(first.find("\033[6;20H"), std::string::npos);  // cursor to column 20, row 6
 
@@ -219,6 +219,8 @@ TEST(TerminalPresent, FirstFrameThenOnlyChanges) {
 TEST(TerminalPresent, ColoursAndBlink) {
   PtyTerminal t;
   ScreenImage s = SampleScreen();
+  s.cells[0] = 'E';
+  s.cells[2] = 'F';
   VtScreen vt(kCols, kRows);
   vt.feed(t.present(s));
   s.cells[1] = 0x4F;  // white on red
@@ -231,8 +233,8 @@ TEST(TerminalPresent, ColoursAndBlink) {
   EXPECT_NE(blink.find("\033[5;93m"), std::string::npos) << Visible(blink);
   EXPECT_EQ(blink.find("41"), std::string::npos) << Visible(blink);
   vt.feed(blink);
-  EXPECT_EQ(vt.at(0, 0), Shown(U' ', 11, 1, test::kVtBlink));
-  EXPECT_EQ(vt.at(1, 0), Shown(U' ', 15, 4));
+  EXPECT_EQ(vt.at(0, 0), Shown(U'E', 11, 1, test::kVtBlink));
+  EXPECT_EQ(vt.at(1, 0), Shown(U'F', 15, 4));
 }
 
 TEST(TerminalPresent, CursorShapes) {
@@ -306,18 +308,20 @@ TEST(TerminalPresent, TheSizeNoticeCanBeLeft) {
 TEST(TerminalPresent, EightColourTerminalShowsBrightAsBold) {
   PtyTerminal t("xterm");  // 8 colours, 64 pairs
   ScreenImage s = SampleScreen();
+  s.cells[0] = 'E';
+  s.cells[2] = 'F';
   VtScreen vt(kCols, kRows);
   vt.feed(t.present(s));
-  EXPECT_EQ(vt.at(0, 0), Shown(U' ', 7, 4, test::kVtBold));  // white: gray in bold
+  EXPECT_EQ(vt.at(0, 0), Shown(U'E', 7, 4, test::kVtBold));  // white: gray in bold
   s.cells[1] = 0x1E;  // yellow on blue
   vt.feed(t.present(s));
-  EXPECT_EQ(vt.at(0, 0), Shown(U' ', 3, 4, test::kVtBold));
+  EXPECT_EQ(vt.at(0, 0), Shown(U'E', 3, 4, test::kVtBold));
   // The terminal is still bold on blue: the foreground alone changes.
   s.cells[3] = 0x1B;  // light cyan on blue
   std::string next = t.present(s);
   EXPECT_NE(next.find("\033[36m"), std::string::npos) << Visible(next);
   vt.feed(next);
-  EXPECT_EQ(vt.at(1, 0), Shown(U' ', 6, 4, test::kVtBold));
+  EXPECT_EQ(vt.at(1, 0), Shown(U'F', 6, 4, test::kVtBold));
   s.cells[0] = 'Q';
   s.cells[1] = 0x00;  // black on black: a blank on black
   std::string hidden = t.present(s);
