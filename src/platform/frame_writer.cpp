@@ -298,7 +298,12 @@ int FrameWriter::put_run(const ScreenImage& screen, int x, int y) {
   if (erase_ && glyph == ' ' && !(look.attrs & (kReverse | kUnderline))) {
     // The cursor stays: the cost of the move past the run counts.
     codes = Param(caps_.ech, n);
-    std::size_t past = to_edge ? 0 : std::min(Param(caps_.cuf, n).size(), Param(caps_.hpa, tx + n).size());
+    std::size_t past = 0;
+    if (!to_edge) {
+      past = Param(caps_.cup, ty, tx + n).size();
+      for (auto [tmpl, arg] : {std::pair{&caps_.cuf, n}, {&caps_.hpa, tx + n}})
+        if (!tmpl->empty()) past = std::min(past, Param(*tmpl, arg).size());
+    }
     erase = codes.size() + past < plain;
   }
   if (!erase) {

@@ -30,7 +30,8 @@ std::string Visible(const std::string& bytes) {
     if (c == '\033') {
       v += "\\e";
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      v += "^" + std::string(1, static_cast<char>(c + 64));
+      v += '^';
+      v += static_cast<char>(c + 64);
     } else {
       v += c;
     }
@@ -271,9 +272,14 @@ TEST(FrameBytes, TheNoticeStartsFromAReset) {
 // ncurses itself sends nothing after setting the terminal up: reading keys
 // refreshes no window, and ending the console sends only the leaving bytes
 // (the Linux console's description has no keypad mode, after which ncurses
-// would otherwise have kept its set-up bytes until its end).
+// would otherwise have kept its set-up bytes until its end). Leaving resets
+// the attributes before anything else.
 TEST(FrameBytes, NcursesWritesNothingOfItsOwn) {
-  for (const char* term : {"linux", "xterm-256color"}) {
+  const std::pair<const char*, const char*> leaving[] = {
+      {"linux", "\\e[39;49m\\e[m^O\\e[?25h\\e[?0c\\e[H\\e[J"},
+      {"xterm-256color",
+       "\\e[39;49m\\e(B\\e[m\\e[2 q\\e[?12l\\e[?25h\\e[?1l\\e>\\e[H\\e[2J\\e[?1049l\\e[23;0;0t"}};
+  for (auto [term, left] : leaving) {
     SCOPED_TRACE(term);
     PtyTerminal t(term);
     ScreenImage s = BlueScreen();
@@ -282,11 +288,8 @@ TEST(FrameBytes, NcursesWritesNothingOfItsOwn) {
     EXPECT_EQ(t.console().wait_key(1000), CharKey('a'));
     EXPECT_EQ(t.console().wait_key(20), -1);
     EXPECT_EQ(t.take_output(), "");
-    std::string left = t.end_console();
-    EXPECT_EQ(left.find("\033[1;25r"), std::string::npos) << Visible(left);
-    std::size_t clear = left.rfind("\033[H");
-    ASSERT_NE(clear, std::string::npos);
-    EXPECT_EQ(left.find("\033[?1049h"), std::string::npos) << Visible(left);
+    // Attributes reset first, the screen cleared, nothing after.
+    EXPECT_EQ(Visible(t.end_console()), left);
   }
 }
 
