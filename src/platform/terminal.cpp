@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -165,6 +164,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
   noecho();
   nonl();
   impl->input = newpad(1, 1);
+  intrflush(impl->input, FALSE);
   keypad(impl->input, TRUE);
   nodelay(impl->input, TRUE);
   set_escdelay(kEscDelayMs);
