@@ -54,10 +54,6 @@ class FrameWriter {
  public:
   FrameWriter(TerminalCaps caps, bool utf8);
 
-  Colours colours() const { return colours_; }
-  // The colours are sent as single ANSI SGR sequences.
-  bool ansi() const { return ansi_; }
-
   // The terminal's size. What it shows is forgotten: the next frame or
   // notice paints it anew.
   void set_size(int cols, int rows);
@@ -93,7 +89,7 @@ class FrameWriter {
 
   TerminalCaps caps_;
   Colours colours_ = Colours::Mono;
-  bool ansi_ = false;
+  bool ansi_ = false;  // colours and attributes go out as one ANSI SGR sequence
   bool erase_ = false;   // runs of blanks can be erased (ech with bce)
   bool repeat_ = false;  // runs of a character can be repeated (REP)
   std::string reset_;     // the pen to the terminal's own colours, no attributes
