@@ -90,6 +90,8 @@ void OnResize(int) {
   Wake();
 }
 
+void OnStopRequest(int) {}
+
 void Catch(int sig, void (*handler)(int), int flags) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -116,6 +118,7 @@ void InstallSignalHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     Catch(sig, OnFatal, SA_RESTART | SA_ONSTACK);
   Catch(SIGWINCH, OnResize, SA_RESTART);
+  Catch(SIGTSTP, OnStopRequest, SA_RESTART);
 }
 
 void ArmTerminalRestore(int out_fd, std::string_view bytes, int in_fd, const termios& modes) {

@@ -16,7 +16,10 @@ namespace kb::platform {
 //   in the handler and ends the process at once;
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: terminal restored, then the
 //   signal's default action (a core dump where enabled);
-// - SIGWINCH: noted for the presenter, and the wake-up descriptor made readable.
+// - SIGWINCH: noted for the presenter, and the wake-up descriptor made readable;
+// - SIGTSTP: refused. In raw mode the suspend key is a key like any other,
+//   so only another process asks; ncurses' own handling would leave and
+//   repaint the screen behind the presenter's back.
 void InstallSignalHandlers();
 
 // What restores the terminal from inside a signal handler: the bytes to write

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -16,9 +15,10 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
 #include "platform/keycodes.h"
 #include "platform/signals.h"
@@ -33,7 +33,6 @@
 namespace kb::platform {
 namespace {
 
-constexpr int kScreenBytes = kCols * kRows * 2;
 // Key codes handed to define_key for sequences the description lacks; above
 // the codes ncurses gives its own keys and extended capabilities.
 constexpr int kPrivateKeyBase = 0x6000;
@@ -57,12 +56,6 @@ const char* Capability(const char* name) {
   return s;
 }
 
-// The cursor to the top-left corner and the screen erased.
-std::string ClearScreen() {
-  if (const char* clear = Capability("clear")) return ExpandCapability(clear);
-  return ExpandCapability(tiparm(Capability("cup"), 0, 0)) + ExpandCapability(Capability("ed"));
-}
-
 bool Utf8Locale() {
   const char* cs = nl_langinfo(CODESET);
   return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -77,15 +70,6 @@ bool SetUpLocale() {
   return std::setlocale(LC_CTYPE, "C.utf8") != nullptr && Utf8Locale();
 }
 
-// PC colour number (0-7) to the terminal's colour of the same name.
-constexpr std::array<short, 8> kAnsi{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Brightness order of the eight backgrounds, for monochrome terminals.
-constexpr std::array<int, 8> kLuminance{0, 1, 4, 5, 2, 3, 6, 7};
-
-enum class Colours { Mono, Eight, Sixteen };
-
 struct RawKey {
   bool is_code;  // a function key code (KEY_*), else a character
   wint_t value;
@@ -93,30 +77,27 @@ struct RawKey {
 
 }  // namespace
 
+// ncurses sets the terminal up, looks its description up and decodes the
+// keys; the frames are the writer's, sent by the console itself. ncurses
+// never writes to the screen after the set-up: keys are read through a pad,
+// which no key read refreshes, nothing is drawn into its windows, and
+// leaving restores the terminal without endwin.
 struct TerminalConsole::Impl {
   SCREEN* screen = nullptr;
+  WINDOW* input = nullptr;  // the pad that keys are read through
   int out_fd = -1;
   int in_fd = -1;
   bool own = false;
   bool utf8 = true;
-  Colours colours = Colours::Mono;
-  const char* cursor_style = nullptr;  // Ss, DECSCUSR
-  std::string cursor_reset;            // Se
-  std::string clear_screen;            // sgr0 and clear: home, then erase
-  bool alternate = false;              // the description has an alternate screen
-  std::FILE* out = nullptr;
-  std::map<int, int> extra_keys;       // ncurses code -> BIOS code
+  termios shell_modes{};
+  std::optional<FrameWriter> writer;
+  std::map<int, int> extra_keys;  // ncurses code -> BIOS code
 
-  // What the terminal shows, and what the program asked for.
-  std::array<std::uint8_t, kScreenBytes> shown{};
-  bool shown_valid = false;
+  // What the program asked for.
   ScreenImage wanted{};
   bool have_wanted = false;
-  int shown_x = -1, shown_y = -1;
-  int shown_visibility = -1;  // curs_set level last set
-  int shown_style = -1;       // DECSCUSR value last sent
 
-  int rows = 0, cols = 0, ox = 0, oy = 0;
+  int rows = 0, cols = 0;
   bool small = false;
   bool notice_shown = false;
   bool resize_due = false;
@@ -136,12 +117,8 @@ struct TerminalConsole::Impl {
   void take_geometry();
   void draw_notice();
   void draw_changes();
-  void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr);
-  void show_cursor(int shape);
-  void set_visibility(int level);
   void write_out(const std::string& bytes);
   void set_up_keys();
-  void set_up_colours();
   [[noreturn]] void terminal_gone();
 };
 
@@ -149,13 +126,13 @@ TerminalConsole::TerminalConsole(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 TerminalConsole::~TerminalConsole() {
   restore();
+  if (impl_->input != nullptr) delwin(impl_->input);
   if (impl_->screen != nullptr) delscreen(impl_->screen);
 }
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setup,
                                                        std::string* error) {
   auto impl = std::make_unique<Impl>();
-  impl->out = setup.out;
   impl->out_fd = fileno(setup.out);
   impl->in_fd = fileno(setup.in);
   impl->own = setup.own_terminal;
@@ -176,8 +153,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
   }
   if (!ProbeTerminal(term, impl->out_fd, error)) return nullptr;
 
-  termios shell_modes{};
-  tcgetattr(impl->in_fd, &shell_modes);
+  tcgetattr(impl->in_fd, &impl->shell_modes);
   impl->screen = newterm(term.c_str(), setup.out, setup.in);
   if (impl->screen == nullptr) {
     *error = "cannot start terminal type '" + term + "'";
@@ -187,55 +163,22 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
   raw();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  typeahead(-1);  // draw every frame completely
+  impl->input = newpad(1, 1);
+  intrflush(impl->input, FALSE);
+  keypad(impl->input, TRUE);
+  nodelay(impl->input, TRUE);
   set_escdelay(kEscDelayMs);
-  impl->set_up_colours();
   impl->set_up_keys();
+  // What ncurses sent to set the terminal up goes out now, before the
+  // first frame; nothing of its own follows.
+  delay_output(0);
 
-  impl->cursor_style = Capability("Ss");
-  if (impl->cursor_style != nullptr) {
-    const char* se = Capability("Se");
-    impl->cursor_reset =
-        se != nullptr ? ExpandCapability(se) : ExpandCapability(tiparm(impl->cursor_style, 0));
-  }
-  impl->alternate = Capability("rmcup") != nullptr;
-  impl->clear_screen = ExpandCapability(Capability("sgr0")) + ClearScreen();
+  impl->writer.emplace(CurrentTerminalCaps(), impl->utf8);
   impl->take_geometry();
-
   if (impl->own) {
-    std::string bytes = impl->cursor_reset + ExpandCapability(Capability("cnorm")) +
-                        ExpandCapability(Capability("rmkx")) + impl->clear_screen +
-                        ExpandCapability(Capability("rmcup"));
-    ArmTerminalRestore(impl->out_fd, bytes, impl->in_fd, shell_modes);
+    ArmTerminalRestore(impl->out_fd, impl->writer->leave(), impl->in_fd, impl->shell_modes);
   }
   return std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
-}
-
-// The pair of an attribute's colours: 16 x background + foreground with 16
-// colours, 8 x background + foreground with 8 (bright foregrounds in bold).
-// Pair 0 is the terminal's own colours, what ncurses leaves the terminal in
-// after each update and what the size notice is written in; black on black
-// is drawn as blanks in pair 7 (gray on black) instead.
-void TerminalConsole::Impl::set_up_colours() {
-  colours = Colours::Mono;
-  if (!has_colors() || start_color() != OK) return;
-  use_default_colors();
-  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
-    colours = Colours::Sixteen;
-    for (int pair = 1; pair < 128; ++pair) {
-      int fg = pair & 15, bg = pair >> 4;
-      init_extended_pair(pair, kAnsi[fg & 7] + (fg & 8), kAnsi[bg]);
-    }
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    colours = Colours::Eight;
-    for (int pair = 1; pair < 64; ++pair)
-      init_extended_pair(pair, kAnsi[pair & 7], kAnsi[pair >> 3]);
-  }
 }
 
 void TerminalConsole::Impl::set_up_keys() {
@@ -254,28 +197,27 @@ void TerminalConsole::Impl::set_up_keys() {
   }
 }
 
+// The window's size, or the description's where the terminal cannot say.
 void TerminalConsole::Impl::take_geometry() {
   winsize ws{};
-  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS)) {
-    resize_term(ws.ws_row, ws.ws_col);
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else if (rows == 0) {
+    rows = LINES;
+    cols = COLS;
   }
-  rows = LINES;
-  cols = COLS;
   small = rows < kRows || cols < kCols;
-  ox = small ? 0 : (cols - kCols) / 2;
-  oy = small ? 0 : (rows - kRows) / 2;
+  writer->set_size(cols, rows);
 }
 
 void TerminalConsole::Impl::check_resize() {
   bool signalled = own && TakeResize();
   if (!signalled && !resize_due) return;
   resize_due = false;
+  // The terminal may have moved or reflowed what it showed: the writer
+  // paints it anew.
   take_geometry();
-  // The terminal may have moved or reflowed what it showed: paint it anew.
-  wclear(stdscr);
-  shown_valid = false;
-  shown_x = shown_y = -1;
   notice_shown = false;
   if (small) {
     draw_notice();
@@ -286,108 +228,16 @@ void TerminalConsole::Impl::check_resize() {
 
 void TerminalConsole::Impl::draw_notice() {
   std::string have = std::to_string(cols) + " x " + std::to_string(rows);
-  const std::string lines[] = {
+  write_out(writer->notice({
       "This program needs a terminal of at least 80 x 25;",
       "this one is " + have + ".",
       "Make the window larger to carry on,",
       "or press q to leave.",
-  };
-  werase(stdscr);
-  for (int i = 0; i < 4 && i < rows; ++i) mvwaddnstr(stdscr, i, 0, lines[i].c_str(), cols);
-  wmove(stdscr, 0, 0);
-  wnoutrefresh(stdscr);
-  doupdate();
-  set_visibility(0);
+  }));
   notice_shown = true;
 }
 
-void TerminalConsole::Impl::put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-  int fg = attr & 0x0F;
-  int bg = (attr >> 4) & 0x07;
-  attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
-  int pair = 0;
-  bool blank = false;
-  switch (colours) {
-    case Colours::Sixteen:
-      pair = bg * 16 + fg;
-      break;
-    case Colours::Eight:
-      pair = bg * 8 + (fg & 7);
-      if (fg & 8) a |= pair == 0 ? A_DIM : A_BOLD;  // dark gray on black: dim gray
-      break;
-    case Colours::Mono:
-      if (kLuminance[bg] >= 4) a |= A_REVERSE;
-      if (fg & 8) a |= A_BOLD;
-      if (fg == 1 && bg == 0) a |= A_UNDERLINE;  // the monochrome adapter's underline
-      break;
-  }
-  if (colours != Colours::Mono && pair == 0) {
-    pair = 7;
-    blank = (fg & 8) == 0;
-  }
-  if (blank) ch = ' ';
-  wchar_t text[2] = {
-      static_cast<wchar_t>(utf8 ? Cp437ToUnicode(ch) : static_cast<char32_t>(Cp437ToAscii(ch))), 0};
-  cchar_t cell;
-  setcchar(&cell, text, a, 0, &pair);
-  mvwadd_wch(stdscr, oy + y, ox + x, &cell);
-}
-
-void TerminalConsole::Impl::draw_changes() {
-  const auto& cells = wanted.cells;
-  bool changed = false;
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    if (shown_valid && shown[i] == cells[i] && shown[i + 1] == cells[i + 1]) continue;
-    int cell = i / 2;
-    put_cell(cell % kCols, cell / kCols, cells[i], cells[i + 1]);
-    changed = true;
-  }
-  shown = cells;
-  shown_valid = true;
-  int x = std::clamp(wanted.cur_x, 1, kCols) - 1;
-  int y = std::clamp(wanted.cur_y, 1, kRows) - 1;
-  // A cursor that goes is hidden before the drawing, one that comes shown
-  // after it, so that it never shows on its way.
-  if (wanted.cur_shape == 0) set_visibility(0);
-  if (changed || x != shown_x || y != shown_y) {
-    wmove(stdscr, oy + y, ox + x);
-    wnoutrefresh(stdscr);
-    doupdate();
-    shown_x = x;
-    shown_y = y;
-  }
-  show_cursor(wanted.cur_shape);
-}
-
-void TerminalConsole::Impl::set_visibility(int level) {
-  if (level == shown_visibility) return;
-  // Straight from hidden to very visible may leave some terminals' cursor
-  // hidden; the normal cursor in between shows it.
-  if (shown_visibility <= 0 && level == 2) curs_set(1);
-  curs_set(level);
-  shown_visibility = level;
-}
-
-void TerminalConsole::Impl::show_cursor(int shape) {
-  if (shape == 0) {
-    set_visibility(0);
-    return;
-  }
-  bool normal = shape == kNormalCursorShape;
-  bool big = !normal && shape >= 10;  // 14: the text fields' block
-  if (cursor_style == nullptr) {
-    set_visibility(big ? 2 : 1);
-    return;
-  }
-  set_visibility(1);
-  // DECSCUSR: 1 blinking block, 3 blinking underline, 5 blinking bar; the
-  // normal cursor is the terminal's own (its reset, style 0 here).
-  int style = normal ? 0 : big ? 1 : (shape == 1 ? 5 : 3);
-  if (style != shown_style) {
-    write_out(normal ? cursor_reset : ExpandCapability(tiparm(cursor_style, style)));
-    shown_style = style;
-  }
-}
+void TerminalConsole::Impl::draw_changes() { write_out(writer->frame(wanted)); }
 
 void TerminalConsole::Impl::write_out(const std::string& bytes) {
   std::size_t done = 0;
@@ -410,7 +260,7 @@ bool TerminalConsole::Impl::read_key(RawKey& k) {
     return true;
   }
   wint_t value = 0;
-  int r = wget_wch(stdscr, &value);
+  int r = wget_wch(input, &value);
   if (r == ERR) return false;
   k = RawKey{r == KEY_CODE_YES, value};
   return true;
@@ -540,23 +390,14 @@ void TerminalConsole::restore() {
   t.restored = true;
   t.select();
   if (t.own) DisarmTerminalRestore();
-  // Leaving ends on a cleared screen with the cursor at its top-left. The
-  // alternate screen is cleared before the shell's screen comes back; a
-  // terminal without one is cleared after endwin, which puts the cursor on
-  // the last line.
-  if (!t.gone) t.write_out(t.cursor_reset + (t.alternate ? t.clear_screen : ""));
-  curs_set(1);
-  endwin();
-  if (!t.gone && !t.alternate) {
-    std::fflush(t.out);
-    t.write_out(t.clear_screen);
-  }
+  // Leaving ends on a cleared screen with the cursor at its top-left: the
+  // alternate screen is cleared before the shell's screen comes back, a
+  // terminal without one is cleared last.
+  if (!t.gone) t.write_out(t.writer->leave());
+  tcsetattr(t.in_fd, t.gone ? TCSANOW : TCSADRAIN, &t.shell_modes);
 }
 
-void TerminalConsole::bell() {
-  impl_->select();
-  beep();
-}
+void TerminalConsole::bell() { impl_->write_out(impl_->writer->bell()); }
 
 void TerminalConsole::note_resize() { impl_->resize_due = true; }
 

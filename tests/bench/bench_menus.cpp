@@ -2,9 +2,12 @@
 // the scan dialog: opening the File menu, moving its bar, Right to the next
 // menu, a Channel options toggle, opening the scan dialog and Tab in it.
 //
-//   build/tests/bench_menus
+//   build/tests/bench_menus [--bytes]
+//
+// --bytes also prints each measured frame as it was sent (Esc as \e).
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -27,6 +30,17 @@ using kb::data;
 namespace key = kb::key;
 
 kb::platform::Headless hl;
+bool g_show_bytes = false;
+
+// The frame's bytes as sent, when asked for; returns their number.
+std::size_t Sent(const char* what, const char* term, const std::string& bytes) {
+  if (g_show_bytes) {
+    std::string v;
+    for (char c : bytes) v += c == '\033' ? std::string("\\e") : std::string(1, c);
+    std::printf("%s, %s: %s\n", what, term, v.c_str());
+  }
+  return bytes.size();
+}
 
 // The editing screen of a new set with its menu bar, the grid active.
 void Fresh() {
@@ -77,7 +91,7 @@ std::size_t BytesOfKey(const Case& c, const char* term) {
   for (int k : c.queued) hl.console->push(k);
   kb::EditKey(c.key);
   bool in_dialog = c.queued.size() > 0;
-  return t.present(in_dialog ? hl.console->last : kb::platform::Video()).size();
+  return Sent(c.what, term, t.present(in_dialog ? hl.console->last : kb::platform::Video()));
 }
 
 // Tab in the scan dialog: the frame after the Tab against the dialog's
@@ -95,7 +109,7 @@ std::size_t BytesOfScanTab(const char* term) {
   kb::platform::ScreenImage tabbed = frame_after({key::Tab, key::Esc});
   kb::bench::PtyTerminal t(term);
   t.present(opened);
-  return t.present(tabbed).size();
+  return Sent("Tab in the scan dialog", term, t.present(tabbed));
 }
 
 double MicrosPerScanTab() {
@@ -113,7 +127,8 @@ double MicrosPerScanTab() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  g_show_bytes = argc > 1 && std::strcmp(argv[1], "--bytes") == 0;
   const Case cases[] = {
       {"File menu opened (F1)", {}, key::F1, {}, {key::Esc}},
       {"File menu bar moved (Down)", {key::F1}, key::Down, {}, {}},

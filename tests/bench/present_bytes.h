@@ -109,6 +109,12 @@ class PtyTerminal {
     console_->note_resize();
   }
 
+  // Ends the console (leaving, then ncurses' end); the bytes all of it sent.
+  std::string end_console() {
+    console_.reset();
+    return take_output();
+  }
+
   // Hangs the terminal up: its far end closes.
   void hang_up() { stop(); }
 

@@ -3,8 +3,9 @@
 console's description and the VT100's have no alternate screen, so leaving
 (and an ending signal) must clear the screen itself and leave the cursor at
 its top-left; their key lists lack most of what tmux sends, and the keys
-still work while unknown sequences type nothing. The notice for a terminal
-that is too small can be left with q and Ctrl+C."""
+still work while unknown sequences type nothing. A stop request changes
+nothing on the screen. The notice for a terminal that is too small can be
+left with q and Ctrl+C."""
 
 import os
 import signal
@@ -86,6 +87,23 @@ def test_keys_the_description_does_not_list(build):
             s.wait_text("                      - Up Load -                       ", col=12, row=8)
             s.send("n")
             s.wait_gone("Are you ready ? (Y/N)")
+            s.send("M-x")
+            s.wait_text(" WARNING MESSAGE ")
+            s.send("Space")
+            expect_clean_end(s, 0, term)
+
+
+def test_a_stop_request_leaves_the_screen_as_it_is(build):
+    """SIGTSTP from another process is refused: the screen keeps what it
+    showed and the keys go on working."""
+    for term in NO_ALTERNATE_SCREEN:
+        with start(build, term) as s:
+            to_the_grid(s)
+            before = s.screen_text()
+            os.kill(s.program_pid(), signal.SIGTSTP)
+            s.type("1")
+            s.wait_text("1__.____", col=20, row=6)
+            assert s.screen_text().replace("1__.____", "___.____", 1) == before, term
             s.send("M-x")
             s.wait_text(" WARNING MESSAGE ")
             s.send("Space")

@@ -12,12 +12,18 @@
 
 #include "bench/present_bytes.h"
 #include "support/headless.h"
+#include "support/vt_screen.h"
 #include "platform/keycodes.h"
 
 namespace kb::platform {
 namespace {
 
 using bench::PtyTerminal;
+using test::VtCell;
+using test::VtScreen;
+
+// A cell as the terminal model shows it: character, terminal colours, attributes.
+VtCell Shown(char32_t ch, int fg, int bg, std::uint8_t attrs = 0) { return VtCell{ch, fg, bg, attrs}; }
 
 std::string Visible(const std::string& bytes) {
   std::string v;
@@ -184,10 +190,11 @@ TEST(TerminalPresent, FirstFrameThenOnlyChanges) {
   EXPECT_NE(first.find("\u2550\u2550\u2550"), std::string::npos);  // ═ of 0xCD
   EXPECT_NE(first.find("\u2584\u2584\u2584"), std::string::npos);  // ▄ of 0xDC
   EXPECT_NE(first.find("PROGRAMMER"), std::string::npos);
-  EXPECT_NE(first.find("\033[30m"), std::string::npos);  // black text
-  EXPECT_NE(first.find("\033[47m"), std::string::npos);  // on gray
-  EXPECT_NE(first.find("\033[97m"), std::string::npos);  // white text
-  EXPECT_NE(first.find("\033[44m"), std::string::npos);  // on blue
+  VtScreen vt(kCols, kRows);
+  vt.feed(first);
+  EXPECT_EQ(vt.at(27, 9), Shown(U'K', 0, 7));   // black text on gray
+  EXPECT_TRUE(test::LooksSame(vt.at(3, 0), Shown(U' ', 15, 4)));  // on blue
+  EXPECT_EQ(vt.at(5, 1), Shown(U'═', 15, 4));
   EXPECT_NE(first.find("\033[6;20H"), std::string::npos);  // cursor to column 20, row 6
 
   EXPECT_EQ(t.present(s), "");
@@ -212,15 +219,22 @@ TEST(TerminalPresent, FirstFrameThenOnlyChanges) {
 TEST(TerminalPresent, ColoursAndBlink) {
   PtyTerminal t;
   ScreenImage s = SampleScreen();
-  t.present(s);
+  s.cells[0] = 'E';
+  s.cells[2] = 'F';
+  VtScreen vt(kCols, kRows);
+  vt.feed(t.present(s));
   s.cells[1] = 0x4F;  // white on red
   std::string red = t.present(s);
-  EXPECT_NE(red.find("\033[41m"), std::string::npos) << red;
+  EXPECT_NE(red.find("41m"), std::string::npos) << Visible(red);
+  vt.feed(red);
   s.cells[1] = 0xCE;  // bit 7: blinking yellow on red
   std::string blink = t.present(s);
-  EXPECT_NE(blink.find(";5m"), std::string::npos) << Visible(blink);
-  EXPECT_NE(blink.find("\033[93m"), std::string::npos) << blink;
-  EXPECT_NE(blink.find("\033[41m"), std::string::npos) << blink;
+  // Only what changed: blink on, and the foreground.
+  EXPECT_NE(blink.find("\033[5;93m"), std::string::npos) << Visible(blink);
+  EXPECT_EQ(blink.find("41"), std::string::npos) << Visible(blink);
+  vt.feed(blink);
+  EXPECT_EQ(vt.at(0, 0), Shown(U'E', 11, 1, test::kVtBlink));
+  EXPECT_EQ(vt.at(1, 0), Shown(U'F', 15, 4));
 }
 
 TEST(TerminalPresent, CursorShapes) {
@@ -294,17 +308,26 @@ TEST(TerminalPresent, TheSizeNoticeCanBeLeft) {
 TEST(TerminalPresent, EightColourTerminalShowsBrightAsBold) {
   PtyTerminal t("xterm");  // 8 colours, 64 pairs
   ScreenImage s = SampleScreen();
-  t.present(s);
+  s.cells[0] = 'E';
+  s.cells[2] = 'F';
+  VtScreen vt(kCols, kRows);
+  vt.feed(t.present(s));
+  EXPECT_EQ(vt.at(0, 0), Shown(U'E', 7, 4, test::kVtBold));  // white: gray in bold
   s.cells[1] = 0x1E;  // yellow on blue
-  std::string bright = t.present(s);
-  EXPECT_NE(bright.find("\033[33m"), std::string::npos) << Visible(bright);
-  EXPECT_NE(bright.find("\033[44m"), std::string::npos) << Visible(bright);
-  EXPECT_NE(bright.find("1m"), std::string::npos) << Visible(bright);  // bold
+  vt.feed(t.present(s));
+  EXPECT_EQ(vt.at(0, 0), Shown(U'E', 3, 4, test::kVtBold));
+  // The terminal is still bold on blue: the foreground alone changes.
+  s.cells[3] = 0x1B;  // light cyan on blue
+  std::string next = t.present(s);
+  EXPECT_NE(next.find("\033[36m"), std::string::npos) << Visible(next);
+  vt.feed(next);
+  EXPECT_EQ(vt.at(1, 0), Shown(U'F', 6, 4, test::kVtBold));
   s.cells[0] = 'Q';
   s.cells[1] = 0x00;  // black on black: a blank on black
   std::string hidden = t.present(s);
   EXPECT_EQ(hidden.find('Q'), std::string::npos) << Visible(hidden);
-  EXPECT_NE(hidden.find("\033[40m"), std::string::npos) << Visible(hidden);
+  vt.feed(hidden);
+  EXPECT_EQ(vt.at(0, 0), Shown(U' ', 7, 0));
 }
 
 TEST(TerminalPresent, MonochromeTerminalShowsLightBackgroundsReversed) {
