@@ -4,11 +4,11 @@
 // --skip-bad, without the refused rows).
 #include <CLI/CLI.hpp>
 
-#include <cctype>
 
 #include "cli/commands.h"
 #include "cli/exchange_outcome.h"
 #include "cli/messages.h"
+#include "exchange/fields.h"
 #include "exchange/set_files.h"
 
 namespace kb::cli {
@@ -22,11 +22,6 @@ struct ImportArguments {
   bool skip_bad = false;
 };
 ImportArguments options;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -49,8 +44,9 @@ void AddImportOptions(CLI::App& sub) {
 
 std::string CheckImport(const platform::HostOptions&) {
   if (options.output.empty()) return "import needs -o OUT.RPD";
-  std::string band = Upper(options.band);
-  if (!band.empty() && band != "VHF" && band != "UHF") return "--band is VHF or UHF, not '" + options.band + "'";
+  const std::string& band = options.band;
+  if (!band.empty() && !exchange::SameLetters(band, "VHF") && !exchange::SameLetters(band, "UHF"))
+    return "--band is VHF or UHF, not '" + options.band + "'";
   return "";
 }
 
@@ -59,7 +55,7 @@ int RunImport() {
   job.in = options.file;
   job.out = options.output;
   job.base = options.base;
-  if (!options.band.empty()) job.band = Upper(options.band) == "UHF" ? exchange::kUhf : exchange::kVhf;
+  if (!options.band.empty()) job.band = exchange::SameLetters(options.band, "UHF") ? exchange::kUhf : exchange::kVhf;
   job.skip_bad = options.skip_bad;
   return Finish(exchange::RunImport(job));
 }

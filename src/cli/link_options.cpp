@@ -3,22 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 
+#include "exchange/fields.h"
 #include "platform/options.h"
 
 namespace kb::cli {
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string DeviceOf(const std::string& port) {
-  std::string name = Upper(port);
-  if (name == "COM1") return platform::Settings().com1;
-  if (name == "COM2") return platform::Settings().com2;
+  if (exchange::SameLetters(port, "COM1")) return platform::Settings().com1;
+  if (exchange::SameLetters(port, "COM2")) return platform::Settings().com2;
   return port;
 }
 

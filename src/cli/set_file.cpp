@@ -1,7 +1,5 @@
 #include "cli/set_file.h"
 
-#include <algorithm>
-
 #include "cli/messages.h"
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
@@ -27,11 +25,9 @@ void DecodeAsTheEditor() {
 }  // namespace
 
 int LoadSetFile(const std::string& path, Image& image) {
-  ProgramFileReader reader;
-  reader.wanted = FileEntryCount();
+  ProgramFileReader reader = ReaderForSet();
   int err = 0;
-  if (!platform::ReadFileBlocks(
-          path, [&](std::string_view block) { return FeedProgramFile(reader, block); }, &err)) {
+  if (!ReadProgramFileAt(path, reader, &err)) {
     Say(path + ": " + platform::ErrorText(err));
     return kFileError;
   }
@@ -40,7 +36,7 @@ int LoadSetFile(const std::string& path, Image& image) {
     return kFileError;
   }
   StartFromDefaultSet();
-  std::copy_n(reader.entries.begin(), reader.count, data.eepdata.begin());
+  TakeEntries(reader, data.eepdata);
   DecodeAsTheEditor();
   ConParaEep();
   image = data.eepdata;

@@ -67,12 +67,13 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-bool SameWord(std::string_view text, std::string_view word) {
-  text = Trimmed(text);
-  return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char x, char y) {
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+bool SameWord(std::string_view text, std::string_view word) { return SameLetters(Trimmed(text), word); }
 
 int ChannelNumber(const std::string& text) {
   EepEntry e{'0', '0'};

@@ -62,6 +62,8 @@ std::string Quoted(std::string_view text);
 
 // Leading and trailing blanks removed.
 std::string_view Trimmed(std::string_view text);
+// The same letters, in either case.
+bool SameLetters(std::string_view a, std::string_view b);
 // The text, blanks around it aside, is the word in either case.
 bool SameWord(std::string_view text, std::string_view word);
 

@@ -54,15 +54,14 @@ SetRead SetFromFileBytes(std::string_view bytes) {
   SetRead out;
   out.set = NewSet(kVhf);
   WithSet(out.set, [&] {
-    ProgramFileReader reader;
-    reader.wanted = FileEntryCount();
+    ProgramFileReader reader = ReaderForSet();
     FeedProgramFile(reader, bytes);
     FileCheck check = CheckProgramFile(reader);
     if (check != FileCheck::Ok) {
       out.result = check == FileCheck::BadHeader ? FileRead::NotProgramFile : FileRead::TooShort;
       return;
     }
-    std::copy_n(reader.entries.begin(), reader.count, data.eepdata.begin());
+    TakeEntries(reader, data.eepdata);
     DecodeKeepingInverted172();
   });
   return out;

@@ -1,11 +1,8 @@
-#include <algorithm>
-
 #include "files/drives.h"
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
 #include "model/new_file.h"
 #include "model/program_data.h"
-#include "platform/host_fs.h"
 #include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -22,15 +19,13 @@ bool ReadInto(std::string_view name, ProgramFileReader& reader) {
   // host name may have a colon second).
   auto path = ResolveDosPath(".\\" + std::string(name));
   if (!path || !path->exists || path->is_dir) return false;
-  return platform::ReadFileBlocks(
-      path->host, [&](std::string_view block) { return FeedProgramFile(reader, block); });
+  return ReadProgramFileAt(path->host, reader);
 }
 
 }  // namespace
 
 bool ReadProgramFile(std::string_view name) {
-  ProgramFileReader reader;
-  reader.wanted = FileEntryCount();
+  ProgramFileReader reader = ReaderForSet();
   bool read = ReadInto(name, reader);
   if (!read || CheckProgramFile(reader) == FileCheck::BadHeader) {
     MessageWindow(kInvalidFile);
@@ -41,7 +36,7 @@ bool ReadProgramFile(std::string_view name) {
     MessageWindow(kInvalidFile);
     return false;
   }
-  std::copy_n(reader.entries.begin(), reader.count, data.eepdata.begin());
+  TakeEntries(reader, data.eepdata);
   ConEepPara();
   CloseMMenu();
   NewFile(data.MaxChNo);

@@ -43,6 +43,14 @@ enum class FileCheck { Ok, BadHeader, TooShort };
 // ends early would leave the image half old, half new.
 FileCheck CheckProgramFile(const ProgramFileReader& reader);
 
+// A reader that wants the entries of a file of the current set.
+ProgramFileReader ReaderForSet();
+// Feeds the host file at path to the reader; false when it cannot be read
+// (error, when given, receives the errno value).
+bool ReadProgramFileAt(const std::string& path, ProgramFileReader& reader, int* error = nullptr);
+// Copies the entries of a checked reader into the image.
+void TakeEntries(const ProgramFileReader& reader, Image& image);
+
 // Alt+S and File Save: writes the set to CurFName, replacing the file only
 // when the whole new one is on the disk.
 void SaveFile();

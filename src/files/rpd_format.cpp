@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/host_fs.h"
+
 namespace kb {
 namespace {
 
@@ -58,6 +60,21 @@ bool FeedProgramFile(ProgramFileReader& reader, std::string_view bytes) {
     }
   }
   return true;
+}
+
+ProgramFileReader ReaderForSet() {
+  ProgramFileReader reader;
+  reader.wanted = FileEntryCount();
+  return reader;
+}
+
+bool ReadProgramFileAt(const std::string& path, ProgramFileReader& reader, int* error) {
+  return platform::ReadFileBlocks(
+      path, [&](std::string_view block) { return FeedProgramFile(reader, block); }, error);
+}
+
+void TakeEntries(const ProgramFileReader& reader, Image& image) {
+  std::copy_n(reader.entries.begin(), reader.count, image.begin());
 }
 
 FileCheck CheckProgramFile(const ProgramFileReader& reader) {
