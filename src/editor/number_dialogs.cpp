@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -47,12 +46,6 @@ int Edit(std::string& text, int leng) {
   uchar fore = PlainStyle() ? ui.black : ui.white;
   uchar back = PlainStyle() ? ui.cyan : ui.green;
   return IPString(70, 4, fore, back, leng, text, kEndKeys);
-}
-
-std::string TwoDigits(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", n % 100);
-  return text;
 }
 
 bool IsChannel(int n) { return n >= 1 && n <= data.MaxChNo; }

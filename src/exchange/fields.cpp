@@ -82,12 +82,6 @@ int ChannelNumber(const std::string& text) {
   return EntryValue(Encoding::Decimal, e);
 }
 
-std::string TwoDigitText(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
 std::optional<std::int64_t> ParseMhz(std::string_view text) { return ParseFixed(text, 6); }
 
 Checked<std::string> GridFreqFromHz(std::int64_t hz) {

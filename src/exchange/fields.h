@@ -73,7 +73,5 @@ inline constexpr std::array<int, 5> kPowerSaveMs{0, 300, 600, 900, 1200};
 // The number a two-digit channel text stands for in the image ("05" is 5);
 // 0 for none.
 int ChannelNumber(const std::string& text);
-// A number 0..99 as two digits: "05".
-std::string TwoDigitText(int n);
 
 }  // namespace kb::exchange

@@ -156,10 +156,10 @@ class JsonImport {
       }
     }
     if (auto home = Whole("/HomeChannel", "HomeChannel", 0, 99)) {
-      data.HomeChStr = TwoDigitText(*home);
+      data.HomeChStr = TwoDigits(*home);
       data.HomeChEd = *home != 0 ? 1 : 0;
     }
-    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) data.PriChStr = TwoDigitText(*pri);
+    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) data.PriChStr = TwoDigits(*pri);
     Set(Flag("/PriorityScan", "PriorityScan"), data.PScanEd);
     Set(OneOf("/PrioritySample", "PrioritySample", {0.5, 1.0, 1.5, 2.0, 2.5}, "a sample period (0.5 to 2.5 s in steps of 0.5)"),
         data.PriSTime);
@@ -172,7 +172,7 @@ class JsonImport {
     Set(Flag("/Scan", "Scan"), data.ScanEd);
     Set(Whole("/ScanAttack", "ScanAttack", 0, 4), data.ScanWTime);
     Set(Whole("/ScanResume", "ScanResume", 0, 4), data.ScanDTime);
-    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) data.LastChStr = TwoDigitText(*last);
+    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) data.LastChStr = TwoDigits(*last);
     if (auto port = Text("/ComPort", "ComPort")) {
       if (*port == "COM1" || *port == "COM2") {
         data.ComPort = *port == "COM2" ? 2 : 1;

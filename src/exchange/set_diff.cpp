@@ -18,7 +18,7 @@ std::string Seconds(double s) {
 std::string OffOr(int v, const std::string& text) { return v == 0 ? "Off" : text; }
 std::string ChannelText(const std::string& stored) {
   int n = ChannelNumber(stored);
-  return n == 0 ? "Off" : TwoDigitText(n);
+  return n == 0 ? "Off" : TwoDigits(n);
 }
 
 // The radio-wide options in words, in the order of the menus.

@@ -119,6 +119,11 @@ struct ProgramData {
 
 inline ProgramData data;
 
+// A channel number 0..99 as the set's texts and the screens write it: "05".
+inline std::string TwoDigits(int n) {
+  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
 // The grid's current field holds a frequency (receive or transmit), not a tone.
 inline bool InFreqField() { return data.InFlag == 1 || data.InFlag == 3; }
 

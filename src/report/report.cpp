@@ -79,9 +79,7 @@ void PrintTone(std::string& out, int kind, const std::string& text, std::string_
 std::string_view OnOff(int flag) { return flag != 0 ? "On " : "Off"; }
 
 void PrintChannel(std::string& out, int number, const data_buffer& ch) {
-  std::array<char, 16> num{};
-  std::snprintf(num.data(), num.size(), "%02d", number);
-  PrintString(out, num.data());
+  PrintString(out, TwoDigits(number));
   MovPHead(out, 2);
   PrintString(out, ch.RxFStr);
   MovPHead(out, 3);

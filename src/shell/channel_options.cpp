@@ -1,6 +1,5 @@
 // The Channel options menu: the work channel's option values, their
 // toggles, and PgUp and PgDn moving the work channel in the grid.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -78,9 +77,7 @@ void ShowChannelValues() {
   ytOutString(kValueX, 6, ui.black, ui.gray, c.PenaltyTimer == 1 ? "ON " : "OFF");
   ytOutString(kValueX, 8, ui.black, ui.gray, c.TxInhibit == 0 ? "ON " : "OFF");
   ytOutString(kSpacingX, 9, ui.black, ui.gray, c.RefFreq == 0 ? "25.0KHz" : "12.5KHz");
-  char number[16];
-  std::snprintf(number, sizeof number, "%02d", data.WorkCh + 1);
-  ytOutString(60, 11, ui.black, ui.gray, number);
+  ytOutString(60, 11, ui.black, ui.gray, TwoDigits(data.WorkCh + 1));
   ytOutString(63, 11, ui.black, ui.gray, "CH");
 }
 
