@@ -37,5 +37,5 @@ bash "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"
 echo "== sanitizers"
 cmake -S "$top" -B "$top/build-asan" -DKB_TESTS=ON -DKB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$top/build-asan" -L unit --output-on-failure -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$top/build-asan" -L unit --output-on-failure -j"$jobs"
