@@ -23,6 +23,7 @@
 #include "platform/keycodes.h"
 #include "platform/signals.h"
 #include "platform/terminfo.h"
+#include "platform/write_all.h"
 
 #define NCURSES_NOMACROS 1
 #ifndef NCURSES_WIDECHAR
@@ -239,19 +240,8 @@ void TerminalConsole::Impl::draw_notice() {
 
 void TerminalConsole::Impl::draw_changes() { write_out(writer->frame(wanted)); }
 
-void TerminalConsole::Impl::write_out(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(out_fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-}
+// A terminal that fails a write has gone; the next key wait finds out.
+void TerminalConsole::Impl::write_out(const std::string& bytes) { WriteAll(out_fd, bytes); }
 
 bool TerminalConsole::Impl::read_key(RawKey& k) {
   if (!pending.empty()) {
