@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool NeedsQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-}
-
 }  // namespace
 
 std::string_view WithoutBom(std::string_view text) {
@@ -120,21 +116,23 @@ CsvTable ParseCsv(std::string_view text) {
   return table;
 }
 
+std::string CsvField(std::string_view text, EdgeSpaces spaces) {
+  bool edge = spaces == EdgeSpaces::Quoted && !text.empty() &&
+              (text.front() == ' ' || text.back() == ' ');
+  if (!edge && text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
 std::string CsvLine(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
-    const std::string& f = fields[i];
-    if (!NeedsQuotes(f)) {
-      out += f;
-      continue;
-    }
-    out += '"';
-    for (char c : f) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
+    out += CsvField(fields[i]);
   }
   out += "\r\n";
   return out;
