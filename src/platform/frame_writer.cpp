@@ -25,9 +25,8 @@ constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvDim = 16, k
 constexpr int kMostResent = 6;
 
 std::string Raw(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
+  const char* s = TerminfoString(name);
+  return s != nullptr ? s : "";
 }
 
 std::string Ready(const char* name) {
@@ -109,13 +108,13 @@ TerminalCaps CurrentTerminalCaps() {
   c.rmcup = Ready("rmcup");
   c.bel = Ready("bel");
   if (c.bel.empty()) c.bel = Ready("flash");
-  c.colors = std::max(0, tigetnum("colors"));
-  c.pairs = std::max(0, tigetnum("pairs"));
-  c.ncv = std::max(0, tigetnum("ncv"));
-  c.am = tigetflag("am") > 0;
-  c.xenl = tigetflag("xenl") > 0;
-  c.msgr = tigetflag("msgr") > 0;
-  c.bce = tigetflag("bce") > 0;
+  c.colors = TerminfoNumber("colors");
+  c.pairs = TerminfoNumber("pairs");
+  c.ncv = TerminfoNumber("ncv");
+  c.am = TerminfoFlag("am");
+  c.xenl = TerminfoFlag("xenl");
+  c.msgr = TerminfoFlag("msgr");
+  c.bce = TerminfoFlag("bce");
   return c;
 }
 

@@ -50,13 +50,6 @@ std::int64_t MonotonicMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// A string capability of the current terminal, or nullptr.
-const char* Capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
-  return s;
-}
-
 bool Utf8Locale() {
   const char* cs = nl_langinfo(CODESET);
   return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -184,7 +177,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalSetup& setu
 
 void TerminalConsole::Impl::set_up_keys() {
   for (std::string_view name : ExtendedKeyNames()) {
-    const char* seq = Capability(std::string(name).c_str());
+    const char* seq = TerminfoString(std::string(name).c_str());
     if (seq == nullptr) continue;
     int code = key_defined(seq);
     if (code > 0) extra_keys[code] = DecodeKeyName(name);
