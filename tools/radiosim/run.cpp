@@ -21,6 +21,7 @@
 #include "sim/radio_model.h"
 #include "link/protocol.h"
 #include "platform/serial.h"
+#include "platform/text.h"
 #include "platform/write_all.h"
 #include "radiosim/radiosim.h"
 
@@ -116,15 +117,8 @@ void Send(int fd, const std::vector<std::uint8_t>& bytes) {
 void Log(const sim::RadioModel& radio) {
   const auto& r = radio.last_request;
   std::string line = r[0] == protocol::kLinkCheck ? "link check" : r[0] == protocol::kRead ? "read" : "write";
-  std::array<char, 8> hex{};
-  if (r.size() >= 3) {
-    std::snprintf(hex.data(), hex.size(), " %02X%02X", r[1], r[2]);
-    line += hex.data();
-  }
-  for (std::size_t i = 3; i < r.size(); ++i) {
-    std::snprintf(hex.data(), hex.size(), "%s%02X", i == 3 ? ": " : " ", r[i]);
-    line += hex.data();
-  }
+  if (r.size() >= 3) line += " " + platform::HexText(r[1], 2) + platform::HexText(r[2], 2);
+  for (std::size_t i = 3; i < r.size(); ++i) line += (i == 3 ? ": " : " ") + platform::HexText(r[i], 2);
   if (!radio.last_answered) line += " (no answer)";
   std::fprintf(stderr, "%s\n", line.c_str());
 }
