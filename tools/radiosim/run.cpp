@@ -117,8 +117,15 @@ void Send(int fd, const std::vector<std::uint8_t>& bytes) {
 void Log(const sim::RadioModel& radio) {
   const auto& r = radio.last_request;
   std::string line = r[0] == protocol::kLinkCheck ? "link check" : r[0] == protocol::kRead ? "read" : "write";
-  if (r.size() >= 3) line += " " + platform::HexText(r[1], 2) + platform::HexText(r[2], 2);
-  for (std::size_t i = 3; i < r.size(); ++i) line += (i == 3 ? ": " : " ") + platform::HexText(r[i], 2);
+  if (r.size() >= 3) {
+    line += ' ';
+    line += platform::HexText(r[1], 2);
+    line += platform::HexText(r[2], 2);
+  }
+  for (std::size_t i = 3; i < r.size(); ++i) {
+    line += i == 3 ? ": " : " ";
+    line += platform::HexText(r[i], 2);
+  }
   if (!radio.last_answered) line += " (no answer)";
   std::fprintf(stderr, "%s\n", line.c_str());
 }
