@@ -4,20 +4,21 @@
 #include <array>
 
 #include "exchange/channel_row.h"
+#include "files/drives.h"
 #include "files/rpd_file.h"
 #include "model/freq_rules.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
 #include "model/image_text.h"
 #include "model/tones.h"
-#include "model/new_file.h"
+#include "model/new_set.h"
 
 namespace kb::exchange {
 
 ProgramData NewSet(char model) {
   ProgramData set;
   set.MODEL = model;
-  WithSet(set, [] { MakeDefaultSet(); });
+  WithSet(set, [] { MakeDefaultSet(GetCurDirText()); });
   return set;
 }
 

@@ -4,11 +4,6 @@
 #include <cstdint>
 
 #include "model/program_data.h"
-#include "platform/platform.h"
-#include "shell/status_line.h"
-#include "ui/message.h"
-#include "ui/screen.h"
-#include "ui/window.h"
 
 namespace kb {
 namespace {
@@ -62,14 +57,9 @@ bool OnChannelRaster(std::string_view buf) {
   return hz % 6250 == 0 || hz % 5000 == 0;
 }
 
-char CheckReferFreq(std::string_view buf) {
+char CheckReferFreq(std::string_view buf, void (*refuse)()) {
   if (OnChannelRaster(buf)) return 0;
-  WarningSound();
-  ytOutReference(ui.white, ui.red, " Invalid frequency entered. Press any key to continue... ");
-  ytSetCurShape(ui.OFF);
-  platform::ReadKey();
-  ShowComment();
-  ytSetCurShape(ui.HCURSOR);
+  refuse();
   return 1;
 }
 

@@ -6,7 +6,6 @@
 #include "model/image_codec.h"
 #include "model/image_layout.h"
 #include "model/image_text.h"
-#include "model/band_window.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 
@@ -99,10 +98,14 @@ void DecodeImage() {
   for (int k = 0; k <= last; ++k) DecodeRecord(k);
 }
 
-void ConEepPara() {
-  AskForBandIfNoModel();
+void ConEepPara(const DecodeScreen& screen) {
+  auto& model = data.eepdata[kEepModel];
+  if (model == EepEntry{'0', '0'}) {
+    screen.ask_band();
+    model = data.MODEL == 2 ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
+  }
   DecodeImage();
-  ShowModelName();
+  screen.show_model();
 }
 
 }  // namespace kb

@@ -1,14 +1,13 @@
 #include <algorithm>
 #include <string>
 
-#include "files/drives.h"
 #include "model/freq_rules.h"
-#include "model/new_file.h"
+#include "model/new_set.h"
 #include "model/program_data.h"
 
 namespace kb {
 
-void MakeDefaultSet() {
+void MakeDefaultSet(std::string_view dir) {
   data.PSavEd = 1;
   data.BeepEd = 0;
   data.PSavTim = 0;
@@ -28,8 +27,7 @@ void MakeDefaultSet() {
   for (int k = 0; k < count; ++k) data.ChBuf[k] = EmptyChannel(0);
 
   // A drive root ("C:\") already ends in the separator.
-  std::string dir = GetCurDirText();
-  data.CurFName = dir + (dir.size() > 3 ? "\\" : "") + "UNTITLED.RPD";
+  data.CurFName = std::string(dir) + (dir.size() > 3 ? "\\" : "") + "UNTITLED.RPD";
 }
 
 void ResetInvalidChannels() {

@@ -115,6 +115,7 @@ struct ProgramData {
   int rxtrvs = 0;
   int txtrvs = 0;
   std::uint8_t SChEnd = 0;
+  int UCur = 4;  // the summary's bar row, 4 to 13
 };
 
 inline ProgramData data;

@@ -6,17 +6,19 @@
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "shell/exit_job.h"
+#include "link/transfer.h"
+#include "shell/menu_commands.h"
 #include "shell/pull_down.h"
 
 namespace kb {
 
 void EditKey(int key) {
   if (key == key::AltX) {
-    ExitJob();
+    RunCommand(ExitJob);
     return;
   }
   if (key == key::AltS && data.JFlag != 2) {
-    SaveFile();
+    RunCommand(SaveFile);
     return;
   }
   if (int n = MenuNumber(key); n >= 0) {
@@ -25,6 +27,10 @@ void EditKey(int key) {
   }
   if (data.JFlag == 2) {
     ChoiceSubMenu(key);
+  } else if (key == key::F7 && data.JFlag == 1) {
+    RunCommand(UpLoad);
+  } else if (key == key::F8 && data.JFlag == 1) {
+    RunCommand(DownLoad);
   } else if (data.JFlag == 1) {
     InputData(key);
   }

@@ -110,7 +110,7 @@ int& CurrentRow(int n) {
     case 2: return menu.PCur;
     case 3: return menu.CCur;
     case 4: return menu.OCur;
-    default: return menu.UCur;
+    default: return data.UCur;
   }
 }
 
@@ -162,16 +162,6 @@ void RestoreTitle(int n) {
     ytSetAttrib(x + 4, x + 4, 1, ui.black, ui.gray);
     ytSetAttrib(x + 5, x + 5, 1, ui.red, ui.gray);
   }
-}
-
-void ShowComment() {
-  ytClearScreenXy(1, 25, 80, 25, ui.black, ui.gray, ' ');
-  ytOutString(2, 25, ui.black, ui.gray, "  Prompt");
-  ytOutChar(12, 25, ui.black, ui.gray, static_cast<char>(0xB3));
-  ytOutString(14, 25, ui.black, ui.gray, "F7 Up Load");
-  ytSetAttrib(14, 15, 25, ui.red, ui.gray);
-  ytOutString(26, 25, ui.black, ui.gray, "F8 Down Load");
-  ytSetAttrib(26, 27, 25, ui.red, ui.gray);
 }
 
 void OutReference() {

@@ -11,7 +11,7 @@
 #include "platform/keycodes.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_commands.h"
-#include "shell/status_line.h"
+#include "editor/grid.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -126,8 +126,8 @@ void DrawPullDown(int n) {
 void DrawBar() {
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
-    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, BarFore(), ui.green);
-    if (PlainStyle()) ytSetCurXy(kSummaryBarFrom + 1, static_cast<uchar>(menu.UCur));
+    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, data.UCur, BarFore(), ui.green);
+    if (PlainStyle()) ytSetCurXy(kSummaryBarFrom + 1, static_cast<uchar>(data.UCur));
     return;
   }
   int row = CurrentRow(n);
@@ -138,7 +138,7 @@ void DrawBar() {
 void RestoreBar() {
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
-    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, ui.black, ui.gray);
+    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, data.UCur, ui.black, ui.gray);
   } else {
     PaintBar(n, CurrentRow(n), ui.black, ui.gray);
   }
@@ -164,7 +164,7 @@ void MoveBar(int key) {
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
     RestoreBar();
-    ShowSummary(key);
+    ShowSummary(key, {MMx[n], MMl[n]});
     DrawBar();
     return;
   }
@@ -227,9 +227,9 @@ void ShowSubMenu() {
   }
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
-    menu.UCur = kSummaryFirstRow;
+    data.UCur = kSummaryFirstRow;
     data.SChEnd = 0;
-    ShowSummary(0);
+    ShowSummary(0, {MMx[n], MMl[n]});
   } else {
     DrawPullDown(n);
   }

@@ -6,7 +6,7 @@
 
 #include "exchange_fixture.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
+#include "model/new_set.h"
 
 namespace kb::exchange {
 namespace {

@@ -1,9 +1,9 @@
-#include "model/band_window.h"
+#include "editor/band_window.h"
 
 #include <string_view>
+#include <utility>
 
-#include "model/image_layout.h"
-#include "model/new_file.h"
+#include "editor/edit_screen.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -68,12 +68,6 @@ bool SelectBand() {
   return true;
 }
 
-void AskForBandIfNoModel() {
-  auto& model = data.eepdata[kEepModel];
-  if (model != EepEntry{'0', '0'}) return;
-  NewFile(0);
-  model = data.MODEL == 2 ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
-}
 
 void ShowModelName() {
   if (data.MODEL == 1) {
@@ -81,6 +75,10 @@ void ShowModelName() {
   } else {
     ytOutString(74, 1, ui.red, ui.gray, "KB300U");
   }
+}
+
+DecodeScreen BandQuestion(std::string dir) {
+  return {[dir = std::move(dir)] { NewFile(kNewSetAskBand, dir); }, ShowModelName};
 }
 
 }  // namespace kb

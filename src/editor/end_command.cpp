@@ -1,6 +1,7 @@
+#include "editor/grid.h"
 #include "model/program_data.h"
-#include "shell/status_line.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 
 namespace kb {
 
