@@ -36,7 +36,7 @@ bool SelectBand() {
   ytOpenWindowXy(19, 7, 63, 13, ui.black, ui.gray, 2);
   ytOutString(31, 7, ui.yellow, ui.gray, " Select Frequency Band ");
   ytOutString(22, 9, ui.blue, ui.gray, "    Band              Frequency Range ");
-  int row = data.MODEL == 2 ? kBandRow2 : kBandRow1;
+  int row = data.MODEL == kUhf ? kBandRow2 : kBandRow1;
   ShowBandRow(kBandRow1, row == kBandRow1);
   ShowBandRow(kBandRow2, row == kBandRow2);
   for (;;) {
@@ -58,10 +58,10 @@ bool SelectBand() {
     if (ch == 13) break;
   }
   if (row == kBandRow1) {
-    data.MODEL = 1;
+    data.MODEL = kVhf;
     ytOutString(74, 1, ui.red, ui.gray, "KB300V");
   } else {
-    data.MODEL = 2;
+    data.MODEL = kUhf;
     ytOutString(74, 1, ui.blue, ui.gray, "KB300U");
   }
   ytCloseWindow();
@@ -70,7 +70,7 @@ bool SelectBand() {
 
 
 void ShowModelName() {
-  if (data.MODEL == 1) {
+  if (data.MODEL == kVhf) {
     ytOutString(74, 1, ui.blue, ui.gray, "KB300V");
   } else {
     ytOutString(74, 1, ui.red, ui.gray, "KB300U");

@@ -40,13 +40,13 @@ void DrawEditScreen() {
 }  // namespace
 
 void NewFile(int oldmax, std::string_view dir) {
-  data.JFlag = 1;
+  data.JFlag = kGridHasKeys;
   if (oldmax == kNewSetAskBand && !SelectBand()) return;
   data.JobX = 20;
   data.JobY = 6;
   data.WorkCh = 0;
   data.InFLen = 0;
-  data.InFlag = 1;
+  data.InFlag = kRxFreqColumn;
   if (oldmax > 0) {
     ResetInvalidChannels();
   } else {

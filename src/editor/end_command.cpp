@@ -9,7 +9,7 @@ void EndCommand() {
   ShowComment();
   ytSetCurXy(static_cast<uchar>(data.JobX), static_cast<uchar>(data.JobY));
   ytSetCurShape(InFreqField() ? ui.HCURSOR : ui.OFF);
-  data.JFlag = 1;
+  data.JFlag = kGridHasKeys;
 }
 
 }  // namespace kb

@@ -92,7 +92,7 @@ void ConfirmFrequency() {
     return;
   }
   if (CheckReferFreq(buf, InvalidFrequency) != 0) return;
-  StoreConfirmedFreq(data.ChBuf[data.WorkCh], data.InFlag == 1, buf, r);
+  StoreConfirmedFreq(data.ChBuf[data.WorkCh], data.InFlag == kRxFreqColumn, buf, r);
   ColumnChange(+1);
 }
 
@@ -125,20 +125,20 @@ void NextChannelStart() {
   }
   ytSetCurXy(kRxFreqX, static_cast<uchar>(data.JobY));
   ytSetCurShape(ui.HCURSOR);
-  data.InFlag = 1;
+  data.InFlag = kRxFreqColumn;
   MarkRow();
 }
 
 void EnterKey() {
   switch (data.InFlag) {
-    case 1:
-    case 3:
+    case kRxFreqColumn:
+    case kTxFreqColumn:
       ConfirmFrequency();
       break;
-    case 2:
+    case kRxToneColumn:
       if (ConfirmTone(true)) ColumnChange(+1);
       break;
-    case 4:
+    case kTxToneColumn:
       if (!ConfirmTone(false)) break;
       if (data.WorkCh < data.MaxChNo - 1) {
         NextChannelStart();

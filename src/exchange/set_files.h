@@ -25,9 +25,6 @@ decltype(auto) WithSet(ProgramData& set, Fn&& fn) {
   return std::forward<Fn>(fn)();
 }
 
-constexpr char kVhf = 1;  // MODEL of a KB300V set
-constexpr char kUhf = 2;  // MODEL of a KB300U set
-
 // A new set of the band, as the band window makes it.
 ProgramData NewSet(char model);
 

@@ -48,7 +48,7 @@ void DecodeFlags() {
   for (const OptionFlag& f : kOptionFlags) data.*f.field = (flags & f.mask) != 0 ? 1 : 0;
   data.EEpSize = 1;
   data.MaxChNo = 99;
-  data.MODEL = (flags & kUhfFlag) != 0 ? 2 : 1;
+  data.MODEL = (flags & kUhfFlag) != 0 ? kUhf : kVhf;
 }
 
 void DecodeTone(unsigned char side, int k, const EepEntry& entry) {
@@ -66,7 +66,7 @@ bool EmptyPlace(char c) { return c == '_' || c == '?'; }
 
 // f: the five frequency entries of a record.
 void DecodeFrequencies(data_buffer& ch, const EepEntry* f) {
-  char mhz100 = data.MODEL == 1 ? '1' : '4';
+  char mhz100 = data.MODEL == kVhf ? '1' : '4';
   ch.RxFStr = {mhz100, f[0][0], f[0][1], '.', f[1][0], f[1][1], f[2][0], HundredHzDigit(f[2][0])};
   // A receive-only channel stores no transmit digits; it reads back as the
   // empty frequency rather than as a text that no check would pass.
@@ -102,7 +102,7 @@ void ConEepPara(const DecodeScreen& screen) {
   auto& model = data.eepdata[kEepModel];
   if (model == EepEntry{'0', '0'}) {
     screen.ask_band();
-    model = data.MODEL == 2 ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
+    model = data.MODEL == kUhf ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
   }
   DecodeImage();
   screen.show_model();

@@ -30,8 +30,8 @@ EepEntry Pair(std::string_view two) { return {two[0], two[1]}; }
 
 void EncodeHeader() {
   auto& e = data.eepdata;
-  if (data.MODEL == 1) e[kEepModel] = {'1', '0'};
-  if (data.MODEL == 2) e[kEepModel] = {'2', '0'};
+  if (data.MODEL == kVhf) e[kEepModel] = {'1', '0'};
+  if (data.MODEL == kUhf) e[kEepModel] = {'2', '0'};
   std::string serial = ZeroPadded(data.SerNo, 6);
   for (int i = 0; i < 3; ++i) e[kEepSerial + i] = {serial[2 * i], serial[2 * i + 1]};
   e[kEepConstant] = {'0', '1'};
@@ -40,7 +40,7 @@ void EncodeHeader() {
   if (data.ScanEd == 1) e[kEepScanTimes] = {RangeDigit(data.ScanWTime, 4), RangeDigit(data.ScanDTime, 4)};
   e[kEepPriTimeTot] = {data.PScanEd == 1 ? RangeDigit(data.PriSTime, 4) : '0', RangeDigit(data.TOTTime, 15)};
   e[kEepPowerSave] = {'0', RangeDigit(data.PSavTim, 4)};
-  unsigned flags = (data.EEpSize == 1 ? kEepSizeFlag : 0) | (data.MODEL == 2 ? kUhfFlag : 0);
+  unsigned flags = (data.EEpSize == 1 ? kEepSizeFlag : 0) | (data.MODEL == kUhf ? kUhfFlag : 0);
   for (const OptionFlag& f : kOptionFlags) flags |= data.*f.field == 1 ? f.mask : 0;
   e[kEepFlags] = Hex(flags);
 }

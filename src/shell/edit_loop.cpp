@@ -17,7 +17,7 @@ void EditKey(int key) {
     RunCommand(ExitJob);
     return;
   }
-  if (key == key::AltS && data.JFlag != 2) {
+  if (key == key::AltS && data.JFlag != kMenuHasKeys) {
     RunCommand(SaveFile);
     return;
   }
@@ -25,13 +25,13 @@ void EditKey(int key) {
     OpenMenu(n);
     return;
   }
-  if (data.JFlag == 2) {
+  if (data.JFlag == kMenuHasKeys) {
     ChoiceSubMenu(key);
-  } else if (key == key::F7 && data.JFlag == 1) {
+  } else if (key == key::F7 && data.JFlag == kGridHasKeys) {
     RunCommand(UpLoad);
-  } else if (key == key::F8 && data.JFlag == 1) {
+  } else if (key == key::F8 && data.JFlag == kGridHasKeys) {
     RunCommand(DownLoad);
-  } else if (data.JFlag == 1) {
+  } else if (data.JFlag == kGridHasKeys) {
     InputData(key);
   }
 }

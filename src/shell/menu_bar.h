@@ -7,6 +7,14 @@
 
 namespace kb {
 
+// The menus of the bar by their numbers (MMcnt), left to right.
+constexpr int kFileMenu = 0;
+constexpr int kSystemMenu = 1;
+constexpr int kProgramMenu = 2;
+constexpr int kChannelMenu = 3;
+constexpr int kOptionMenu = 4;
+constexpr int kSummaryMenu = 5;
+
 struct MenuState {
   int MMcnt = 0;
   int FCur = 3, SCur = 3, PCur = 3, CCur = 3, OCur = 3;

@@ -71,21 +71,21 @@ void RunCommand(void (*command)()) {
 
 void RunMenuItem() {
   switch (menu.MMcnt) {
-    case 0: RunFileItem(menu.FCur); break;
-    case 1: RunSystemItem(menu.SCur); break;
-    case 2: RunProgramItem(menu.PCur); break;
+    case kFileMenu: RunFileItem(menu.FCur); break;
+    case kSystemMenu: RunSystemItem(menu.SCur); break;
+    case kProgramMenu: RunProgramItem(menu.PCur); break;
     default: break;  // Channel options, Option and sUm run nothing on Enter
   }
 }
 
 void ToggleMenuItem() {
-  if (menu.MMcnt == 1 && menu.SCur == 10) {
+  if (menu.MMcnt == kSystemMenu && menu.SCur == 10) {
     data.BeepEd = data.BeepEd == 1 ? 0 : 1;
     ShowOnBar(39, 10, data.BeepEd == 0 ? "Enable " : "Disable");
-  } else if (menu.MMcnt == 2 && menu.PCur == 6) {
+  } else if (menu.MMcnt == kProgramMenu && menu.PCur == 6) {
     data.ComPort = data.ComPort == 1 ? 2 : 1;
     ShowOnBar(47, 6, data.ComPort == 2 ? "COM 2" : "COM 1");
-  } else if (menu.MMcnt == 3) {
+  } else if (menu.MMcnt == kChannelMenu) {
     ToggleChannelOption(menu.CCur);
   }
 }
