@@ -5,38 +5,10 @@
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "ui/screen_text.h"
 
 namespace kb {
 namespace {
-
-// A byte that is not part of valid UTF-8 decodes to this plus the byte, so
-// that it compares only with itself and is never on the screen.
-constexpr char32_t kBadByte = 0x110000;
-
-// The character at i; a byte that is not UTF-8 as kBadByte plus the byte.
-platform::Utf8Char DecodeAt(std::string_view s, std::size_t i) {
-  platform::Utf8Char d = platform::DecodeUtf8(s.substr(i));
-  if (d.code_point == platform::kNotUtf8) d.code_point = kBadByte + static_cast<unsigned char>(s[i]);
-  return d;
-}
-
-std::vector<char32_t> Decode(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    auto d = DecodeAt(s, i);
-    out.push_back(d.code_point);
-    i += d.length;
-  }
-  return out;
-}
-
-// The screen byte of a character, -1 when the code page lacks it.
-int ScreenByte(char32_t cp) {
-  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
-  if (cp >= kBadByte) return -1;
-  return platform::UnicodeToCp437(cp);
-}
 
 // The capital of the small letters that code page 437 holds (Latin-1 and
 // Greek); every other character is its own.
@@ -75,32 +47,6 @@ int CharRank(char32_t dos, char32_t host) {
 }
 
 }  // namespace
-
-std::string ScreenName(std::string_view host) {
-  std::string out;
-  out.reserve(host.size());
-  for (std::size_t i = 0; i < host.size();) {
-    auto d = DecodeAt(host, i);
-    int b = ScreenByte(d.code_point);
-    out += b >= 0 ? static_cast<char>(b) : kStandIn;
-    i += d.length;
-  }
-  return out;
-}
-
-std::string HostText(std::string_view screen) {
-  std::string out;
-  out.reserve(screen.size());
-  for (char c : screen) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      platform::AppendUtf8(platform::Cp437ToUnicode(b), out);
-    }
-  }
-  return out;
-}
 
 std::string DosUpper(std::string_view screen) {
   std::string out(screen);
