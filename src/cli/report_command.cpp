@@ -2,11 +2,11 @@
 // very bytes Print all sends, to the printer or to a file.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <optional>
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 #include "cli/set_file.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
@@ -40,10 +40,7 @@ std::string CheckName(const char* option, const std::string& name) {
 }
 
 int ToFile(const std::string& bytes) {
-  if (*options.output == "-") {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return std::fflush(stdout) == 0 ? kDone : kFileError;
-  }
+  if (*options.output == "-") return WriteStandardOutput(bytes) ? kDone : kFileError;
   if (int err = platform::WriteFileAtomic(*options.output, bytes, true); err != 0) {
     Say(*options.output + ": " + platform::ErrorText(err));
     return kFileError;
@@ -85,6 +82,9 @@ std::string CheckReport(const platform::HostOptions& given) {
   if (options.output && (options.host.printer || given.printer))
     return "-o and --printer: choose one";
   if (options.output && options.output->empty()) return "-o needs a file";
+  if (options.output && *options.output != "-") {
+    if (std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file}); !err.empty()) return err;
+  }
   if (std::string err = CheckName("--customer", options.customer); !err.empty()) return err;
   return CheckName("--printed-by", options.printed_by);
 }

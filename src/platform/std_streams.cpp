@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/host_fs.h"
 #include "platform/signals.h"
 
 namespace kb::platform {
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 LineRead ReadInputLine(std::string& line) {
   line.clear();
@@ -46,6 +49,8 @@ std::string LocalTimeIso8601() {
   return text.data();
 }
 
-std::string ErrorText(int err) { return std::system_category().message(err); }
+std::string ErrorText(int err) {
+  return err == kNotRegularFile ? "not a regular file" : std::system_category().message(err);
+}
 
 }  // namespace kb::platform

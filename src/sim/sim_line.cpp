@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::string_view kSim = "sim";
 
-std::string MemoryFile(std::string_view device) {
-  return device.size() > kSim.size() ? std::string(device.substr(kSim.size() + 1)) : "";
-}
-
 class LineWithSimulator final : public platform::SerialPort {
  public:
   explicit LineWithSimulator(platform::Clock& clock)
@@ -32,7 +28,7 @@ class LineWithSimulator final : public platform::SerialPort {
       active_ = device_.get();
       return device_->open(path, format, on_byte);
     }
-    memory_file_ = MemoryFile(path);
+    memory_file_ = MemoryFileOf(path);
     if (std::string why = LoadMemory(); !why.empty()) return why;
     // Written once now, so that a file that cannot be kept fails here and
     // not unseen when the port closes.
@@ -101,6 +97,10 @@ class LineWithSimulator final : public platform::SerialPort {
 bool IsSimulatorName(std::string_view device) {
   return device == kSim || (device.starts_with(kSim) && device.size() > kSim.size() + 1 &&
                             device[kSim.size()] == ':');
+}
+
+std::string MemoryFileOf(std::string_view device) {
+  return IsSimulatorName(device) && device != kSim ? std::string(device.substr(kSim.size() + 1)) : "";
 }
 
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock) {

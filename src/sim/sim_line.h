@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -14,6 +15,8 @@ namespace kb::sim {
 
 // True for "sim" and "sim:FILE".
 bool IsSimulatorName(std::string_view device);
+// The FILE of "sim:FILE"; "" for any other name.
+std::string MemoryFileOf(std::string_view device);
 
 // The line: the device layer, or the simulated radio for a simulator name.
 // With FILE the radio's 1024 bytes of memory (the file kb300-radiosim
