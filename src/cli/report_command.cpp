@@ -2,6 +2,7 @@
 // very bytes Print all sends, to the printer or to a file.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <optional>
 
 #include "cli/commands.h"
@@ -14,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/std_streams.h"
 #include "report/customer.h"
+#include "report/printer_output.h"
 #include "report/report.h"
 
 namespace kb::cli {
@@ -53,7 +55,20 @@ int ToPrinter(const std::string& bytes) {
   const std::string& destination = platform::Settings().printer;
   platform::PrintJob job;
   int err = platform::OpenPrinter(destination, job);
+  if (err == ENOENT && destination == platform::kSpoolPrinter) {
+    Say(kNoSpooler);
+    return kFileError;
+  }
   if (err == 0) err = platform::ClosePrinter(job, platform::WritePrinter(job, bytes));
+  if (err == EINTR) {
+    Say("printer " + destination + ": interrupted");
+    return kFailed;
+  }
+  if (err == ETIMEDOUT) {
+    Say("printer " + destination + ": the job did not get through in " +
+        std::to_string(platform::PrintWaitLimitMs() / 1000) + " s");
+    return kFileError;
+  }
   if (err != 0) {
     Say("printer " + destination + ": " + platform::ErrorText(err));
     return kFileError;

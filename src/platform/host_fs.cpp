@@ -226,11 +226,16 @@ bool ReadFileBlocks(const std::string& path,
 }
 
 int AppendToFile(const std::string& path, std::string_view bytes, std::string_view first_line) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno;
+  // Not blocking: a FIFO without a reader is refused at once, not waited on.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return errno == ENXIO ? kNotRegularFile : errno;
   struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNotRegularFile;
+  }
   std::string all;
-  if (::fstat(fd, &st) == 0 && st.st_size == 0) all = first_line;
+  if (st.st_size == 0) all = first_line;
   all += bytes;
   int rc = WriteAll(fd, all);
   if (::close(fd) != 0 && rc == 0) rc = errno;

@@ -50,7 +50,8 @@ bool ReadFileBlocks(const std::string& path,
                     const std::function<bool(std::string_view)>& sink, int* error = nullptr);
 
 // Appends bytes to the file, created when missing; first_line goes in
-// before them when the file is empty. Returns 0 or the errno value.
+// before them when the file is empty. Returns 0 or the errno value
+// (kNotRegularFile for a device or a FIFO, never waited on).
 int AppendToFile(const std::string& path, std::string_view bytes,
                  std::string_view first_line = {});
 

@@ -25,7 +25,7 @@ LineRead ReadInputLine(std::string& line) {
     std::array<pollfd, 2> p{{{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}}};
     int r = poll(p.data(), WakeFd() >= 0 ? 2 : 1, -1);
     if (r < 0 && errno != EINTR) return LineRead::End;
-    if (p[1].revents & POLLIN) TakeResize();  // the news is read; the loop looks at the signal
+    if (p[1].revents & POLLIN) ClearWake();  // the loop looks at the signal
     if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char c = 0;
     ssize_t n = read(STDIN_FILENO, &c, 1);
