@@ -5,6 +5,7 @@
 
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/visible_text.h"
 
 namespace kb {
 namespace {
@@ -21,7 +22,7 @@ bool Accepted(int value, std::initializer_list<int> allowed) {
 }
 
 std::string OpenErrorText(const std::string& device, const std::string& reason) {
-  std::string text = " " + device + ": " + reason + " ";
+  std::string text = " " + platform::VisibleText(device) + ": " + reason + " ";
   if (text.size() > kMessageRoom) text = " ..." + text.substr(text.size() - (kMessageRoom - 4));
   return text;
 }

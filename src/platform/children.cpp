@@ -6,7 +6,6 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,18 +16,13 @@
 #include <cstring>
 
 #include "platform/signals.h"
+#include "platform/wait_clock.h"
 
 namespace kb::platform {
 namespace {
 
 constexpr int kGraceMs = 50;      // for a child told to end, before it is killed
 constexpr int kLookAgainMs = 10;
-
-std::int64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 

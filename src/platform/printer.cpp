@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "platform/children.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
+#include "platform/wait_clock.h"
 
 extern char** environ;
 
@@ -22,12 +22,6 @@ namespace kb::platform {
 namespace {
 
 constexpr int kGraceMs = 50;  // for lp told to end, before it is killed
-
-std::int64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // A file is emptied; a device, FIFO or terminal is written as it stands.
 // O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of waiting,

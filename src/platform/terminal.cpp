@@ -12,7 +12,6 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "platform/keycodes.h"
 #include "platform/signals.h"
 #include "platform/terminfo.h"
+#include "platform/wait_clock.h"
 
 #define NCURSES_NOMACROS 1
 #ifndef NCURSES_WIDECHAR
@@ -42,12 +42,6 @@ constexpr int kGoneStatus = 128 + SIGHUP;
 constexpr int kEscDelayMs = 25;
 constexpr int kInterruptStatus = 128 + SIGINT;
 constexpr int kCtrlC = 0x2E03;
-
-std::int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // A string capability of the current terminal, or nullptr.
 const char* Capability(const char* name) {
