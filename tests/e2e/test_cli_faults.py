@@ -275,6 +275,22 @@ def test_text_from_files_and_names_reaches_the_terminal_visible(build):
             assert snapshot(d) == before, what
 
 
+def test_a_file_name_with_controls_on_the_screen(build):
+    """The editor shows a name from the host with the screen's stand-in for
+    each control character: the name neither clears the screen nor retitles
+    the window."""
+    with tempfile.TemporaryDirectory() as d:
+        name = "a" + ESCAPES + ".rpd"
+        write(d, name, SET)
+        with Session(build, ["--sound", "none", name], cwd=d) as s:
+            s.wait_text(" Press any key to continue... ")
+            s.send("Space")
+            s.wait_text("F7 Up Load", row=25)
+            s.wait_text("[ C:\\a\u25a0[2J\u25a0]0;owned\u25a0\u25a031m.rpd ]", row=2)
+            s.wait_text("150.0250MHz", row=6)
+            assert "owned" not in s.info("#{pane_title}")
+
+
 def test_a_side_by_side_port_whose_process_died_says_how_in_its_log(build):
     with tempfile.TemporaryDirectory() as d:
         write(d, "set.rpd", SET)
