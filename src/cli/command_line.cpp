@@ -142,7 +142,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return out;
   }
   if (p.version) {
-    out.status = WriteStandardOutput("kb300prog " + std::string(KB_VERSION) + "\n") ? kDone : kFailed;
+    std::string version = "kb300prog " + std::string(KB_VERSION) + "\n";
+    out.status = WriteStandardOutput(version) ? kDone : kFailed;
     return out;
   }
   if (chosen < 0 && p.file && LooksLikeACommand(*p.file)) {

@@ -34,8 +34,9 @@ void AddExportOptions(CLI::App& sub) {
 
 std::string CheckExport(const platform::HostOptions&) {
   if (options.output && options.output->empty()) return "-o needs a file";
-  if (options.output && *options.output != "-") {
-    if (std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file}); !err.empty()) return err;
+  if (options.output) {
+    std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file});
+    if (!err.empty()) return err;
   }
   if (!options.format.empty() && !exchange::FormatNamed(options.format))
     return "--format is csv or json, not '" + options.format + "'";

@@ -46,13 +46,12 @@ void AddImportOptions(CLI::App& sub) {
 
 std::string CheckImport(const platform::HostOptions&) {
   if (options.output.empty()) return "import needs -o OUT.RPD";
-  if (options.output == "-") {
-    if (platform::StdoutIsTerminal()) return "-o -: standard output is a terminal; a programming file goes to a file or a pipe";
-  } else {
-    std::vector<std::string> inputs{options.file};
-    if (options.base) inputs.push_back(*options.base);
-    if (std::string err = OutputOverInput("-o " + options.output, options.output, inputs); !err.empty()) return err;
-  }
+  if (options.output == "-" && platform::StdoutIsTerminal())
+    return "-o -: standard output is a terminal; a programming file goes to a file or a pipe";
+  std::vector<std::string> inputs{options.file};
+  if (options.base) inputs.push_back(*options.base);
+  std::string err = OutputOverInput("-o " + options.output, options.output, inputs);
+  if (!err.empty()) return err;
   const std::string& band = options.band;
   if (!band.empty() && !exchange::SameLetters(band, "VHF") && !exchange::SameLetters(band, "UHF"))
     return "--band is VHF or UHF, not '" + options.band + "'";

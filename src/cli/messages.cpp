@@ -26,7 +26,8 @@ bool WriteStandardOutput(std::string_view bytes) {
   errno = 0;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
   written = std::fflush(stdout) == 0 && written;
-  if (!written) Say("standard output: " + (errno != 0 ? platform::ErrorText(errno) : "cannot be written"));
+  if (!written)
+    Say("standard output: " + (errno != 0 ? platform::ErrorText(errno) : "cannot be written"));
   return written;
 }
 

@@ -7,6 +7,7 @@ namespace kb::cli {
 
 std::string OutputOverInput(const std::string& output, const std::string& path,
                             const std::vector<std::string>& inputs) {
+  if (path == "-") return "";  // standard output
   for (const std::string& input : inputs) {
     if (platform::SameFile(path, input))
       return output + " is the same file as " + input + ", which is read";
@@ -21,8 +22,8 @@ std::string LinkFilesOverInputs(const LinkOptions& options, bool writes_file) {
   }
   if (writes_file) return OutputOverInput(options.file, options.file, memories);
   for (const std::string& memory : memories) {
-    if (std::string err = OutputOverInput("the memory file " + memory, memory, {options.file}); !err.empty())
-      return err;
+    std::string err = OutputOverInput("the memory file " + memory, memory, {options.file});
+    if (!err.empty()) return err;
   }
   if (options.log.empty()) return "";
   memories.push_back(options.file);

@@ -9,8 +9,9 @@
 
 namespace kb::cli {
 
-// "" or what is wrong when the output (said as "-o FILE") is the same file
-// as one of the inputs, through links too: nothing is written then.
+// "" or what is wrong when the output at path (said as "-o FILE") is the
+// same file as one of the inputs, through links too: nothing is written
+// then. "-" is standard output, no file.
 std::string OutputOverInput(const std::string& output, const std::string& path,
                             const std::vector<std::string>& inputs);
 

@@ -97,8 +97,9 @@ std::string CheckReport(const platform::HostOptions& given) {
   if (options.output && (options.host.printer || given.printer))
     return "-o and --printer: choose one";
   if (options.output && options.output->empty()) return "-o needs a file";
-  if (options.output && *options.output != "-") {
-    if (std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file}); !err.empty()) return err;
+  if (options.output) {
+    std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file});
+    if (!err.empty()) return err;
   }
   if (std::string err = CheckName("--customer", options.customer); !err.empty()) return err;
   return CheckName("--printed-by", options.printed_by);

@@ -26,7 +26,9 @@ void NoteUnknownColumns(const CsvRecord& header, ImportResult& result) {
     auto known = std::find_if(std::begin(kChannelColumns), std::end(kChannelColumns),
                               [&](std::string_view column) { return SameWord(name, column); });
     if (known == std::end(kChannelColumns))
-      result.notes.push_back({header.line, "header", "column " + platform::VisibleValue(Trimmed(name)) + " is not one of the channel columns; its values are ignored"});
+      result.notes.push_back({header.line, "header",
+                              "column " + platform::VisibleValue(Trimmed(name)) +
+                                  " is not one of the channel columns; its values are ignored"});
   }
 }
 

@@ -131,7 +131,8 @@ std::optional<ChildEnd> WaitChildEnd(int pid, int timeout_ms, bool interruptible
       break;
     }
     if (interruptible && PendingTermination() != 0) break;
-    int wait = deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - MonotonicMs()));
+    int wait = deadline < 0 ? -1
+                            : static_cast<int>(std::max<std::int64_t>(0, deadline - MonotonicMs()));
     if (wait == 0) break;
     if (pidfd < 0) wait = wait < 0 ? kLookAgainMs : std::min(wait, kLookAgainMs);
     std::array<pollfd, 2> p{{{pidfd, POLLIN, 0}, {interruptible ? WakeFd() : -1, POLLIN, 0}}};
