@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -138,14 +137,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return out;
   }
   if (p.help || (chosen >= 0 && *p.sub_help[static_cast<std::size_t>(chosen)])) {
-    std::fputs((chosen >= 0 ? p.subs[static_cast<std::size_t>(chosen)] : &p.app)->help().c_str(),
-               stdout);
-    out.status = kDone;
+    const CLI::App* shown = chosen >= 0 ? p.subs[static_cast<std::size_t>(chosen)] : &p.app;
+    out.status = WriteStandardOutput(shown->help()) ? kDone : kFailed;
     return out;
   }
   if (p.version) {
-    std::printf("kb300prog %s\n", KB_VERSION);
-    out.status = kDone;
+    std::string version = "kb300prog " + std::string(KB_VERSION) + "\n";
+    out.status = WriteStandardOutput(version) ? kDone : kFailed;
     return out;
   }
   if (chosen < 0 && p.file && LooksLikeACommand(*p.file)) {

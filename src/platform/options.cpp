@@ -107,6 +107,7 @@ void AddHostOptions(CLI::App& app, HostOptions& given) {
                  "\"A=/mnt/floppy;D=/home/me\"; default C: start directory, D: home, E: /)")
       ->type_name("X=DIR")
       ->check(DriveSpec())
+      ->allow_extra_args(false)  // one value each, so that FILE.RPD after it stays FILE.RPD
       ->group(group);
   app.add_flag("--fast-link", given.fast_link,
                "take each radio answer as soon as it is complete instead of at 10 ms steps "

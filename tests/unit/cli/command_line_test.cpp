@@ -97,6 +97,11 @@ TEST_F(CommandLine, DriveForms) {
             -1);
   EXPECT_EQ(Settings().drives, (std::map<char, std::string>{
                                    {'A', "/mnt/other"}, {'B', "/mnt/b"}, {'C', "/x=y"}}));
+  // One value each: what follows is the next argument.
+  ParsedCommandLine p = Parse({"--drive", "C=/tmp", "A1.RPD", "--drive", "D=/d"});
+  ASSERT_EQ(p.status, -1) << err;
+  EXPECT_EQ(p.file, "A1.RPD");
+  EXPECT_EQ(Settings().drives.size(), 2u);
   setenv("KB300_DRIVES", ";E=/e;;", 1);
   ASSERT_EQ(Status({}), -1);
   EXPECT_EQ(Settings().drives, (std::map<char, std::string>{{'E', "/e"}}));

@@ -8,7 +8,9 @@
 
 #include "cli/command_line.h"
 #include "platform/options.h"
+#include "platform/printer.h"
 #include "support/drive_tree.h"
+#include "support/fake_lp.h"
 
 namespace kb::cli {
 namespace {
@@ -124,6 +126,19 @@ TEST_F(ExchangeCommandLine, ExitStatusesAndWhatIsWritten) {
   for (const auto& e : std::filesystem::directory_iterator(tree.root())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"bad.csv", "changed.csv", "plan.csv", "set.json", "set.rpd"}));
+}
+
+// report goes through the same files; the printer's time limit is its own.
+TEST_F(ExchangeCommandLine, AReportThatDoesNotGetThroughInTimeIsAFileError) {
+  tree.File("plan.csv", kPlan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("set.rpd")}), 0) << err;
+  test::FakeLp lp("cat > /dev/null; sleep 600 & echo $! > \"$OUT/started\"; wait");
+  platform::PrintWaitLimitMs() = 1000;
+  int status = Run({"report", At("set.rpd")});
+  platform::PrintWaitLimitMs() = platform::kPrintWaitLimitMs;
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err, "kb300prog: printer lp: the job did not get through in 1 s\n");
+  EXPECT_TRUE(test::ProcessGone(std::stoi(test::ReadBytes(lp.Dir() / "started"))));
 }
 
 }  // namespace
