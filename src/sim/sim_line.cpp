@@ -9,10 +9,9 @@
 namespace kb::sim {
 namespace {
 
-constexpr std::string_view kSim = "sim";
-
 std::string MemoryFile(std::string_view device) {
-  return device.size() > kSim.size() ? std::string(device.substr(kSim.size() + 1)) : "";
+  constexpr std::size_t name = kSimulatorName.size();
+  return device.size() > name ? std::string(device.substr(name + 1)) : "";
 }
 
 class LineWithSimulator final : public platform::SerialPort {
@@ -99,8 +98,9 @@ class LineWithSimulator final : public platform::SerialPort {
 }  // namespace
 
 bool IsSimulatorName(std::string_view device) {
-  return device == kSim || (device.starts_with(kSim) && device.size() > kSim.size() + 1 &&
-                            device[kSim.size()] == ':');
+  constexpr std::size_t name = kSimulatorName.size();
+  return device == kSimulatorName || (device.starts_with(kSimulatorName) &&
+                                      device.size() > name + 1 && device[name] == ':');
 }
 
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock) {

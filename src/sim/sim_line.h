@@ -12,6 +12,9 @@
 
 namespace kb::sim {
 
+// The device name of the simulated radio, alone or followed by ":FILE".
+inline constexpr std::string_view kSimulatorName = "sim";
+
 // True for "sim" and "sim:FILE".
 bool IsSimulatorName(std::string_view device);
 

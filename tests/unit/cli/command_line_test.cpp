@@ -242,7 +242,7 @@ TEST_F(CommandLine, EachSubcommandHasItsOwnHelp) {
   for (const auto& [name, texts] : helps) {
     EXPECT_EQ(Status({name, "--help"}), 0) << name;
     for (const auto& t : texts) EXPECT_NE(out.find(t), std::string::npos) << name << ": " << t << "\n" << out;
-    EXPECT_EQ(out.find("--com2 PATH"), std::string::npos) << "general options stay in the main help";
+    EXPECT_EQ(out.find("--com2 DEV"), std::string::npos) << "general options stay in the main help";
   }
 }
 
