@@ -65,7 +65,7 @@ constexpr std::string_view kWalker = R"bash(# Adds the completions of $cur for a
         if [[ -n $option ]]; then
             option=''
         elif [[ -n $rest || $word != -* ]]; then
-            if [[ -z $command && $count -eq 0 ]] && @FN@_is_command "$word"; then
+            if [[ -z $command && -z $rest && $count -eq 0 ]] && @FN@_is_command "$word"; then
                 command=$word
             else
                 ((count++))
@@ -89,7 +89,7 @@ constexpr std::string_view kWalker = R"bash(# Adds the completions of $cur for a
         COMPREPLY=($(compgen -W "$REPLY" -- "$cur"))
         return
     fi
-    if [[ -z $command && $count -eq 0 ]]; then
+    if [[ -z $command && -z $rest && $count -eq 0 ]]; then
         @FN@_commands
         COMPREPLY=($(compgen -W "$REPLY" -- "$cur"))
     fi

@@ -173,6 +173,9 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwo) {
       {{"report", "x.rpd", "--customer", std::string(21, 'c')}, "at most 20 characters"},
       {{"report", "x.rpd", "--printed-by", "tab\there"}, "control character"},
       {{"report", "x.rpd", "--port", "sim"}, "--port"},
+      {{"completion"}, "SHELL is missing"},
+      {{"completion", "zsh"}, "zsh"},
+      {{"completion", "bash", "-o", ""}, "-o needs a file"},
   };
   for (const auto& [args, named] : bad) {
     Settings() = HostSettings{};
