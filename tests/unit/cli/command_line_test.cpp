@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/options.h"
+#include "support/command_args.h"
 
 namespace kb::cli {
 namespace {
@@ -29,15 +30,13 @@ class CommandLine : public ::testing::Test {
   }
   // Parses the arguments; the standard streams are captured.
   ParsedCommandLine Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "kb300prog");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(args.size()), argv.data());
-    out = ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
+    ParsedCommandLine parsed;
+    test::Called called = test::CallWithArgs(std::move(args), [&](int argc, char** argv) {
+      parsed = ParseCommandLine(argc, argv);
+      return parsed.status;
+    });
+    out = called.out;
+    err = called.err;
     return parsed;
   }
   int Status(std::vector<std::string> args) { return Parse(std::move(args)).status; }

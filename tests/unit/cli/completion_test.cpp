@@ -12,6 +12,7 @@
 #include "cli/parser.h"
 #include "cli/subcommand.h"
 #include "platform/options.h"
+#include "support/command_args.h"
 
 namespace kb::cli {
 namespace {
@@ -120,19 +121,14 @@ class ProgramCompletion : public ::testing::Test {
     BuildParser(parser);
     tree = CompletionTree(parser.app);
   }
-  // The status of a command line, its output dropped.
+  // The status of a command line as parsed.
   int Status(std::vector<std::string> args) {
-    args.insert(args.begin(), "kb300prog");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    int status = ParseCommandLine(static_cast<int>(args.size()), argv.data()).status;
-    ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
+    test::Called called = test::CallWithArgs(std::move(args), [](int argc, char** argv) {
+      return ParseCommandLine(argc, argv).status;
+    });
+    err = called.err;
     platform::Settings() = platform::HostSettings{};
-    return status;
+    return called.status;
   }
   Parser parser;
   std::vector<CommandCompletion> tree;
