@@ -19,6 +19,10 @@ if nm -C "$top/build/kb300prog" | grep -E "Headless|VirtualClock|RecordingSpeake
   exit 1
 fi
 
+# No folder of src/ includes one above it.
+echo "== layers"
+python3 "$top/tools/layers/include_graph.py"
+
 echo "== unit and screen tests"
 ctest --test-dir "$top/build" -L unit --output-on-failure -j"$jobs"
 

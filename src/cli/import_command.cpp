@@ -55,7 +55,7 @@ int RunImport() {
   job.in = options.file;
   job.out = options.output;
   job.base = options.base;
-  if (!options.band.empty()) job.band = exchange::SameLetters(options.band, "UHF") ? exchange::kUhf : exchange::kVhf;
+  if (!options.band.empty()) job.band = exchange::SameLetters(options.band, "UHF") ? kUhf : kVhf;
   job.skip_bad = options.skip_bad;
   return Finish(exchange::RunImport(job));
 }

@@ -1,9 +1,10 @@
 #include "cli/set_file.h"
 
 #include "cli/messages.h"
+#include "files/drives.h"
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
+#include "model/new_set.h"
 #include "platform/host_fs.h"
 #include "platform/std_streams.h"
 
@@ -13,7 +14,7 @@ namespace {
 // The editor's set after start-up, which a file or a radio then replaces.
 void StartFromDefaultSet() {
   data = ProgramData{};
-  MakeDefaultSet();
+  MakeDefaultSet(GetCurDirText());
 }
 
 // The decoded image as the editor holds it after Open or Up Load.

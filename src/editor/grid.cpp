@@ -4,15 +4,14 @@
 
 #include "editor/grid_parts.h"
 #include "editor/tone_picker.h"
-#include "link/transfer.h"
 #include "model/freq_rules.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
-#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 #include "ui/window.h"
 
 namespace kb {
@@ -83,15 +82,6 @@ void TypeDigit(char digit) {
   PutCursorAt(p);
 }
 
-void InvalidFrequency() {
-  WarningSound();
-  ytOutReference(ui.white, ui.red, kInvalidFreqMsg);
-  ytSetCurShape(ui.OFF);
-  platform::ReadKey();
-  ShowComment();
-  ytSetCurShape(ui.HCURSOR);
-}
-
 // Enter on a frequency cell: the typed text goes into the record only when
 // it is empty or valid and on the channel raster.
 void ConfirmFrequency() {
@@ -101,8 +91,8 @@ void ConfirmFrequency() {
     InvalidFrequency();
     return;
   }
-  if (CheckReferFreq(buf) != 0) return;
-  StoreConfirmedFreq(data.ChBuf[data.WorkCh], data.InFlag == 1, buf, r);
+  if (CheckReferFreq(buf, InvalidFrequency) != 0) return;
+  StoreConfirmedFreq(data.ChBuf[data.WorkCh], data.InFlag == kRxFreqColumn, buf, r);
   ColumnChange(+1);
 }
 
@@ -135,20 +125,20 @@ void NextChannelStart() {
   }
   ytSetCurXy(kRxFreqX, static_cast<uchar>(data.JobY));
   ytSetCurShape(ui.HCURSOR);
-  data.InFlag = 1;
+  data.InFlag = kRxFreqColumn;
   MarkRow();
 }
 
 void EnterKey() {
   switch (data.InFlag) {
-    case 1:
-    case 3:
+    case kRxFreqColumn:
+    case kTxFreqColumn:
       ConfirmFrequency();
       break;
-    case 2:
+    case kRxToneColumn:
       if (ConfirmTone(true)) ColumnChange(+1);
       break;
-    case 4:
+    case kTxToneColumn:
       if (!ConfirmTone(false)) break;
       if (data.WorkCh < data.MaxChNo - 1) {
         NextChannelStart();
@@ -190,6 +180,15 @@ void FieldKey(int key) {
 
 }  // namespace
 
+void InvalidFrequency() {
+  WarningSound();
+  ytOutReference(ui.white, ui.red, grid::kInvalidFreqMsg);
+  ytSetCurShape(ui.OFF);
+  platform::ReadKey();
+  ShowComment();
+  ytSetCurShape(ui.HCURSOR);
+}
+
 void InputData(int key) {
   switch (key) {
     case key::Tab:
@@ -226,12 +225,6 @@ void InputData(int key) {
       break;
     case key::CtrlPgDn:
       LastChannel();
-      break;
-    case key::F7:
-      UpLoad();
-      break;
-    case key::F8:
-      DownLoad();
       break;
     default:
       if (InFreqField()) FieldKey(key);

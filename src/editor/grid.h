@@ -4,10 +4,18 @@
 namespace kb {
 
 void InputData(int key);
+// The grid's refusal of a frequency it will not store: the warning tone, the
+// message on the status line until a key, then the status line back.
+void InvalidFrequency();
 void ShowChNo(unsigned char y, unsigned char sch, unsigned char ech);
 void MarkJobCh();
 void RecvJobCh();
 void MarkJobRng();
 void RecvJobRng();
+
+// How every command ends: the grid's status line, the cursor on the current
+// cell (HCURSOR in a frequency field, OFF in a tone field), the keyboard to
+// the grid.
+void EndCommand();
 
 }  // namespace kb

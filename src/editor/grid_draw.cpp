@@ -67,16 +67,16 @@ void SetHeadingAttr(uchar fore) {
 void LoadBuffer() {
   data_buffer& ch = data.ChBuf[data.WorkCh];
   std::string& buf = EditBuffer();
-  buf = FieldText(data.InFlag == 1 ? ch.RxFStr : ch.TxFStr);
-  if (data.InFlag == 3 && ChkFreq(buf) != 2) buf = FieldText(ch.RxFStr);
+  buf = FieldText(data.InFlag == kRxFreqColumn ? ch.RxFStr : ch.TxFStr);
+  if (data.InFlag == kTxFreqColumn && ChkFreq(buf) != 2) buf = FieldText(ch.RxFStr);
   data.InFLen = ChkFreq(buf) == 2 ? kLastOffset : 0;
 }
 
 }  // namespace
 
-int FieldStart() { return data.InFlag == 3 ? kTxFreqX : kRxFreqX; }
+int FieldStart() { return data.InFlag == kTxFreqColumn ? kTxFreqX : kRxFreqX; }
 
-std::string& EditBuffer() { return data.InFlag == 3 ? data.TxFBuf : data.RxFBuf; }
+std::string& EditBuffer() { return data.InFlag == kTxFreqColumn ? data.TxFBuf : data.RxFBuf; }
 
 int PageRow() { return (data.JobY - kFirstRow) / 2; }
 

@@ -6,7 +6,6 @@
 #include "model/freq_rules.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
-#include "shell/menu_bar.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -23,8 +22,6 @@ int ListedChannels() {
   return n;
 }
 
-int SummaryRight() { return MMx[menu.MMcnt] + MMl[menu.MMcnt] + 1; }
-
 void ShowHeadings(int x1) {
   constexpr struct {
     int dx;
@@ -34,9 +31,12 @@ void ShowHeadings(int x1) {
   for (const auto& h : kHeadings) ytOutString(x1 + h.dx, 3, ui.black, ui.gray, h.text);
 }
 
-void ScrollLines(bool up) {
-  auto x1 = static_cast<uchar>(SummaryLeft() + 2);
-  auto x2 = static_cast<uchar>(MMx[menu.MMcnt] + MMl[menu.MMcnt] - 1);
+// The window's left column, below the sUm menu's title.
+int SummaryLeft(const MenuTitle& title) { return title.x - 59; }
+
+void ScrollLines(const MenuTitle& title, bool up) {
+  auto x1 = static_cast<uchar>(SummaryLeft(title) + 2);
+  auto x2 = static_cast<uchar>(title.x + title.length - 1);
   if (up) {
     ytScrollUp(x1, kSummaryFirstRow, x2, kSummaryLastRow, 1, ui.gray);
   } else {
@@ -45,8 +45,6 @@ void ScrollLines(bool up) {
 }
 
 }  // namespace
-
-int SummaryLeft() { return MMx[menu.MMcnt] - 59; }
 
 void ShowSum1(int x, int y, int ch) {
   const data_buffer& c = data.ChBuf[ch];
@@ -61,13 +59,13 @@ void ShowSum1(int x, int y, int ch) {
   ytOutString(x + 59, y, ui.black, ui.gray, c.TxInhibit == 0 ? " ON  " : " OFF ");
 }
 
-void ShowSummary(int key) {
+void ShowSummary(int key, const MenuTitle& title) {
   const int n = ListedChannels();
-  const int x1 = SummaryLeft();
+  const int x1 = SummaryLeft(title);
   switch (key) {
     case 0: {
       int bottom = n <= kVisibleLines ? n + 4 : kSummaryLastRow + 1;
-      ytOpenPopWindowXy(x1, 2, SummaryRight(), bottom, ui.black, ui.gray);
+      ytOpenPopWindowXy(x1, 2, title.x + title.length + 1, bottom, ui.black, ui.gray);
       ShowHeadings(x1);
       for (int k = 0; k < n && k < kVisibleLines; ++k) ShowSum1(x1, kSummaryFirstRow + k, k);
       break;
@@ -75,20 +73,20 @@ void ShowSummary(int key) {
     case key::Up:
       if (data.SChEnd == 0) break;
       --data.SChEnd;
-      if (menu.UCur > kSummaryFirstRow) {
-        --menu.UCur;
+      if (data.UCur > kSummaryFirstRow) {
+        --data.UCur;
       } else {
-        ScrollLines(false);
+        ScrollLines(title, false);
         ShowSum1(x1, kSummaryFirstRow, data.SChEnd);
       }
       break;
     case key::Down:
       if (data.SChEnd + 1 >= n) break;
       ++data.SChEnd;
-      if (menu.UCur < kSummaryLastRow) {
-        ++menu.UCur;
+      if (data.UCur < kSummaryLastRow) {
+        ++data.UCur;
       } else {
-        ScrollLines(true);
+        ScrollLines(title, true);
         ShowSum1(x1, kSummaryLastRow, data.SChEnd);
       }
       break;

@@ -9,17 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "ui/screen_text.h"
+
 namespace kb {
-
-// Shown for a character the code page lacks, or a byte that is not UTF-8: a
-// small square, which no DOS name holds.
-constexpr char kStandIn = '\xFE';
-
-// Host text as screen bytes, every character the code page lacks as the
-// stand-in.
-std::string ScreenName(std::string_view host);
-// Screen bytes as host text.
-std::string HostText(std::string_view screen);
 
 // Upper case as DOS has it: the ASCII letters and every letter of the code
 // page whose capital the code page holds (é to É, ñ to Ñ); other characters

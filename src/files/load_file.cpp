@@ -8,7 +8,6 @@
 #include "files/rpd_file.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
-#include "shell/status_line.h"
 #include "ui/line_editor.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -285,7 +284,6 @@ void CancelFocus(OpenDialog& d) {
 }  // namespace
 
 void LoadFile() {
-  CloseMMenu();
   OpenDialog d;
   filedlg.menu_index = 1;
   DrawDialog();
@@ -306,7 +304,6 @@ void LoadFile() {
   filedlg.prbuf = {};
   filedlg.COUNT = 0;
   if (d.file) ReadProgramFile(*d.file);
-  EndCommand();
 }
 
 }  // namespace kb

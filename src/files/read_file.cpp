@@ -1,9 +1,9 @@
+#include "editor/band_window.h"
+#include "editor/edit_screen.h"
 #include "files/drives.h"
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
-#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -37,11 +37,9 @@ bool ReadProgramFile(std::string_view name) {
     return false;
   }
   TakeEntries(reader, data.eepdata);
-  ConEepPara();
-  CloseMMenu();
-  NewFile(data.MaxChNo);
+  ConEepPara(BandQuestion(GetCurDirText()));
+  NewFile(data.MaxChNo, GetCurDirText());
   data.oldc = {20, 6};
-  OutReference();
   ytSetCurShape(ui.OFF);
   std::string dir = GetCurDirText();
   data.CurFName = dir + (dir.size() > 3 ? "\\" : "") + std::string(name);

@@ -1,14 +1,13 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/edit_screen.h"
 #include "files/dos_names.h"
 #include "files/drives.h"
 #include "files/file_dialogs.h"
 #include "files/rpd_file.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
-#include "shell/status_line.h"
 #include "ui/line_editor.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -82,7 +81,6 @@ Attempt SaveUnder(const std::string& edit, const std::string& shown, const std::
 
 void SaveAsFile() {
   static constexpr int kEndKeys[] = {key::Esc, key::Enter, 0};
-  CloseMMenu();
   ytOpenWindowXy(20, 6, 75, 13, ui.white, ui.gray, 2);
   ytOutString(41, 6, ui.white, ui.gray, " Save File As ");
   ytOutString(22, 7, ui.yellow, ui.gray, "Directory");
@@ -103,7 +101,6 @@ void SaveAsFile() {
     }
     if (SaveUnder(edit, shown, real) == Attempt::Saved) break;
   }
-  EndCommand();
 }
 
 }  // namespace kb

@@ -3,7 +3,6 @@
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/host_fs.h"
-#include "shell/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -17,11 +16,9 @@ bool WriteProgramFile(const std::string& dos_name) {
 }
 
 void SaveFile() {
-  CloseMMenu();
   ytOutReference(ui.black, ui.gray, " Saving...");
   ConParaEep();
   if (!WriteProgramFile(data.CurFName)) MessageWindow(" Unable to save the current file. ");
-  EndCommand();
 }
 
 }  // namespace kb

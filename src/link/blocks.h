@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "link/protocol.h"
+#include "protocol/protocol.h"
 #include "model/program_data.h"
 
 namespace kb {

@@ -12,7 +12,7 @@
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/platform.h"
-#include "shell/status_line.h"
+#include "ui/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -64,12 +64,10 @@ bool WriteOneRadio() {
 }  // namespace
 
 void DownLoad() {
-  CloseMMenu();
   ShowComment();
   ytSetCurShape(ui.OFF);
   while (Message_Box(kDownLoadText) == 'y' && WriteOneRadio()) {
   }
-  EndCommand();
 }
 
 }  // namespace kb

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "link/protocol.h"
+#include "protocol/protocol.h"
 
 namespace kb {
 

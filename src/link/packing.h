@@ -5,7 +5,7 @@
 // one routine serves each direction for every block.
 #pragma once
 
-#include "link/protocol.h"
+#include "protocol/protocol.h"
 #include "model/program_data.h"
 
 namespace kb {

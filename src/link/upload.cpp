@@ -4,16 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "editor/band_window.h"
+#include "editor/edit_screen.h"
+#include "files/drives.h"
 #include "link/blocks.h"
 #include "link/message_box.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/platform.h"
-#include "shell/status_line.h"
+#include "ui/status_line.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -70,9 +72,8 @@ void RunUpLoad() {
     return;
   }
   StoreMemory(data.eepdata, memory);
-  ConEepPara();
-  CloseMMenu();
-  NewFile(data.MaxChNo);
+  ConEepPara(BandQuestion(GetCurDirText()));
+  NewFile(data.MaxChNo, GetCurDirText());
   data.oldc = CursorPos{20, 6};
   Close_modem();
 }
@@ -80,11 +81,9 @@ void RunUpLoad() {
 }  // namespace
 
 void UpLoad() {
-  CloseMMenu();
   ShowComment();
   ytSetCurShape(ui.OFF);
   if (Message_Box(kUpLoadText) == 'y') RunUpLoad();
-  EndCommand();
 }
 
 }  // namespace kb

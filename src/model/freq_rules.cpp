@@ -4,11 +4,6 @@
 #include <cstdint>
 
 #include "model/program_data.h"
-#include "platform/platform.h"
-#include "shell/status_line.h"
-#include "ui/message.h"
-#include "ui/screen.h"
-#include "ui/window.h"
 
 namespace kb {
 namespace {
@@ -37,7 +32,7 @@ std::int32_t PlacesValue(std::string_view s) {
 
 }  // namespace
 
-int ChkFreq(std::string_view frqstr) {
+int ChkFreq(std::string_view frqstr, char model) {
   std::string_view s = Terminated(frqstr);
   if (s.size() < 8) return 0;
   int blanks = 0;
@@ -51,7 +46,7 @@ int ChkFreq(std::string_view frqstr) {
   if (blanks == static_cast<int>(kDigitPlaces.size())) return 1;
   if (blanks > 0) return 0;
   std::int32_t value = PlacesValue(s);
-  bool uhf = data.MODEL == 2;
+  bool uhf = model == kUhf;
   std::int32_t low = uhf ? kUhfLow : kVhfLow;
   std::int32_t high = uhf ? kUhfHigh : kVhfHigh;
   return value >= low && value <= high ? 2 : 0;
@@ -62,14 +57,9 @@ bool OnChannelRaster(std::string_view buf) {
   return hz % 6250 == 0 || hz % 5000 == 0;
 }
 
-char CheckReferFreq(std::string_view buf) {
+char CheckReferFreq(std::string_view buf, void (*refuse)()) {
   if (OnChannelRaster(buf)) return 0;
-  WarningSound();
-  ytOutReference(ui.white, ui.red, " Invalid frequency entered. Press any key to continue... ");
-  ytSetCurShape(ui.OFF);
-  platform::ReadKey();
-  ShowComment();
-  ytSetCurShape(ui.HCURSOR);
+  refuse();
   return 1;
 }
 

@@ -70,6 +70,20 @@ constexpr Image BlankImage() {
   return image;
 }
 
+// MODEL: the band of a set.
+constexpr char kVhf = 1;  // KB300V, 148-175 MHz
+constexpr char kUhf = 2;  // KB300U, 450-470 MHz
+
+// JFlag: what has the keyboard.
+constexpr unsigned kGridHasKeys = 1;
+constexpr unsigned kMenuHasKeys = 2;
+
+// InFlag: the grid's current column.
+constexpr unsigned kRxFreqColumn = 1;
+constexpr unsigned kRxToneColumn = 2;
+constexpr unsigned kTxFreqColumn = 3;
+constexpr unsigned kTxToneColumn = 4;
+
 struct ProgramData {
   // The channel table.
   std::array<data_buffer, kChannelSlots> ChBuf{};
@@ -87,7 +101,7 @@ struct ProgramData {
   std::uint8_t EEpSize = 1;
 
   // Band and size.
-  char MODEL = 1;  // 1 VHF (KB300V), 2 UHF (KB300U)
+  char MODEL = kVhf;
   int MaxChNo = 99;
 
   // Texts of the set.
@@ -101,8 +115,8 @@ struct ProgramData {
   Image eepdata = BlankImage();
 
   // Editor state.
-  unsigned JFlag = 0;   // 1 grid has the keyboard, 2 a pull-down menu
-  unsigned InFlag = 1;  // 1 Rx freq, 2 Rx tone, 3 Tx freq, 4 Tx tone
+  unsigned JFlag = 0;
+  unsigned InFlag = kRxFreqColumn;
   int WorkCh = 0;
   int JobX = 20;
   int JobY = 6;
@@ -115,6 +129,7 @@ struct ProgramData {
   int rxtrvs = 0;
   int txtrvs = 0;
   std::uint8_t SChEnd = 0;
+  int UCur = 4;  // the summary's bar row, 4 to 13
 };
 
 inline ProgramData data;
@@ -125,6 +140,6 @@ inline std::string TwoDigits(int n) {
 }
 
 // The grid's current field holds a frequency (receive or transmit), not a tone.
-inline bool InFreqField() { return data.InFlag == 1 || data.InFlag == 3; }
+inline bool InFreqField() { return data.InFlag == kRxFreqColumn || data.InFlag == kTxFreqColumn; }
 
 }  // namespace kb

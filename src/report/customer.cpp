@@ -3,7 +3,6 @@
 #include <array>
 
 #include "platform/keycodes.h"
-#include "shell/status_line.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -19,7 +18,6 @@ constexpr std::array<int, 5> kEndKeys{key::Esc, key::Enter, key::Up, key::Down, 
 }  // namespace
 
 void CusToMer() {
-  CloseMMenu();
   ytOpenWindowXy(20, 6, 63, 12, ui.black, ui.gray, 2);
   ytOutString(34, 6, ui.yellow, ui.gray, " Customer Info");
   ytOutString(25, 8, ui.black, ui.gray, "Customer  :                   ");

@@ -8,7 +8,6 @@
 #include "model/program_data.h"
 #include "report/customer.h"
 #include "report/printer_output.h"
-#include "shell/status_line.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -195,7 +194,6 @@ void PrintAll() {
       SendPrintJob(job, ReportBytes(customer, printed_by, platform::Today()));
     }
   }
-  EndCommand();
 }
 
 }  // namespace kb

@@ -1,7 +1,6 @@
 #include "shell/exit_job.h"
 
 #include "platform/platform.h"
-#include "shell/menu_bar.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -10,7 +9,6 @@ namespace kb {
 
 void ExitJob() {
   ytSetCurShape(ui.OFF);
-  CloseMMenu();
   ytOpenWindowXy(5, 8, 75, 13, ui.black, ui.gray, 2);
   ytOutString(32, 8, ui.yellow, ui.gray, " WARNING MESSAGE ");
   ytOutString(20, 10, ui.red, ui.gray, "HAVE YOU SAVED CURRENT PROGRAMMING DATA ?  ");
@@ -23,7 +21,6 @@ void ExitJob() {
     platform::ExitProgram(0);
   }
   ytCloseWindow();
-  EndCommand();
 }
 
 }  // namespace kb

@@ -105,12 +105,12 @@ void WriteHint(std::string_view hint, int col) {
 
 int& CurrentRow(int n) {
   switch (n) {
-    case 0: return menu.FCur;
-    case 1: return menu.SCur;
-    case 2: return menu.PCur;
-    case 3: return menu.CCur;
-    case 4: return menu.OCur;
-    default: return menu.UCur;
+    case kFileMenu: return menu.FCur;
+    case kSystemMenu: return menu.SCur;
+    case kProgramMenu: return menu.PCur;
+    case kChannelMenu: return menu.CCur;
+    case kOptionMenu: return menu.OCur;
+    default: return data.UCur;
   }
 }
 
@@ -139,7 +139,7 @@ void ShowMainMenu() {
   } else {
     ytClearScreenXy(1, 1, 80, 1, ui.black, ui.gray, ' ');
     for (int n = 0; n < 6; ++n) {
-      int span = (n == 1 || n == 5) ? 6 : 5;
+      int span = (n == kSystemMenu || n == kSummaryMenu) ? 6 : 5;
       ytOutString(MMx[n], 1, ui.black, ui.gray, kTitles[n]);
       ytSetAttrib(MMx[n], MMx[n] + span - 1, 1, ui.red, ui.gray);
     }
@@ -158,27 +158,17 @@ void RestoreTitle(int n) {
   }
   ytSetAttrib(x, x + MMl[n] - 1, 1, ui.black, ui.gray);
   ytSetAttrib(x, x + 4, 1, ui.red, ui.gray);
-  if (n == 1 || n == 5) {
+  if (n == kSystemMenu || n == kSummaryMenu) {
     ytSetAttrib(x + 4, x + 4, 1, ui.black, ui.gray);
     ytSetAttrib(x + 5, x + 5, 1, ui.red, ui.gray);
   }
-}
-
-void ShowComment() {
-  ytClearScreenXy(1, 25, 80, 25, ui.black, ui.gray, ' ');
-  ytOutString(2, 25, ui.black, ui.gray, "  Prompt");
-  ytOutChar(12, 25, ui.black, ui.gray, static_cast<char>(0xB3));
-  ytOutString(14, 25, ui.black, ui.gray, "F7 Up Load");
-  ytSetAttrib(14, 15, 25, ui.red, ui.gray);
-  ytOutString(26, 25, ui.black, ui.gray, "F8 Down Load");
-  ytSetAttrib(26, 27, 25, ui.red, ui.gray);
 }
 
 void OutReference() {
   int n = menu.MMcnt;
   int row = CurrentRow(n);
   std::string_view text;
-  if (n == 5) {
+  if (n == kSummaryMenu) {
     text = " Channel Summary";
   } else {
     for (const Help& h : kHelp) {
@@ -186,7 +176,7 @@ void OutReference() {
     }
   }
   ytOutReference(ui.black, ui.gray, text);
-  if (n == 3) {
+  if (n == kChannelMenu) {
     WriteHint(kChannelHint, 52);
     return;
   }
@@ -202,9 +192,9 @@ int ChkHKey(int okey) {
   for (const HotLetter& h : kPullDowns[static_cast<size_t>(n)].letters) {
     if (h.letter != letter) continue;
     int& row = CurrentRow(n);
-    if (n != 0) PaintBar(n, row, ui.black, ui.gray);
+    if (n != kFileMenu) PaintBar(n, row, ui.black, ui.gray);
     row = h.row;
-    if (n != 0) PaintBar(n, row, ui.black, ui.green);
+    if (n != kFileMenu) PaintBar(n, row, ui.black, ui.green);
     result = 0x1C0D;
     break;
   }

@@ -9,42 +9,30 @@
 #include "files/file_dialogs.h"
 #include "files/rpd_file.h"
 #include "link/transfer.h"
-#include "model/new_file.h"
+#include "editor/edit_screen.h"
+#include "files/drives.h"
 #include "model/program_data.h"
 #include "report/report.h"
 #include "shell/exit_job.h"
 #include "shell/menu_bar.h"
 #include "shell/pull_down.h"
-#include "shell/status_line.h"
+#include "editor/grid.h"
 #include "ui/screen.h"
 
 namespace kb {
 namespace {
 
+void NewSet() { NewFile(kNewSetAskBand, GetCurDirText()); }
+
 void RunFileItem(int row) {
   switch (row) {
-    case 3:
-      CloseMMenu();
-      NewFile(0);
-      EndCommand();
-      break;
-    case 4:
-      LoadFile();
-      break;
-    case 5:
-      SaveFile();
-      break;
-    case 6:
-      SaveAsFile();
-      break;
-    case 8:
-      PrintAll();
-      break;
-    case 10:
-      ExitJob();
-      break;
-    default:
-      break;
+    case 3: RunCommand(NewSet); break;
+    case 4: RunCommand(LoadFile); break;
+    case 5: RunCommand(SaveFile); break;
+    case 6: RunCommand(SaveAsFile); break;
+    case 8: RunCommand(PrintAll); break;
+    case 10: RunCommand(ExitJob); break;
+    default: break;
   }
 }
 
@@ -63,8 +51,8 @@ void RunSystemItem(int row) {
 
 void RunProgramItem(int row) {
   switch (row) {
-    case 3: UpLoad(); break;
-    case 4: DownLoad(); break;
+    case 3: RunCommand(UpLoad); break;
+    case 4: RunCommand(DownLoad); break;
     default: break;
   }
 }
@@ -75,23 +63,29 @@ void ShowOnBar(int x, int row, std::string_view text) {
 
 }  // namespace
 
+void RunCommand(void (*command)()) {
+  CloseMMenu();
+  command();
+  EndCommand();
+}
+
 void RunMenuItem() {
   switch (menu.MMcnt) {
-    case 0: RunFileItem(menu.FCur); break;
-    case 1: RunSystemItem(menu.SCur); break;
-    case 2: RunProgramItem(menu.PCur); break;
+    case kFileMenu: RunFileItem(menu.FCur); break;
+    case kSystemMenu: RunSystemItem(menu.SCur); break;
+    case kProgramMenu: RunProgramItem(menu.PCur); break;
     default: break;  // Channel options, Option and sUm run nothing on Enter
   }
 }
 
 void ToggleMenuItem() {
-  if (menu.MMcnt == 1 && menu.SCur == 10) {
+  if (menu.MMcnt == kSystemMenu && menu.SCur == 10) {
     data.BeepEd = data.BeepEd == 1 ? 0 : 1;
     ShowOnBar(39, 10, data.BeepEd == 0 ? "Enable " : "Disable");
-  } else if (menu.MMcnt == 2 && menu.PCur == 6) {
+  } else if (menu.MMcnt == kProgramMenu && menu.PCur == 6) {
     data.ComPort = data.ComPort == 1 ? 2 : 1;
     ShowOnBar(47, 6, data.ComPort == 2 ? "COM 2" : "COM 1");
-  } else if (menu.MMcnt == 3) {
+  } else if (menu.MMcnt == kChannelMenu) {
     ToggleChannelOption(menu.CCur);
   }
 }

@@ -5,6 +5,11 @@
 
 namespace kb {
 
+// Every command runs so: the open menu closed, the command, and the
+// keyboard back to the grid (EndCommand). Menu items, Alt+S, Alt+X, F7 and
+// F8 all run through it.
+void RunCommand(void (*command)());
+
 // Enter on the selected item of menu MMcnt.
 void RunMenuItem();
 // Space on the selected item of menu MMcnt.

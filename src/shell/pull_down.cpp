@@ -11,7 +11,7 @@
 #include "platform/keycodes.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_commands.h"
-#include "shell/status_line.h"
+#include "editor/grid.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -19,7 +19,6 @@ namespace kb {
 namespace {
 
 constexpr int kFirstRow = 3;
-constexpr int kSummaryMenu = 5;
 
 // An item row of a pull-down; a separator has no text.
 struct Item {
@@ -106,13 +105,13 @@ void DrawPullDown(int n) {
     }
   }
   switch (n) {
-    case 1:
+    case kSystemMenu:
       ShowSystemValues();
       break;
-    case 2:
+    case kProgramMenu:
       if (data.ComPort == 2) ytOutString(47, 6, ui.black, ui.gray, "COM 2");
       break;
-    case 3:
+    case kChannelMenu:
       ytOutString(s.text_x, 11, ui.black, ui.gray, " Work Channel     ");
       ShowChannelValues();
       break;
@@ -126,8 +125,8 @@ void DrawPullDown(int n) {
 void DrawBar() {
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
-    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, BarFore(), ui.green);
-    if (PlainStyle()) ytSetCurXy(kSummaryBarFrom + 1, static_cast<uchar>(menu.UCur));
+    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, data.UCur, BarFore(), ui.green);
+    if (PlainStyle()) ytSetCurXy(kSummaryBarFrom + 1, static_cast<uchar>(data.UCur));
     return;
   }
   int row = CurrentRow(n);
@@ -138,7 +137,7 @@ void DrawBar() {
 void RestoreBar() {
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
-    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, menu.UCur, ui.black, ui.gray);
+    ytSetAttrib(kSummaryBarFrom, kSummaryBarTo, data.UCur, ui.black, ui.gray);
   } else {
     PaintBar(n, CurrentRow(n), ui.black, ui.gray);
   }
@@ -164,7 +163,7 @@ void MoveBar(int key) {
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
     RestoreBar();
-    ShowSummary(key);
+    ShowSummary(key, {MMx[n], MMl[n]});
     DrawBar();
     return;
   }
@@ -184,7 +183,7 @@ void SwitchMenu(int step) {
 void RunSelected(int row_before) {
   const int n = menu.MMcnt;
   RunMenuItem();
-  if (!menu.open || data.JFlag != 2 || menu.MMcnt != n) return;
+  if (!menu.open || data.JFlag != kMenuHasKeys || menu.MMcnt != n) return;
   if (n != kSummaryMenu && CurrentRow(n) != row_before) PaintBar(n, row_before, ui.black, ui.gray);
   if (PlainStyle()) ytNormalCursor();
   DrawBar();
@@ -196,18 +195,18 @@ uchar BarFore() { return PlainStyle() ? ui.red : ui.black; }
 
 int MenuNumber(int key) {
   switch (key) {
-    case key::F1: case key::AltF: return 0;
-    case key::F2: case key::AltY: return 1;
-    case key::F3: case key::AltP: return 2;
-    case key::F4: case key::AltC: return 3;
-    case key::F5: case key::AltO: return 4;
-    case key::F6: case key::AltU: return 5;
+    case key::F1: case key::AltF: return kFileMenu;
+    case key::F2: case key::AltY: return kSystemMenu;
+    case key::F3: case key::AltP: return kProgramMenu;
+    case key::F4: case key::AltC: return kChannelMenu;
+    case key::F5: case key::AltO: return kOptionMenu;
+    case key::F6: case key::AltU: return kSummaryMenu;
     default: return -1;
   }
 }
 
 void OpenMenu(int n) {
-  if (data.JFlag != 2) {
+  if (data.JFlag != kMenuHasKeys) {
     data.oldc = CursorPos{static_cast<std::uint8_t>(ytCurX()), static_cast<std::uint8_t>(ytCurY())};
     ytSetCurShape(ui.OFF);
   }
@@ -217,7 +216,7 @@ void OpenMenu(int n) {
   OpenTitle(n);
   ShowSubMenu();
   OutReference();
-  data.JFlag = 2;
+  data.JFlag = kMenuHasKeys;
 }
 
 void ShowSubMenu() {
@@ -227,9 +226,9 @@ void ShowSubMenu() {
   }
   const int n = menu.MMcnt;
   if (n == kSummaryMenu) {
-    menu.UCur = kSummaryFirstRow;
+    data.UCur = kSummaryFirstRow;
     data.SChEnd = 0;
-    ShowSummary(0);
+    ShowSummary(0, {MMx[n], MMl[n]});
   } else {
     DrawPullDown(n);
   }
@@ -260,7 +259,7 @@ void ChoiceSubMenu(int key) {
       break;
     case key::PgUp:
     case key::PgDn:
-      if (n == 3) {
+      if (n == kChannelMenu) {
         MoveWorkChannel(key);
       } else {
         RunSelected(row_before);

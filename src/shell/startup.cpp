@@ -2,12 +2,12 @@
 
 #include "files/drives.h"
 #include "files/rpd_file.h"
-#include "model/new_file.h"
+#include "editor/edit_screen.h"
 #include "model/program_data.h"
 #include "platform/config_file.h"
 #include "platform/platform.h"
 #include "shell/menu_bar.h"
-#include "shell/status_line.h"
+#include "editor/grid.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "version.h"
@@ -67,10 +67,10 @@ void StartUp(std::string_view open_file) {
   ShowMainMenu();
   ytOutString(74, 1, ui.yellow, ui.gray, " KBxxx ");
   ytSetCurShape(ui.OFF);
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
   LogoDisplay();
   if (!open_file.empty() && OpenAtStart(open_file)) return;
-  NewFile(0);
+  NewFile(kNewSetAskBand, GetCurDirText());
   ytSetCurXy(20, 6);
   ytSetCurShape(ui.HCURSOR);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/protocol.h"
+#include "protocol/protocol.h"
 #include "platform/serial.h"
 
 namespace kb::sim {

@@ -9,8 +9,9 @@
 #include <string>
 #include <utility>  // present_bytes.h uses std::exchange
 
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "editor/grid.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "support/headless.h"
 #include "platform/keycodes.h"
@@ -44,7 +45,7 @@ void FullSet() {
 void Fresh() {
   hl = kb::test::ResetAll();
   kb::SetColor();
-  kb::NewFile(-1);
+  kb::NewFile(kb::kNewSetOfBand, kb::GetCurDirText());
   FullSet();
   kb::ShowChNo(6, 0, 8);
   kb::MarkJobCh();

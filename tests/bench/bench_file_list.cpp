@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/menu_commands.h"
 #include "files/drives.h"
 #include "files/file_dialogs.h"
 #include "files/file_list.h"
@@ -46,7 +47,7 @@ void Dialog(kb::platform::Headless& hl, int downs) {
   hl.console->push(kb::key::Tab);
   for (int i = 0; i < downs; ++i) hl.console->push(kb::key::Down);
   hl.console->push(kb::key::Esc);
-  kb::LoadFile();
+  kb::RunCommand(kb::LoadFile);
 }
 
 }  // namespace

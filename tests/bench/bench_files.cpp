@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "model/new_set.h"
 #include "files/drives.h"
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/host_fs.h"
 #include "support/fixture.h"
@@ -26,7 +26,7 @@ double MicrosPer(int runs, const std::function<void()>& op) {
 }
 
 void FullSet() {
-  kb::MakeDefaultSet();
+  kb::MakeDefaultSet(kb::GetCurDirText());
   for (int k = 0; k < kb::data.MaxChNo; ++k) {
     auto& ch = kb::data.ChBuf[static_cast<std::size_t>(k)];
     ch.RxFStr = std::to_string(150 + k % 25) + ".0125";

@@ -13,7 +13,8 @@
 #include <string>
 #include <utility>  // present_bytes.h uses std::exchange
 
-#include "model/new_file.h"
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -47,7 +48,7 @@ void Fresh() {
   hl = kb::test::ResetAll();
   kb::SetColor();
   kb::ShowMainMenu();
-  kb::NewFile(-1);
+  kb::NewFile(kb::kNewSetOfBand, kb::GetCurDirText());
   data.ChBuf[0].RxFStr = "150.0125";
   data.ChBuf[0].TxFStr = "150.0125";
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "model/new_set.h"
+#include "files/drives.h"
+#include "editor/band_window.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 #include "support/fixture.h"
@@ -29,7 +31,7 @@ double MedianMicros(int rounds, int runs, Op op) {
 }
 
 void FullSet() {
-  kb::MakeDefaultSet();
+  kb::MakeDefaultSet(kb::GetCurDirText());
   for (int k = 0; k < kb::data.MaxChNo; ++k) {
     auto& ch = kb::data.ChBuf[static_cast<std::size_t>(k)];
     ch.RxFStr = std::to_string(150 + k % 25) + ".0125";
@@ -51,7 +53,7 @@ int main() {
   FullSet();
   constexpr int kRounds = 21, kRuns = 2000;
   double encode = MedianMicros(kRounds, kRuns, [] { kb::ConParaEep(); });
-  double decode = MedianMicros(kRounds, kRuns, [] { kb::ConEepPara(); });
+  double decode = MedianMicros(kRounds, kRuns, [] { kb::ConEepPara(kb::BandQuestion(kb::GetCurDirText())); });
   std::printf("ConParaEep (set -> image, 100 records): %.2f us\n", encode);
   std::printf("ConEepPara (image -> set, 100 records): %.2f us\n", decode);
   return 0;

@@ -19,9 +19,10 @@
 #include <memory>
 #include <string>
 
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "link/transfer.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "support/headless.h"
 #include "platform/keycodes.h"
@@ -140,7 +141,7 @@ int Bench(const std::string& simulator) {
   platform::Settings().com1 = sim.path;
   SetColor();
   ShowMainMenu();
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
   ProgramChannels();
 
   // The 10 ms stepping on the wire: the link check's 3 ms, then every answer

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "model/new_set.h"
+#include "files/drives.h"
+#include "editor/band_window.h"
 #include "files/rpd_file.h"
 #include "model/freq_rules.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "support/fixture.h"
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // An image without a model asks for the band first: Enter takes the one shown.
   kb::test::ResetAll().console->push(kb::key::Enter);
   std::copy_n(reader.entries.begin(), reader.count, kb::data.eepdata.begin());
-  kb::ConEepPara();
+  kb::ConEepPara(kb::BandQuestion(kb::GetCurDirText()));
   kb::ResetInvalidChannels();
   CheckSet();
   return 0;

@@ -1,6 +1,7 @@
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "support/link_fixture.h"
 
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 #include "shell/menu_bar.h"
@@ -11,7 +12,7 @@ namespace kb::test {
 void LinkTest::StartEditor() {
   SetColor();
   ShowMainMenu();
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
 }
 
 void LinkTest::ProgramSomeChannels() {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "sim/radio_model.h"
-#include "link/protocol.h"
+#include "protocol/protocol.h"
 #include "platform/serial.h"
 #include "radiosim/radiosim.h"
 

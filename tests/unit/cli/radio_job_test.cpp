@@ -1,5 +1,6 @@
 // The command line's radio jobs against the in-process radio: what read
 // writes, what write sends, what verify finds, and how each fault ends.
+#include "shell/menu_commands.h"
 #include "cli/radio_job.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(RadioJobTest, ReadWritesTheFileThatUpLoadThenAltSWrites) {
   StartEditor();
   Type("y");
   KeyLater(key::Space);
-  UpLoad();
+  RunCommand(UpLoad);
   ConParaEep();
   const std::string by_the_screens = FormatProgramFile();
   EXPECT_EQ(data.ChBuf[10].RxFStr, "___.____");
@@ -115,7 +116,7 @@ TEST_F(RadioJobTest, WriteSendsWhatDownLoadSendsForTheSameFile) {
   Type("y");
   KeyLater(key::Space);
   KeyLater(CharKey('n'));
-  DownLoad();
+  RunCommand(DownLoad);
   const std::vector<std::uint8_t> by_the_screens = SentBytes();
   const RadioMemory written_by_the_screens = radio.memory;
 

@@ -5,8 +5,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "editor/grid.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -43,7 +44,7 @@ class GridTest : public ProgramTest {
   void Start(char variant, char model) {
     UseVariant(variant);
     data.MODEL = model;
-    NewFile(-1);
+    NewFile(kNewSetOfBand, GetCurDirText());
   }
   // Keys straight into the grid, one InputData call each.
   void Press(std::initializer_list<int> keys) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/edit_loop.h"
 #include "editor/grid.h"
 #include "editor_fixture.h"
 #include "model/program_data.h"
@@ -337,7 +338,7 @@ TEST_F(GridTest, RadioKeysStartTheTransfers) {
     Press({key::Down});
     auto before = platform::Video().cells;
     Keys({platform::CharKey('n')});
-    Press({c.key});
+    EditKey(c.key);  // the main loop runs them as commands
     std::string shown;
     for (int y = 7; y <= 16; ++y) {
       for (int x = 1; x <= 80; ++x)

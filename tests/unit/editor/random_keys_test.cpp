@@ -22,7 +22,7 @@
 #include "editor/grid.h"
 #include "editor_fixture.h"
 #include "model/freq_rules.h"
-#include "model/new_file.h"
+#include "editor/edit_screen.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -326,8 +326,8 @@ class RandomKeysTest : public test::GridTest {
     for (int n = 0; n < 5; ++n) {
       if (!ItemRow(n, CurrentRow(n))) return "a menu's row on no item";
     }
-    if (menu.UCur < 4 || menu.UCur > 13) return "UCur out of range";
-    int first_shown = data.SChEnd - (menu.UCur - 4);
+    if (data.UCur < 4 || data.UCur > 13) return "UCur out of range";
+    int first_shown = data.SChEnd - (data.UCur - 4);
     if (data.SChEnd >= data.MaxChNo || first_shown < 0 || first_shown + 9 > data.MaxChNo - 1) {
       return "SChEnd and UCur out of step";
     }
@@ -469,7 +469,7 @@ class RandomKeysTest : public test::GridTest {
       case 5: {
         char number[16];
         std::snprintf(number, sizeof number, "%4d", data.SChEnd + 1);
-        shown = {{{9, menu.UCur}, number}};
+        shown = {{{9, data.UCur}, number}};
         break;
       }
       default:

@@ -55,7 +55,7 @@ TEST_F(SummaryTest, OpensOnChannelOneWithTenLines) {
               "  Chan   Spac      BCL      BCLO       Scan       PNT    TxInhi  ");
     for (int k = 0; k < 10; ++k) EXPECT_EQ(NumberOn(4 + k), Number(k + 1));
     ExpectBarOn(4);
-    EXPECT_EQ(menu.UCur, 4);
+    EXPECT_EQ(data.UCur, 4);
     EXPECT_EQ(data.SChEnd, 0);
     EXPECT_EQ(windows.WCnT, 1);
     EXPECT_EQ(ScreenText(13, 28, 25), " Channel Summary");
@@ -93,11 +93,11 @@ TEST_F(SummaryTest, PagingAndItsEnds) {
   EXPECT_EQ(data.SChEnd, 0);
   ExpectBarOn(4);
   Press(key::Down, 9);
-  EXPECT_EQ(menu.UCur, 13);
+  EXPECT_EQ(data.UCur, 13);
   EXPECT_EQ(data.SChEnd, 9);
   ExpectBarOn(13);
   EditKey(key::Down);  // the tenth Down scrolls
-  EXPECT_EQ(menu.UCur, 13);
+  EXPECT_EQ(data.UCur, 13);
   EXPECT_EQ(data.SChEnd, 10);
   EXPECT_EQ(NumberOn(13), Number(11));
   EXPECT_EQ(NumberOn(4), Number(2));
@@ -105,10 +105,10 @@ TEST_F(SummaryTest, PagingAndItsEnds) {
   EXPECT_EQ(ScreenText(28, 30, 12), "ON ");
   ExpectBarOn(13);
   Press(key::Up, 9);
-  EXPECT_EQ(menu.UCur, 4);
+  EXPECT_EQ(data.UCur, 4);
   EXPECT_EQ(data.SChEnd, 1);
   EditKey(key::Up);  // scrolls back
-  EXPECT_EQ(menu.UCur, 4);
+  EXPECT_EQ(data.UCur, 4);
   EXPECT_EQ(data.SChEnd, 0);
   EXPECT_EQ(NumberOn(4), Number(1));
   EXPECT_EQ(NumberOn(13), Number(10));
@@ -134,12 +134,12 @@ TEST_F(SummaryTest, PagingAndItsEnds) {
 
 TEST_F(SummaryTest, EveryOpeningStartsAtChannelOne) {
   Loop({key::F6, key::Down, key::Down, key::Esc, key::AltU});
-  EXPECT_EQ(menu.UCur, 4);
+  EXPECT_EQ(data.UCur, 4);
   EXPECT_EQ(data.SChEnd, 0);
   ExpectBarOn(4);
   // Also when reached with Left and Right.
   Loop({key::Down, key::Right, key::Left});
-  EXPECT_EQ(menu.UCur, 4);
+  EXPECT_EQ(data.UCur, 4);
   EXPECT_EQ(data.SChEnd, 0);
 }
 

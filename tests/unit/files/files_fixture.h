@@ -5,11 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "shell/menu_commands.h"
+#include "model/new_set.h"
 #include "support/drive_tree.h"
 #include "files/drives.h"
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "support/fixture.h"
 #include "ui/screen.h"
@@ -23,7 +24,7 @@ class FilesTest : public ProgramTest {
     ProgramTest::SetUp();
     SetColor();
     MapDrive('C', tree.Dir("c").string());
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     data.SerNo = "123456";
     data.PriChStr = "05";
     data.HomeChStr = "12";
@@ -51,15 +52,15 @@ class FilesTest : public ProgramTest {
   }
   // Runs a command over the keys queued: it reads them all and leaves the
   // window stack as it found it.
-  void Run(const std::function<void()>& command) {
-    command();
+  void Run(void (*command)()) {
+    RunCommand(command);
     EXPECT_TRUE(hl.console->keys.empty());
     EXPECT_EQ(windows.WCnT, 0);
   }
   // Runs a command until it waits for a key beyond those queued; the
   // console's last picture is then what the user sees at that point.
-  static void Until(const std::function<void()>& command) {
-    EXPECT_THROW(command(), platform::KeysExhausted);
+  static void Until(void (*command)()) {
+    EXPECT_THROW(RunCommand(command), platform::KeysExhausted);
   }
 
   TempTree tree;

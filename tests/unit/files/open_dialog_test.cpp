@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/menu_commands.h"
 #include "files/dos_names.h"
 #include "files/drives.h"
 #include "files/file_dialogs.h"
@@ -696,7 +697,7 @@ TEST_F(OpenTest, OpeningAFileReadsItAndSavingWritesBackToItsHostName) {
   EXPECT_EQ(platform::Video().cur_y, 6);
 
   data.ChBuf[1].RxFStr = "151.0000";
-  SaveFile();
+  RunCommand(SaveFile);
   EXPECT_EQ(HostOrder(tree / "c/radio", [](const fs::directory_entry&) { return true; }),
             std::vector<std::string>{"a1.rpd"});
   std::string again = TempTree::Read(tree / "c/radio/a1.rpd");
@@ -990,7 +991,7 @@ TEST_F(OpenTest, AnyTextOrControlKeyInTheFieldsEndsCleanlyAndWritesNothing) {
       }
     }
     Keys({key::Enter, key::Esc, key::Space, key::Esc, key::Esc, key::Esc});
-    LoadFile();
+    RunCommand(LoadFile);
     EXPECT_EQ(windows.WCnT, 0) << run;
     EXPECT_EQ(data.JFlag, 1u) << run;
   }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/menu_commands.h"
+#include "model/new_set.h"
 #include "files/drives.h"
 #include "files/rpd_file.h"
 #include "files_fixture.h"
@@ -36,13 +38,13 @@ class RpdFileTest : public test::FilesTest {
  protected:
   // The file the writer makes for the fixture's set, and the image it holds.
   std::string SavedFile() {
-    SaveFile();
+    RunCommand(SaveFile);
     image = data.eepdata;
     return CFile("UNTITLED.RPD");
   }
   // Puts a different set in place, so that a read has something to replace.
   static void OtherSet() {
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     data.SerNo = "999999";
     data.eepdata = BlankImage();
   }
@@ -89,7 +91,7 @@ TEST_F(RpdFileTest, SaveEndsBackInTheGrid) {
     data.JobY = 8;
     ytSetCurXy(1, 1);
     ytSetCurShape(3);
-    SaveFile();
+    RunCommand(SaveFile);
     bool freq_cell = cell == 1 || cell == 3;
     EXPECT_EQ(platform::Video().cur_x, 50) << cell;
     EXPECT_EQ(platform::Video().cur_y, 8) << cell;
@@ -157,7 +159,7 @@ TEST_F(RpdFileTest, FilesThatAreNotCompleteProgrammingFilesChangeNothing) {
   };
   for (const auto& c : cases) {
     if (std::string(c.name) == "A.RPD") tree.File("c/A.RPD", c.bytes);
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     data.SerNo = "654321";
     data.CurFName = "C:\\PREVIOUS.RPD";
     data.eepdata = image;
@@ -201,7 +203,7 @@ TEST_F(RpdFileTest, AFileReadBecomesTheCurrentFileAndIsSavedBackThere) {
 
   // Saved back to the same path after a change.
   data.ChBuf[2].RxFStr = "160.0000";
-  SaveFile();
+  RunCommand(SaveFile);
   std::string again = TempTree::Read(tree / "c/RADIO/A1.RPD");
   ASSERT_EQ(again.size(), 2557u);
   EXPECT_NE(again, file);
@@ -210,13 +212,13 @@ TEST_F(RpdFileTest, AFileReadBecomesTheCurrentFileAndIsSavedBackThere) {
 
 TEST_F(RpdFileTest, ANewSetIsSavedAsUntitledInTheDirectoryCurrentWhenItWasMade) {
   tree.Dir("c/WORK");
-  MakeDefaultSet();
+  MakeDefaultSet(GetCurDirText());
   EXPECT_EQ(data.CurFName, "C:\\UNTITLED.RPD");
   ASSERT_EQ(DosChDir("C:\\WORK"), 0);
-  MakeDefaultSet();
+  MakeDefaultSet(GetCurDirText());
   EXPECT_EQ(data.CurFName, "C:\\WORK\\UNTITLED.RPD");
   ASSERT_EQ(DosChDir("C:\\"), 0);  // moving on does not move the set's file
-  SaveFile();
+  RunCommand(SaveFile);
   EXPECT_EQ(TempTree::Read(tree / "c/WORK/UNTITLED.RPD").size(), 2557u);
   EXPECT_FALSE(fs::exists(tree / "c/UNTITLED.RPD"));
 }

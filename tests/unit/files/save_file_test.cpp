@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "shell/menu_commands.h"
 #include "files/drives.h"
 #include "files/rpd_file.h"
 #include "files_fixture.h"
@@ -38,7 +39,7 @@ class SaveFileTest : public test::FilesTest {
   void SaveExpectingFailure(const char* what) {
     hl.console->keys.clear();
     hl.console->push(key::Esc);
-    SaveFile();
+    RunCommand(SaveFile);
     EXPECT_EQ(ShownText(23, 12, 34), " Unable to save the current file. ") << what;
     EXPECT_EQ(ShownText(13, 25, 10), " Saving...") << what;
     EXPECT_TRUE(hl.console->keys.empty()) << what;
@@ -74,7 +75,7 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(Names(tree / "c"), names) << c.what << ": a temporary file was left";
   }
   Faults() = {};
-  SaveFile();
+  RunCommand(SaveFile);
   EXPECT_EQ(CFile("UNTITLED.RPD").size(), 2557u);
   EXPECT_EQ(Names(tree / "c"), std::set<std::string>{"UNTITLED.RPD"});
 }
@@ -99,12 +100,12 @@ TEST_F(SaveFileTest, AReadOnlyDirectoryForAUserOtherThanRoot) {
 }
 
 TEST_F(SaveFileTest, ASecondSaveReplacesTheFileKeepingItsMode) {
-  SaveFile();
+  RunCommand(SaveFile);
   const std::string first = CFile("UNTITLED.RPD");
   fs::permissions(tree / "c/UNTITLED.RPD", fs::perms::owner_read | fs::perms::owner_write |
                                                fs::perms::group_read);
   data.ChBuf[1].RxFStr = "151.2500";
-  SaveFile();
+  RunCommand(SaveFile);
   const std::string second = CFile("UNTITLED.RPD");
   ASSERT_EQ(second.size(), 2557u);
   EXPECT_NE(second, first);
@@ -118,11 +119,11 @@ TEST_F(SaveFileTest, ANameInOtherCaseAndALinkAreWrittenThrough) {
   tree.File("c/real.rpd", "old");
   fs::create_symlink(tree / "c/real.rpd", tree / "c/LINK.RPD");
   data.CurFName = "C:\\RADIO\\UNTITLED.RPD";
-  SaveFile();
+  RunCommand(SaveFile);
   EXPECT_EQ(TempTree::Read(tree / "c/radio/untitled.rpd").size(), 2557u);
   EXPECT_EQ(Names(tree / "c/radio"), std::set<std::string>{"untitled.rpd"});
   data.CurFName = "C:\\LINK.RPD";
-  SaveFile();
+  RunCommand(SaveFile);
   EXPECT_TRUE(fs::is_symlink(tree / "c/LINK.RPD"));
   EXPECT_EQ(CFile("real.rpd").size(), 2557u);
 }
@@ -148,7 +149,7 @@ TEST_F(SaveFileTest, ADanglingLinkIsWrittenThrough) {
     std::string dos = "C:\\" + c.link.lexically_relative("c").string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
     data.CurFName = dos;
-    SaveFile();
+    RunCommand(SaveFile);
     EXPECT_TRUE(fs::is_symlink(tree / c.link)) << c.name;
     EXPECT_EQ(TempTree::Read(tree / c.file).size(), 2557u) << c.name;
     EXPECT_EQ(windows.WCnT, 0) << c.name << ": no message";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/menu_commands.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "support/link_fixture.h"
@@ -46,7 +47,7 @@ class DownLoadTest : public test::LinkTest {
   // Runs one radio up to the key that ends it and returns its state line.
   std::string StateLineAtTheEnd() {
     Type("y");
-    EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+    EXPECT_THROW(RunCommand(DownLoad), platform::KeysExhausted);
     return test::ScreenText(22, 58, 10);
   }
 
@@ -61,7 +62,7 @@ TEST_F(DownLoadTest, ACompleteWriteProgramsTheRadio) {
   Type("y");
   KeyLater(key::Space);
   KeyLater(CharKey('n'));
-  DownLoad();
+  RunCommand(DownLoad);
   EXPECT_EQ(radio.memory, expected_memory_);
   std::vector<unsigned> blocks;
   for (unsigned a = 0; a <= 808; a += 4) blocks.push_back(a);
@@ -93,7 +94,7 @@ TEST_F(DownLoadTest, OneRadioAfterAnother) {
   KeyLater(CharKey('y'));
   KeyLater(key::Space);
   KeyLater(CharKey('n'));
-  DownLoad();
+  RunCommand(DownLoad);
   EXPECT_EQ(radio.writes, 2 * 203);
   EXPECT_EQ(line->opens, 2);
   // The second radio gets the same bytes, from an image rebuilt from the set.
@@ -113,7 +114,7 @@ TEST_F(DownLoadTest, TheNextRadioStartsWithAnEmptyBarAndFillsIt) {
   KeyLater(CharKey('y'));
   // Part way through the second radio, then at its end.
   hl.console->push(key::Esc, 2000000 + 204 + 10 * 12 - 5);  // 10 ms a block
-  EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(DownLoad), platform::KeysExhausted);
   EXPECT_EQ(test::ScreenText(41, 42, 9), "2F");
   EXPECT_EQ(CellAttr(27, 12), ui.red + ui.gray * 16);
   EXPECT_EQ(CellAttr(28, 12), ui.black + ui.gray * 16);
@@ -125,7 +126,7 @@ TEST_F(DownLoadTest, TheNextRadioStartsWithAnEmptyBarAndFillsIt) {
   Type("y");
   KeyLater(key::Space);
   KeyLater(CharKey('y'));
-  EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(DownLoad), platform::KeysExhausted);
   EXPECT_EQ(test::ScreenText(22, 44, 9), " Sending Address : 317H");
   for (int x = 26; x <= 58; ++x) EXPECT_EQ(CellAttr(x, 12), ui.red + ui.gray * 16) << x;
   EXPECT_EQ(WriteAddresses().size(), 2u * 203);
@@ -167,7 +168,7 @@ TEST_F(DownLoadTest, TheStateLineTellsHowTheWriteEnded) {
     line->connected = c.connected;
     Type("y");
     if (c.esc_at_ms) hl.console->push(key::Esc, c.esc_at_ms);
-    EXPECT_THROW(DownLoad(), platform::KeysExhausted);
+    EXPECT_THROW(RunCommand(DownLoad), platform::KeysExhausted);
     EXPECT_EQ(test::ScreenText(22, 58, 10), c.state);
     EXPECT_EQ(WriteAddresses().size(), c.writes_sent);
   }
@@ -198,7 +199,7 @@ TEST_F(DownLoadTest, APortThatCannotBeOpenedEndsTheCommand) {
   platform::Settings().com1 = "/dev/ttyUSB7";
   Type("y");
   KeyLater(key::Enter);
-  DownLoad();  // asking for the next radio would run out of keys
+  RunCommand(DownLoad);  // asking for the next radio would run out of keys
   EXPECT_NE(ShownText(11, 12, 59).find(" /dev/ttyUSB7: No such file or directory "), std::string::npos);
   EXPECT_TRUE(line->sent.empty());
   EXPECT_EQ(windows.WCnT, 0);
@@ -208,7 +209,7 @@ TEST_F(DownLoadTest, APortThatCannotBeOpenedEndsTheCommand) {
 TEST_F(DownLoadTest, NoAtTheInstructionsDoesNothing) {
   ConnectBlankRadio();
   Type("n");
-  DownLoad();
+  RunCommand(DownLoad);
   EXPECT_EQ(ShownText(12, 8, 56), "                     - Down Load -                      ");
   EXPECT_EQ(line->opens, 0);
   EXPECT_EQ(data.eepdata, BlankImage());

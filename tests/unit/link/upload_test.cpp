@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/menu_commands.h"
 #include "link/port.h"
 #include "link/transfer.h"
 #include "support/link_fixture.h"
@@ -67,7 +68,7 @@ TEST_F(UpLoadTest, ACompleteReadReplacesTheImageAndTheSet) {
   std::string file = data.CurFName;
   Type("y");
   KeyLater(key::Space);
-  UpLoad();
+  RunCommand(UpLoad);
   EXPECT_EQ(test::SnapshotSet(), radio_set_);
   EXPECT_EQ(MemoryOfImage(data.eepdata), radio_memory_);
   EXPECT_EQ((EepEntry{'x', 'y'}), data.eepdata[900]) << "entries past the last block stay";
@@ -96,7 +97,7 @@ TEST_F(UpLoadTest, AfterACompleteReadTheGridHasTheKeyboardAtItsFirstCell) {
   ConnectProgrammedRadio();
   Type("y");
   KeyLater(key::Space);
-  UpLoad();
+  RunCommand(UpLoad);
   EXPECT_EQ(test::ScreenText(1, 80, 25), status) << "the grid's status line, not a menu's help";
   EXPECT_EQ(data.JobX, 20);
   EXPECT_EQ(data.JobY, 6);
@@ -113,7 +114,7 @@ TEST_F(UpLoadTest, TheWindowAtTheEndOfAReadInBothStyles) {
     ConnectProgrammedRadio();
     Type("y");
     // No key for the end: the command stops where it waits for it.
-    EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+    EXPECT_THROW(RunCommand(UpLoad), platform::KeysExhausted);
     EXPECT_EQ(test::ScreenText(38, 46, 6), " Up Load ");
     EXPECT_EQ(test::ScreenText(22, 44, 9), " Reading Address : 317H");
     EXPECT_EQ(test::ScreenText(22, 58, 10), " Working         : Complete          ");
@@ -155,7 +156,7 @@ TEST_F(UpLoadTest, TheEndOfAReadShowsHowItEnded) {
     if (c.esc_at_ms) hl.console->push(key::Esc, hl.clock->now_ms() + c.esc_at_ms);
     // No key for the end: the command stops where it waits for it, after
     // the tone.
-    EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+    EXPECT_THROW(RunCommand(UpLoad), platform::KeysExhausted);
     EXPECT_EQ(hl.speaker->tones.back(), (RecordingSpeaker::Sound{400, 150}));
     EXPECT_EQ(test::ScreenText(22, 58, 10), c.state);
     EXPECT_EQ(test::ScreenText(21, 59, 14), "   End   :          Press any key      ");
@@ -183,7 +184,7 @@ TEST_F(UpLoadTest, TheProgressShowsEverySixthBlock) {
     ConnectProgrammedRadio();
     Type("y");
     hl.console->push(key::Esc, 204 + 20 * blocks - 5);
-    EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+    EXPECT_THROW(RunCommand(UpLoad), platform::KeysExhausted);
     EXPECT_EQ(test::ScreenText(41, 42, 9), address);
     for (int x = 26; x <= 58; ++x) {
       EXPECT_EQ(CellAttr(x, 12), x < 26 + cells ? ui.red + ui.gray * 16 : ui.black + ui.gray * 16)
@@ -223,7 +224,7 @@ TEST_F(UpLoadTest, AFailedReadLeavesEverythingAndSaysWhy) {
     if (c.esc_at_ms) hl.console->push(key::Esc, hl.clock->now_ms() + c.esc_at_ms);
     KeyLater(key::Space);  // after the beep
     KeyLater(key::Enter);  // the message
-    UpLoad();
+    RunCommand(UpLoad);
     EXPECT_NE(ShownText(11, 12, 59).find(c.message), std::string::npos) << ShownText(11, 12, 59);
     EXPECT_EQ(ShownText(33, 10, 14), " System Error ");
     ExpectNothingChanged();
@@ -236,7 +237,7 @@ TEST_F(UpLoadTest, ABlockGetsNineAttemptsOfTwoRequests) {
   disagrees.faults.wrong_first_every = 2;
   ConnectProgrammedRadio(disagrees);
   Type("y");
-  EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(UpLoad), platform::KeysExhausted);
   EXPECT_EQ(Requests(0x52), 18);
   // Each attempt: the first answer at its first step, the second request's
   // full 200 ms; then the tone.
@@ -253,7 +254,7 @@ TEST_F(UpLoadTest, EachAttemptComparesItsOwnTwoAnswers) {
   ConnectProgrammedRadio(drops);
   Type("y");
   KeyLater(key::Space);
-  UpLoad();
+  RunCommand(UpLoad);
   auto read = MemoryOfImage(data.eepdata);
   for (unsigned k = 0; k < 812; ++k) EXPECT_EQ(read[k], radio_memory_[k]) << k;
 }
@@ -264,7 +265,7 @@ TEST_F(UpLoadTest, AWrongAnswerNowAndThenIsReadAgain) {
   ConnectProgrammedRadio(flaky);
   Type("y");
   KeyLater(key::Space);
-  UpLoad();
+  RunCommand(UpLoad);
   EXPECT_EQ(test::SnapshotSet(), radio_set_);
   EXPECT_GT(Requests(0x52), 406);
 }
@@ -274,7 +275,7 @@ TEST_F(UpLoadTest, APortThatCannotBeOpenedIsReported) {
   ConnectProgrammedRadio();
   Type("y");
   KeyLater(key::Enter);
-  UpLoad();
+  RunCommand(UpLoad);
   EXPECT_NE(ShownText(11, 12, 59).find(" /dev/ttyS0: Permission denied "), std::string::npos);
   EXPECT_TRUE(line->sent.empty());
   ExpectNothingChanged();
@@ -298,7 +299,7 @@ TEST_F(UpLoadTest, TheInstructionsAndTheirAnswers) {
       KeyLater(key::Space);
       KeyLater(key::Enter);
     }
-    UpLoad();
+    RunCommand(UpLoad);
     EXPECT_EQ(line->opens, starts ? 1 : 0);
     if (!starts) {
       EXPECT_EQ(ShownText(35, 6, 9), " Message ");
@@ -312,7 +313,7 @@ TEST_F(UpLoadTest, TheInstructionsAndTheirAnswers) {
 TEST_F(UpLoadTest, OtherKeysAtTheInstructionsOnlyWarn) {
   // Shift+F6 arrives as 0 and the scan code 59h, a "Y": still one key.
   Keys({CharKey('x'), key::F1, 0x5900, CharKey('n')});
-  UpLoad();
+  RunCommand(UpLoad);
   RecordingSpeaker::Sound warning{65, 100};
   EXPECT_EQ(hl.speaker->tones, (std::vector<RecordingSpeaker::Sound>{warning, warning, warning}));
   EXPECT_EQ(line->opens, 0);
@@ -327,7 +328,7 @@ TEST_F(UpLoadTest, TheCursorComesBackToTheCurrentCell) {
     ytSetCurXy(1, 2);
     ytSetCurShape(3);
     Type("n");
-    UpLoad();
+    RunCommand(UpLoad);
     EXPECT_EQ(platform::Video().cur_x, 50);
     EXPECT_EQ(platform::Video().cur_y, 14);
     EXPECT_EQ(platform::Video().cur_shape, shape) << flag;
@@ -350,7 +351,7 @@ TEST_F(NoisyLineTest, AReadOverANoisyLineStillGetsEveryByteRight) {
   Connect(setup).memory = memory;
   Type("y");
   KeyLater(key::Space);
-  UpLoad();
+  RunCommand(UpLoad);
   EXPECT_EQ(test::SnapshotSet(), set);
   EXPECT_EQ(MemoryOfImage(data.eepdata), memory);
   EXPECT_GT(line->radio.reads, 406);  // some answers were spoilt and asked for again

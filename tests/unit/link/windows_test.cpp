@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/menu_commands.h"
 #include "link/transfer.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -74,7 +75,7 @@ class TransferWindowTest : public test::ProgramTest {
 
 TEST_F(TransferWindowTest, TheInstructionWindow) {
   // No key: the window stays up where it waits for the answer.
-  EXPECT_THROW(UpLoad(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(UpLoad), platform::KeysExhausted);
   ExpectItems(platform::Video(), {
                                      {10, 6, "\xC9\xCD", ui.black, ui.gray},
                                      {70, 16, "\xCD\xBC", ui.black, ui.gray},
@@ -88,7 +89,7 @@ TEST_F(TransferWindowTest, TheInstructionWindow) {
 TEST_F(TransferWindowTest, TheUpLoadWindow) {
   Type("y");
   Keys({key::Space});  // the message about the port
-  UpLoad();
+  RunCommand(UpLoad);
   std::vector<Item> items = Common();
   items.insert(items.end(), {
                                 {38, 6, " Up Load ", ui.white, ui.gray},
@@ -101,7 +102,7 @@ TEST_F(TransferWindowTest, TheUpLoadWindow) {
 TEST_F(TransferWindowTest, TheDownLoadWindow) {
   Type("y");
   Keys({key::Space});
-  DownLoad();
+  RunCommand(DownLoad);
   std::vector<Item> items = Common();
   items.insert(items.end(), {
                                 {37, 6, " Down Load ", ui.white, ui.gray},

@@ -5,17 +5,13 @@
 
 #include "model/freq_rules.h"
 #include "model/program_data.h"
-#include "platform/keycodes.h"
-#include "shell/menu_bar.h"
 #include "support/fixture.h"
 #include "ui/screen.h"
 
 namespace kb {
 namespace {
 
-using platform::RecordingSpeaker;
 using test::ProgramTest;
-using test::ScreenText;
 
 class FreqRulesTest : public ProgramTest {};
 
@@ -55,7 +51,10 @@ TEST_F(FreqRulesTest, ChkFreqBandLimitsAndForms) {
   }
 }
 
-TEST_F(FreqRulesTest, RasterAcceptsMultiplesOf6250Or5000Hz) {
+int refusals = 0;
+void CountRefusal() { ++refusals; }
+
+TEST_F(FreqRulesTest, RasterAcceptsMultiplesOf6250Or5000HzAndRefusesTheRest) {
   struct Case {
     std::string text;
     char result;
@@ -68,56 +67,15 @@ TEST_F(FreqRulesTest, RasterAcceptsMultiplesOf6250Or5000Hz) {
            {"470.0000", 0},
            {"999.9950", 0},  // the largest seven digits stay exact
            {"___.____", 0},  // the empty text is 0 Hz
+           {"148.0010", 1},
+           {"148.0025", 1},
+           {"148.0063", 1},
+           {"999.9999", 1},
        }) {
-    EXPECT_EQ(CheckReferFreq(c.text), c.result) << c.text;
+    refusals = 0;
+    EXPECT_EQ(CheckReferFreq(c.text, CountRefusal), c.result) << c.text;
+    EXPECT_EQ(refusals, c.result) << c.text;  // the user is told of each refusal, once
   }
-  EXPECT_TRUE(hl.speaker->tones.empty());
-  EXPECT_EQ(hl.console->presents, 0);  // nothing waited for
-}
-
-TEST_F(FreqRulesTest, OffRasterFrequenciesAreRefused) {
-  for (std::string text : {"148.0010", "148.0025", "148.0063", "999.9999"}) {
-    Keys({key::Space});
-    EXPECT_EQ(CheckReferFreq(text), 1) << text;
-  }
-  EXPECT_EQ(hl.speaker->tones.size(), 4u);
-}
-
-TEST_F(FreqRulesTest, RefusalShowsTheMessageWaitsForAKeyAndRestoresTheLine) {
-  ShowComment();
-  auto status_line = ScreenText(1, 80, 25);
-  ytSetCurShape(ui.HCURSOR);
-  Keys({key::F1, key::Enter});  // an extended key is taken whole
-  EXPECT_EQ(CheckReferFreq("148.0010"), 1);
-
-  // What the user saw while the program waited for the key.
-  const auto& seen = hl.console->last;
-  auto cell = [&](int x, int y) { return seen.cells[((y - 1) * 80 + (x - 1)) * 2]; };
-  auto attr = [&](int x, int y) { return seen.cells[((y - 1) * 80 + (x - 1)) * 2 + 1]; };
-  std::string message = " Invalid frequency entered. Press any key to continue... ";
-  std::string shown;
-  for (int i = 0; i < static_cast<int>(message.size()); ++i) shown += static_cast<char>(cell(13 + i, 25));
-  EXPECT_EQ(shown, message);
-  EXPECT_EQ(attr(13, 25), ui.red * 16 + ui.white);
-  EXPECT_EQ(cell(12, 25), 0xB3);
-  EXPECT_EQ(seen.cur_shape, ui.OFF);
-
-  EXPECT_EQ(hl.speaker->tones, (std::vector<RecordingSpeaker::Sound>{{65, 100}}));
-  EXPECT_EQ(ScreenText(1, 80, 25), status_line);
-  EXPECT_EQ(platform::Video().cur_shape, ui.HCURSOR);
-  EXPECT_EQ(platform::ReadKey(), key::Enter);
-}
-
-TEST_F(FreqRulesTest, MonochromeCursorShapesDuringTheMessage) {
-  ui.VIDEOMODE = '3';
-  SetColor();
-  ui.OFF = 1;
-  ui.HCURSOR = 0;
-  ui.ICURSOR = 0;
-  Keys({key::Esc});
-  EXPECT_EQ(CheckReferFreq("148.0010"), 1);
-  EXPECT_EQ(hl.console->last.cur_shape, 1);
-  EXPECT_EQ(platform::Video().cur_shape, 0);
 }
 
 TEST_F(FreqRulesTest, ChkDigitAcceptsEveryDigit) {

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "model/new_set.h"
+#include "files/drives.h"
+#include "editor/band_window.h"
 #include "image_support.h"
 #include "model/freq_rules.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 #include "platform/keycodes.h"
@@ -30,7 +32,7 @@ class DecodeTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     ConParaEep();
   }
   void Channel(int k, const std::vector<std::string>& entries) { PutAll(EepRecord(k), entries); }
@@ -39,7 +41,7 @@ class DecodeTest : public ProgramTest {
 TEST_F(DecodeTest, TheWorkedChannelAndHeader) {
   PutAll(0x000, {"10", "12", "34", "56", "01", "05", "12", "23", "1<", "03", "E2", "00"});
   Channel(3, {"D2", "09", "33", "48", "01", "25", "01", "37"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.MODEL, 1);
   EXPECT_EQ(data.SerNo, "123456");
   EXPECT_EQ(data.PriChStr, "05");
@@ -71,7 +73,7 @@ TEST_F(DecodeTest, TheWorkedChannelAndHeader) {
 
 TEST_F(DecodeTest, ModelNameFromTheBandBit) {
   Put(0x00A, "07");
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.MODEL, 2);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300U");
   EXPECT_EQ(CellAttr(74, 1), Attr(ui.red, ui.gray));
@@ -79,7 +81,7 @@ TEST_F(DecodeTest, ModelNameFromTheBandBit) {
 
   Put(0x000, "20");  // the model entry does not decide the band
   Put(0x00A, "06");
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.MODEL, 1);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300V");
   EXPECT_EQ(CellAttr(79, 1), Attr(ui.blue, ui.gray));
@@ -98,12 +100,12 @@ TEST_F(DecodeTest, NoModelAsksForTheBandFirst) {
                         Case{{key::Enter}, "07", "10", 2},
                         Case{{key::Down, key::Esc}, "06", "10", 1}}) {
     hl = test::ResetAll();
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     ConParaEep();
     Put(0x000, "00");
     Put(0x00A, c.flags);
     for (int k : c.keys) hl.console->push(k);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     EXPECT_TRUE(hl.console->keys.empty());
     EXPECT_EQ(Entry(0x000), c.model_entry) << c.flags;
     EXPECT_EQ(data.MODEL, c.model) << c.flags;
@@ -114,7 +116,7 @@ TEST_F(DecodeTest, NoModelAsksForTheBandFirst) {
 TEST_F(DecodeTest, AnyOtherModelEntryAsksNothing) {
   for (std::string model : {"10", "20", "55", "0_"}) {
     Put(0x000, model);
-    ConEepPara();  // a band window would find no key to read
+    ConEepPara(BandQuestion(GetCurDirText()));  // a band window would find no key to read
     EXPECT_EQ(Entry(0x000), model);
   }
 }
@@ -123,18 +125,18 @@ TEST_F(DecodeTest, MemorySizeFlagIsAlwaysSet) {
   data.EEpSize = 0;
   data.MaxChNo = 5;
   Put(0x00A, "04");
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.EEpSize, 1);
   EXPECT_EQ(data.MaxChNo, 99);
 }
 
 TEST_F(DecodeTest, ReceiveDigitsAndTheLeadingDigitOfTheBand) {
   Channel(0, {"10", "00", "00", "50", "01", "21", "50", "00"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.ChBuf[0].RxFStr, "150.0125");
   EXPECT_EQ(data.ChBuf[0].TxFStr, "115.0000");
   Put(0x00A, "07");
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.ChBuf[0].RxFStr, "450.0125");
   EXPECT_EQ(data.ChBuf[0].TxFStr, "415.0000");
 }
@@ -143,13 +145,13 @@ TEST_F(DecodeTest, HundredHertzDigitFollowsTheKilohertzDigit) {
   for (char khz = '0'; khz <= '9'; ++khz) {
     char hundred = khz == '2' || khz == '7' ? '5' : '0';
     Channel(0, {"10", "00", "00", "50", "01", std::string{khz, '5'}, "00", std::string{"0"} + khz});
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     EXPECT_EQ(data.ChBuf[0].RxFStr, std::string("150.01") + khz + hundred);
     EXPECT_EQ(data.ChBuf[0].TxFStr, std::string("150.00") + khz + hundred);
   }
   // Receive ending in 2 kHz, transmit in 0 kHz on the same channel.
   Channel(0, {"10", "00", "00", "50", "01", "25", "00", "10"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.ChBuf[0].RxFStr, "150.0125");
   EXPECT_EQ(data.ChBuf[0].TxFStr, "150.0100");
 }
@@ -176,7 +178,7 @@ TEST_F(DecodeTest, ToneBytes) {
     data.ChBuf[0].TxTRvs = 1;
     Put(EepRecord(0) + 1, c.entry);
     Put(EepRecord(0) + 2, c.entry);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     const data_buffer& ch = data.ChBuf[0];
     EXPECT_EQ(ch.RxTKind, c.kind) << c.entry;
     EXPECT_EQ(ch.RxTNo, c.number) << c.entry;
@@ -213,7 +215,7 @@ TEST_F(DecodeTest, ScanTimeOutAndPowerSavingCharacters) {
                                          {0x009, "05", -1, 3},
                                          {0x009, "00", -1, 0}}) {
     Put(c.address, c.entry);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     if (c.address == 0x007) {
       EXPECT_EQ(data.ScanWTime, c.first) << c.entry;
       EXPECT_EQ(data.ScanDTime, c.second) << c.entry;
@@ -226,7 +228,7 @@ TEST_F(DecodeTest, ScanTimeOutAndPowerSavingCharacters) {
   }
   for (char c = 'A'; c <= 'F'; ++c) {
     Put(0x008, std::string("0") + c);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     EXPECT_EQ(data.TOTTime, 12) << c;
   }
 }
@@ -234,7 +236,7 @@ TEST_F(DecodeTest, ScanTimeOutAndPowerSavingCharacters) {
 TEST_F(DecodeTest, HomeChannelFlagAndOptionBits) {
   for (auto [entry, ed] : std::vector<std::pair<std::string, int>>{{"00", 0}, {"12", 1}, {"01", 1}, {"0_", 0}}) {
     Put(0x006, entry);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     EXPECT_EQ(data.HomeChStr, entry);
     EXPECT_EQ(data.HomeChEd, ed) << entry;
   }
@@ -249,7 +251,7 @@ TEST_F(DecodeTest, HomeChannelFlagAndOptionBits) {
                                          {"FF", 1, 1, 1, 1},
                                          {"Z4", 0, 0, 0, 0}}) {
     Put(0x00A, c.flags);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     EXPECT_EQ((std::vector<int>{data.ScanEd, data.PScanEd, data.BeepEd, data.PSavEd}),
               (std::vector<int>{c.scan, c.pscan, c.beep, c.psav}))
         << c.flags;
@@ -259,7 +261,7 @@ TEST_F(DecodeTest, HomeChannelFlagAndOptionBits) {
 TEST_F(DecodeTest, ChannelFlagBits) {
   for (int bit = 1; bit < 8; ++bit) {
     Channel(5, {std::string{"0123456789ABCDEF"[(1 << bit) >> 4], "0123456789ABCDEF"[(1 << bit) & 15]}});
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     const data_buffer& ch = data.ChBuf[5];
     std::vector<int> got{ch.RefFreq, ch.BCL, ch.BCLO, ch.ScanFDs, ch.PenaltyTimer, ch.TxInhibit, ch.RxInhibit};
     std::vector<int> want(7, 0);
@@ -273,7 +275,7 @@ TEST_F(DecodeTest, EmptyTransmitDigitsReadBackAsTheEmptyFrequency) {
   for (std::string empty : {"__", "??"}) {
     Channel(0, {"D0", "00", "00", "50", "01", std::string{'2', empty[1]}, empty, empty});
     Channel(1, {"10", "00", "00", empty, empty, std::string{empty[0], '5'}, "01", "25"});
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     EXPECT_EQ(data.ChBuf[0].RxFStr, "150.0125");
     EXPECT_EQ(data.ChBuf[0].TxFStr, "___.____") << empty;
     // The receive side is built as stored; the post-read check empties it.
@@ -283,12 +285,12 @@ TEST_F(DecodeTest, EmptyTransmitDigitsReadBackAsTheEmptyFrequency) {
   }
   // Only the five places all empty make the empty frequency.
   Channel(0, {"D0", "00", "00", "50", "01", "2_", "__", "_0"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.ChBuf[0].TxFStr, "1__.__00");
 
   // Saving the channel again writes the same bytes.
   Channel(0, {"D0", "00", "00", "50", "01", "2_", "__", "__"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   ConParaEep();
   EXPECT_EQ(test::Entries(EepRecord(0), 8),
             (std::vector<std::string>{"D0", "00", "00", "50", "01", "2_", "__", "__"}));
@@ -296,10 +298,10 @@ TEST_F(DecodeTest, EmptyTransmitDigitsReadBackAsTheEmptyFrequency) {
 
 TEST_F(DecodeTest, SerialNumberTakesSixCharacters) {
   PutAll(0x001, {"98", "76", "54"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.SerNo, "987654");
   data.SerNo = "12";
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.SerNo, "987654");
 }
 
@@ -310,7 +312,7 @@ TEST_F(DecodeTest, FieldsTheImageDoesNotCarryKeepTheirValues) {
   data.InFlag = 3;
   data.CurFName = "C:\\RADIO\\A1.RPD";
   data.ComPort = 2;
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.LastChStr, "42");
   EXPECT_EQ(data.WorkCh, 7);
   EXPECT_EQ(data.JFlag, 2u);
@@ -321,7 +323,7 @@ TEST_F(DecodeTest, FieldsTheImageDoesNotCarryKeepTheirValues) {
 
 TEST_F(DecodeTest, TheSpareRecordIsDecodedToo) {
   Channel(99, {"D2", "09", "33", "48", "01", "25", "01", "37"});
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   EXPECT_EQ(data.ChBuf[99].RxFStr, "148.0125");
   EXPECT_EQ(data.ChBuf[99].TxTStr, "DCS     023");
 }

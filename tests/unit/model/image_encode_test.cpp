@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "model/new_set.h"
+#include "files/drives.h"
 #include "image_support.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 #include "support/fixture.h"
@@ -24,7 +25,7 @@ class EncodeTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
   }
 };
 

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "model/new_set.h"
+#include "files/drives.h"
+#include "editor/band_window.h"
 #include "image_support.h"
 #include "model/freq_rules.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "model/tones.h"
 #include "support/fixture.h"
@@ -23,7 +25,7 @@ class RoundTripTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
   }
 };
 
@@ -65,7 +67,7 @@ TEST_F(RoundTripTest, EveryToneOnBothSides) {
     ConParaEep();
     EXPECT_EQ(Entry(EepRecord(57) + 1), c.code);
     EXPECT_EQ(Entry(EepRecord(57) + 2), c.code);
-    ConEepPara();
+    ConEepPara(BandQuestion(GetCurDirText()));
     std::string text = ToneText(c.back_kind, c.back_number);
     for (int k : {0, 57, 99}) {
       const data_buffer& ch = data.ChBuf[k];
@@ -114,7 +116,7 @@ TEST_F(RoundTripTest, EveryAcceptedFrequencyOfBothBands) {
       }
       ConParaEep();
       EXPECT_EQ(Entry(kEepFlags), band.flags);
-      ConEepPara();
+      ConEepPara(BandQuestion(GetCurDirText()));
       ASSERT_EQ(data.MODEL, band.model);
       for (int k = 0; k < 99; ++k) {
         ASSERT_EQ(data.ChBuf[k].RxFStr, accepted[(first + k) % accepted.size()]);
@@ -145,7 +147,7 @@ TEST_F(RoundTripTest, ReceiveOnlyChannelsAndTheWholeSet) {
   ConParaEep();
   auto image = data.eepdata;
   // As a file or a radio is read: decode, then the post-read check.
-  ConEepPara();
+  ConEepPara(BandQuestion(GetCurDirText()));
   ResetInvalidChannels();
   ConParaEep();
   for (int k = 0; k < 99; ++k) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/new_file.h"
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "support/fixture.h"
@@ -61,7 +62,7 @@ TEST_F(NewFileTest, EditingScreenInEachVariant) {
   for (auto c : {Case{1, Attr(15, 1)}, Case{'1', Attr(15, 1)}, Case{'2', Attr(0, 2)}, Case{'3', Attr(15, 7)}}) {
     hl = test::ResetAll();
     Variant(c.variant);
-    NewFile(-1);
+    NewFile(kNewSetOfBand, GetCurDirText());
     EXPECT_EQ(CellAttr(1, 2), c.frame) << int(c.variant);
     EXPECT_EQ(CellChar(1, 2), 0xC9);
     EXPECT_EQ(CellChar(80, 24), 0xBC);
@@ -82,7 +83,7 @@ TEST_F(NewFileTest, EditingScreenInEachVariant) {
 
 TEST_F(NewFileTest, EscInTheBandWindowKeepsEverything) {
   Variant(1);
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
   data.ChBuf[3].RxFStr = "150.0000";
   data.WorkCh = 3;
   data.JobY = 12;
@@ -91,7 +92,7 @@ TEST_F(NewFileTest, EscInTheBandWindowKeepsEverything) {
   data.ScanDTime = 1;
   auto before = platform::Video().cells;
   Keys({key::Down, key::Esc});
-  NewFile(0);
+  NewFile(kNewSetAskBand, GetCurDirText());
   EXPECT_EQ(platform::Video().cells, before);
   EXPECT_EQ(data.ChBuf[3].RxFStr, "150.0000");
   EXPECT_EQ(data.WorkCh, 3);
@@ -105,13 +106,13 @@ TEST_F(NewFileTest, EscInTheBandWindowKeepsEverything) {
 
 TEST_F(NewFileTest, EnterOnUhfGivesAFreshUhfSet) {
   Variant(1);
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
   data.ChBuf[0].RxFStr = "150.0000";
   data.PSavEd = 0;
   data.BeepEd = 1;
   data.WorkCh = 5;
   Keys({key::Down, key::Enter});
-  NewFile(0);
+  NewFile(kNewSetAskBand, GetCurDirText());
   EXPECT_EQ(data.MODEL, 2);
   EXPECT_EQ(ScreenText(74, 79, 1), "KB300U");
   EXPECT_EQ(CellAttr(74, 1), Attr(1, 7));
@@ -126,14 +127,14 @@ TEST_F(NewFileTest, EnterOnUhfGivesAFreshUhfSet) {
 
 TEST_F(NewFileTest, PostReadCheckEmptiesInvalidChannelsOnly) {
   Variant(1);
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
   data.ChBuf[0].RxFStr = "100.0000";  // a memory never programmed, in a VHF set
   data.ChBuf[0].BCL = 1;
   data.ChBuf[1].RxFStr = "150.0000";
   data.ChBuf[1].BCL = 1;
   data.ChBuf[2].TxFStr = "151.0000";  // empty receive side keeps its transmit text
   data.WorkCh = 7;
-  NewFile(data.MaxChNo);
+  NewFile(data.MaxChNo, GetCurDirText());
   EXPECT_EQ(data.ChBuf[0].RxFStr, "___.____");
   EXPECT_EQ(data.ChBuf[0].RefFreq, 1);
   EXPECT_EQ(data.ChBuf[0].BCL, 0);

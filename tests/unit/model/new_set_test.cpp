@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "model/new_set.h"
 #include "files/drives.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "support/fixture.h"
 
@@ -64,7 +64,7 @@ TEST_F(NewSetTest, DefaultOptionsTextsAndChannels) {
   data.ComPort = 2;
   for (auto& ch : data.ChBuf) ch = BusyChannel("450.0000", "460.0000");
 
-  MakeDefaultSet();
+  MakeDefaultSet(GetCurDirText());
 
   EXPECT_EQ((std::vector<int>{data.PSavEd, data.BeepEd, data.PSavTim, data.TOTTime, data.PriSTime, data.ScanEd,
                               data.ScanWTime, data.ScanDTime, data.PScanEd}),
@@ -98,7 +98,7 @@ TEST_F(NewSetTest, FileNameInTheCurrentDirectory) {
     drives.root[static_cast<std::size_t>(c.drive)] = std::string("/");
     drives.cwd[static_cast<std::size_t>(c.drive)] = c.cwd;
     drives.current = c.drive;
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     EXPECT_EQ(data.CurFName, c.name);
   }
 }

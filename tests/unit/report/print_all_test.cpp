@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/menu_commands.h"
 #include "platform/keycodes.h"
 #include "report/report.h"
 #include "report_fixture.h"
-#include "shell/status_line.h"
 #include "ui/window.h"
 
 namespace kb {
@@ -54,7 +54,7 @@ class PrintAllTest : public test::ReportTest {
 
 TEST_F(PrintAllTest, TheCustomerWindow) {
   Type("ACME");
-  EXPECT_THROW(PrintAll(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(PrintAll), platform::KeysExhausted);
   EXPECT_EQ(windows.WCnT, 1);
   EXPECT_EQ(CellChar(20, 6), 0xC9);
   EXPECT_EQ(CellChar(63, 12), 0xBC);
@@ -76,7 +76,7 @@ TEST_F(PrintAllTest, ThePlainStyleFillsTheFieldOnGray) {
   ui.VIDEOMODE = '2';
   SetColor();
   Type("AB");
-  EXPECT_THROW(PrintAll(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(PrintAll), platform::KeysExhausted);
   EXPECT_EQ(CellAttr(37, 8), Attr(ui.white, ui.black));  // the edited text
   EXPECT_EQ(CellAttr(39, 8), Attr(ui.white, ui.gray));
   EXPECT_EQ(CellAttr(55, 8), Attr(ui.white, ui.gray));
@@ -86,7 +86,7 @@ TEST_F(PrintAllTest, TheFieldLeftIsRewrittenInTheWindowColours) {
   Type("Ann");
   Keys({key::Enter});
   Type("Bo");
-  EXPECT_THROW(PrintAll(), platform::KeysExhausted);
+  EXPECT_THROW(RunCommand(PrintAll), platform::KeysExhausted);
   EXPECT_EQ(test::ScreenText(37, 55, 8), "Ann" + Sp(16));
   for (int x = 37; x <= 55; ++x) EXPECT_EQ(CellAttr(x, 8), Attr(ui.black, ui.gray)) << x;
   EXPECT_EQ(test::ScreenText(37, 38, 10), "Bo");
@@ -130,14 +130,14 @@ TEST_F(PrintAllTest, TheFieldKeys) {
     fs::remove(Printed());
     hl.console->keys.clear();
     c.keys();
-    PrintAll();
+    RunCommand(PrintAll);
     EXPECT_EQ(PrintedNames(), c.printed) << c.what;
     ExpectGridBack(c.what);
   }
   // Cancelling never reached the printer: an existing file stays as it was.
   std::ofstream(Printed()) << "an earlier job";
   Keys({key::Esc});
-  PrintAll();
+  RunCommand(PrintAll);
   EXPECT_EQ(ReadBytes(Printed()), "an earlier job");
 }
 
@@ -148,7 +148,7 @@ TEST_F(PrintAllTest, PrintsTheReportDatedTodayAndGivesTheGridBack) {
   Keys({key::Enter});
   Type("Jo");
   Keys({key::Enter});
-  PrintAll();
+  RunCommand(PrintAll);
   const std::string bytes = ReadBytes(Printed());
   EXPECT_EQ(bytes, ReportBytes("ACME", "Jo", {2003, 7, 4}));
   ASSERT_GT(ReportLines(bytes).size(), 13u);
@@ -165,7 +165,7 @@ TEST_F(PrintAllTest, ThroughLp) {
   FakeLp lp;
   platform::Settings().printer = "lp";
   Keys({key::Enter, key::Enter});
-  PrintAll();  // no message: it would wait for a key
+  RunCommand(PrintAll);  // no message: it would wait for a key
   EXPECT_EQ(lp.Args(), (std::vector<std::string>{"-o", "raw"}));
   EXPECT_EQ(lp.Input(), ReportBytes("", "", hl.clock->date));
   ExpectGridBack("lp");
@@ -182,7 +182,7 @@ TEST_F(PrintAllTest, APrinterThatIsNotReadyGetsNothing) {
     platform::Settings().printer = destination;
     hl.console->keys.clear();
     Keys({key::Enter, key::Enter, key::Esc});
-    PrintAll();
+    RunCommand(PrintAll);
     EXPECT_TRUE(MessageShown()) << destination;
     EXPECT_FALSE(PrintingShown()) << destination;
     ExpectGridBack(destination.c_str());
@@ -205,7 +205,7 @@ TEST_F(PrintAllTest, AFailureWhilePrintingIsReported) {
     platform::Settings().printer = c.destination;
     hl.console->keys.clear();
     Keys({key::Enter, key::Enter, key::Esc});
-    PrintAll();
+    RunCommand(PrintAll);
     EXPECT_TRUE(PrintingShown()) << c.what;
     EXPECT_TRUE(MessageShown()) << c.what;
     ExpectGridBack(c.what);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/new_set.h"
+#include "files/drives.h"
 #include "report/printer_output.h"
 #include "report/report.h"
 #include "report_fixture.h"
@@ -222,7 +224,7 @@ TEST_F(ReportBytesTest, EdgeCases) {
              Sp(7) + "(7-2) Priority Channel No." + Sp(12) + " => 01 Ch"})},
   };
   for (const Case& c : cases) {
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     data.MODEL = 1;
     c.arrange();
     std::vector<std::string> lines = ReportLines(ReportBytes("", "", {1998, 10, 1}));
@@ -258,7 +260,7 @@ TEST_F(ReportBytesTest, EveryValueText) {
       {&data.PriSTime, 2, 25, sample + "1.5  sec"}, {&data.PriSTime, 4, 25, sample + "2.5  sec"},
   };
   for (const Case& c : cases) {
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     data.ScanEd = 1;
     data.PScanEd = 1;
     *c.value = static_cast<std::uint8_t>(c.stored);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/new_file.h"
+#include "model/new_set.h"
+#include "files/drives.h"
 #include "model/program_data.h"
 #include "platform/options.h"
 #include "support/fake_lp.h"
@@ -40,7 +41,7 @@ class ReportTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     SetColor();
-    MakeDefaultSet();
+    MakeDefaultSet(GetCurDirText());
     data.JFlag = 1;
     saved_printer_ = platform::Settings().printer;
     platform::Settings().printer = Printed().string();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/keycodes.h"
+#include "model/program_data.h"
 #include "shell/menu_bar.h"
 #include "support/fixture.h"
+#include "ui/status_line.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -87,7 +89,7 @@ TEST_F(MenuBarTest, HelpTextsAndKeyHints) {
            Case{5, 7, " Channel Summary", "", 0},
        }) {
     menu.MMcnt = c.menu;
-    menu.FCur = menu.SCur = menu.PCur = menu.CCur = menu.OCur = menu.UCur = c.row;
+    menu.FCur = menu.SCur = menu.PCur = menu.CCur = menu.OCur = data.UCur = c.row;
     OutReference();
     EXPECT_EQ(ScreenText(1, 12, 25), "   Prompt  \xB3");
     EXPECT_EQ(ScreenText(13, 12 + static_cast<int>(c.help.size()), 25), c.help);

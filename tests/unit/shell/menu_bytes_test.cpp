@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "files/drives.h"
+#include "editor/edit_screen.h"
 #include "bench/present_bytes.h"
-#include "model/new_file.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -23,7 +24,7 @@ std::size_t BytesOfKeyInTheFileMenu(const char* term, int key) {
   test::ResetAll();
   SetColor();
   ShowMainMenu();
-  NewFile(-1);
+  NewFile(kNewSetOfBand, GetCurDirText());
   EditKey(key::F1);
   bench::PtyTerminal t(term);
   t.present(platform::Video());

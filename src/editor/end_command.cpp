@@ -1,6 +1,7 @@
+#include "editor/grid.h"
 #include "model/program_data.h"
-#include "shell/status_line.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 
 namespace kb {
 
@@ -8,7 +9,7 @@ void EndCommand() {
   ShowComment();
   ytSetCurXy(static_cast<uchar>(data.JobX), static_cast<uchar>(data.JobY));
   ytSetCurShape(InFreqField() ? ui.HCURSOR : ui.OFF);
-  data.JFlag = 1;
+  data.JFlag = kGridHasKeys;
 }
 
 }  // namespace kb

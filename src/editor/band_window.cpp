@@ -1,9 +1,9 @@
-#include "model/band_window.h"
+#include "editor/band_window.h"
 
 #include <string_view>
+#include <utility>
 
-#include "model/image_layout.h"
-#include "model/new_file.h"
+#include "editor/edit_screen.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
@@ -36,7 +36,7 @@ bool SelectBand() {
   ytOpenWindowXy(19, 7, 63, 13, ui.black, ui.gray, 2);
   ytOutString(31, 7, ui.yellow, ui.gray, " Select Frequency Band ");
   ytOutString(22, 9, ui.blue, ui.gray, "    Band              Frequency Range ");
-  int row = data.MODEL == 2 ? kBandRow2 : kBandRow1;
+  int row = data.MODEL == kUhf ? kBandRow2 : kBandRow1;
   ShowBandRow(kBandRow1, row == kBandRow1);
   ShowBandRow(kBandRow2, row == kBandRow2);
   for (;;) {
@@ -58,29 +58,27 @@ bool SelectBand() {
     if (ch == 13) break;
   }
   if (row == kBandRow1) {
-    data.MODEL = 1;
+    data.MODEL = kVhf;
     ytOutString(74, 1, ui.red, ui.gray, "KB300V");
   } else {
-    data.MODEL = 2;
+    data.MODEL = kUhf;
     ytOutString(74, 1, ui.blue, ui.gray, "KB300U");
   }
   ytCloseWindow();
   return true;
 }
 
-void AskForBandIfNoModel() {
-  auto& model = data.eepdata[kEepModel];
-  if (model != EepEntry{'0', '0'}) return;
-  NewFile(0);
-  model = data.MODEL == 2 ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
-}
 
 void ShowModelName() {
-  if (data.MODEL == 1) {
+  if (data.MODEL == kVhf) {
     ytOutString(74, 1, ui.blue, ui.gray, "KB300V");
   } else {
     ytOutString(74, 1, ui.red, ui.gray, "KB300U");
   }
+}
+
+DecodeScreen BandQuestion(std::string dir) {
+  return {[dir = std::move(dir)] { NewFile(kNewSetAskBand, dir); }, ShowModelName};
 }
 
 }  // namespace kb

@@ -1,14 +1,15 @@
-#include "model/new_file.h"
+#include "editor/edit_screen.h"
 
 #include <algorithm>
 #include <string>
 
+#include "editor/band_window.h"
 #include "editor/grid.h"
-#include "files/dos_names.h"
-#include "model/band_window.h"
+#include "model/new_set.h"
 #include "model/program_data.h"
-#include "shell/status_line.h"
 #include "ui/screen.h"
+#include "ui/screen_text.h"
+#include "ui/status_line.h"
 #include "ui/window.h"
 
 namespace kb {
@@ -38,18 +39,18 @@ void DrawEditScreen() {
 
 }  // namespace
 
-void NewFile(int oldmax) {
-  data.JFlag = 1;
-  if (oldmax == 0 && !SelectBand()) return;
+void NewFile(int oldmax, std::string_view dir) {
+  data.JFlag = kGridHasKeys;
+  if (oldmax == kNewSetAskBand && !SelectBand()) return;
   data.JobX = 20;
   data.JobY = 6;
   data.WorkCh = 0;
   data.InFLen = 0;
-  data.InFlag = 1;
+  data.InFlag = kRxFreqColumn;
   if (oldmax > 0) {
     ResetInvalidChannels();
   } else {
-    MakeDefaultSet();
+    MakeDefaultSet(dir);
   }
   DrawEditScreen();
 }
