@@ -4,10 +4,10 @@
 
 #include <memory>
 #include <sstream>
-#include <vector>
 
 #include "cli/editor_start.h"
 #include "cli/messages.h"
+#include "cli/parser.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
 #include "platform/real.h"
@@ -60,22 +60,15 @@ class Formatter : public CLI::Formatter {
   }
 };
 
-struct Parser {
-  CLI::App app{kDescription, "kb300prog"};
-  platform::HostOptions host;
-  bool help = false;
-  bool version = false;
-  std::optional<std::string> file;
-  std::vector<CLI::App*> subs;              // in the order of Subcommands()
-  std::vector<std::unique_ptr<bool>> sub_help;
-};
-
 void AddHelp(CLI::App& app, bool& help) {
   app.set_help_flag();
   app.add_flag("-h,--help", help, "show this text and exit")->disable_flag_override();
 }
 
+}  // namespace
+
 void BuildParser(Parser& p) {
+  p.app.description(kDescription);
   p.app.formatter(std::make_shared<Formatter>());
   AddHelp(p.app, p.help);
   p.app.add_flag("--version", p.version, "show the version and exit")->disable_flag_override();
@@ -92,6 +85,8 @@ void BuildParser(Parser& p) {
     p.subs.push_back(sub);
   }
 }
+
+namespace {
 
 // The subcommand parsed, by its index in Subcommands(); -1 for none.
 int ChosenIndex(const Parser& p) {

@@ -87,11 +87,11 @@ void AddHostOptions(CLI::App& app, HostOptions& given) {
   app.add_option("--com1", given.com1,
                  "device of COM1 (KB300_COM1; default /dev/ttyS0); sim or sim:FILE: the "
                  "simulated radio, its memory kept in FILE")
-      ->type_name("PATH")
+      ->type_name("DEV")
       ->check(NotEmpty())
       ->group(group);
   app.add_option("--com2", given.com2, "device of COM2 (KB300_COM2; default /dev/ttyS1)")
-      ->type_name("PATH")
+      ->type_name("DEV")
       ->check(NotEmpty())
       ->group(group);
   app.add_option("--sound", given.sound,

@@ -8,7 +8,6 @@
 namespace kb::sim {
 namespace {
 
-constexpr std::string_view kSim = "sim";
 
 class LineWithSimulator final : public platform::SerialPort {
  public:
@@ -68,12 +67,14 @@ class LineWithSimulator final : public platform::SerialPort {
 }  // namespace
 
 bool IsSimulatorName(std::string_view device) {
-  return device == kSim || (device.starts_with(kSim) && device.size() > kSim.size() + 1 &&
-                            device[kSim.size()] == ':');
+  constexpr std::size_t name = kSimulatorName.size();
+  return device == kSimulatorName || (device.starts_with(kSimulatorName) &&
+                                      device.size() > name + 1 && device[name] == ':');
 }
 
 std::string MemoryFileOf(std::string_view device) {
-  return IsSimulatorName(device) && device != kSim ? std::string(device.substr(kSim.size() + 1)) : "";
+  constexpr std::size_t name = kSimulatorName.size();
+  return IsSimulatorName(device) && device != kSimulatorName ? std::string(device.substr(name + 1)) : "";
 }
 
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock) {

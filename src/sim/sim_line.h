@@ -13,6 +13,9 @@
 
 namespace kb::sim {
 
+// The device name of the simulated radio, alone or followed by ":FILE".
+inline constexpr std::string_view kSimulatorName = "sim";
+
 // True for "sim" and "sim:FILE".
 bool IsSimulatorName(std::string_view device);
 // The FILE of "sim:FILE"; "" for any other name.

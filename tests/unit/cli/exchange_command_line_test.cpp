@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "platform/options.h"
 #include "platform/printer.h"
+#include "support/command_args.h"
 #include "support/drive_tree.h"
 #include "support/fake_lp.h"
 
@@ -27,23 +28,14 @@ class ExchangeCommandLine : public ::testing::Test {
  protected:
   void SetUp() override { Settings() = HostSettings{}; }
   void TearDown() override { Settings() = HostSettings{}; }
-  std::vector<std::string> Argv(std::vector<std::string> args) {
-    args.insert(args.begin(), "kb300prog");
-    return args;
-  }
   // Parses, or with run set runs, the arguments; the standard streams are captured.
   int Call(std::vector<std::string> args, bool run) {
-    args = Argv(std::move(args));
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    int status = run ? Main(static_cast<int>(args.size()), argv.data())
-                     : ParseCommandLine(static_cast<int>(args.size()), argv.data()).status;
-    out = ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
-    return status;
+    test::Called called = test::CallWithArgs(std::move(args), [run](int argc, char** argv) {
+      return run ? Main(argc, argv) : ParseCommandLine(argc, argv).status;
+    });
+    out = called.out;
+    err = called.err;
+    return called.status;
   }
   int Parse(std::vector<std::string> args) { return Call(std::move(args), false); }
   int Run(std::vector<std::string> args) { return Call(std::move(args), true); }
