@@ -56,6 +56,7 @@ std::string FromEnvironment(HostSettings& s) {
     s.sound = *v;
   }
   if (auto v = env("KB300_PRINTER"); v && !v->empty()) s.printer = *v;
+  if (auto v = env("KB300_PORTS_ROOT")) s.ports_root = *v;
   if (auto v = env("KB300_DRIVES")) {
     std::string_view list = *v;
     while (!list.empty()) {
@@ -85,8 +86,8 @@ HostSettings& Settings() {
 void AddHostOptions(CLI::App& app, HostOptions& given) {
   const std::string group = "General options (each also set in the environment; options win)";
   app.add_option("--com1", given.com1,
-                 "device of COM1 (KB300_COM1; default /dev/ttyS0); sim or sim:FILE: the "
-                 "simulated radio, its memory kept in FILE")
+                 "device of COM1 (KB300_COM1; default /dev/ttyS0); auto: the one USB serial "
+                 "port there is; sim or sim:FILE: the simulated radio, its memory kept in FILE")
       ->type_name("PATH")
       ->check(NotEmpty())
       ->group(group);

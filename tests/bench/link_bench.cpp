@@ -41,12 +41,13 @@ namespace {
 class TimedSerial final : public platform::SerialPort {
  public:
   explicit TimedSerial(std::unique_ptr<platform::SerialPort> inner) : inner_(std::move(inner)) {}
-  std::string open(const std::string& path, const platform::LineFormat& format,
-                   platform::ReceiveHandler on_byte) override {
+  platform::OpenError open(const std::string& path, const platform::LineFormat& format,
+                           platform::ReceiveHandler on_byte) override {
     first_send_us = -1;
     return inner_->open(path, format, on_byte);
   }
   void close() override { inner_->close(); }
+  bool disconnected() override { return inner_->disconnected(); }
   void discard_input() override { inner_->discard_input(); }
   void send(std::uint8_t byte) override {
     if (first_send_us < 0) first_send_us = inner_->now_us();

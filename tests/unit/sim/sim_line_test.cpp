@@ -19,6 +19,7 @@ class SimLineTest : public test::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     saved_ = platform::Settings();
+    platform::Settings().ports_root = "/nonexistent/kb300-ports";
     platform::InstallSerial(MakeLineWithSimulator(*hl.clock));
   }
   void TearDown() override { platform::Settings() = saved_; }
@@ -74,14 +75,15 @@ TEST_F(SimLineTest, WithoutAFileTheMemoryLastsAsLongAsTheProcess) {
 TEST_F(SimLineTest, AMemoryFileThatCannotBeKeptFailsTheOpen) {
   tree.Dir("adir");
   EXPECT_FALSE(Open("sim:" + Memory("adir")));
-  EXPECT_EQ(modem.open_reason, "Is a directory");
+  EXPECT_EQ(modem.open_line, "sim:" + Memory("adir") + ": Is a directory");
   EXPECT_FALSE(Open("sim:" + Memory("no/such/radio.mem")));
-  EXPECT_EQ(modem.open_reason, "No such file or directory");
+  EXPECT_EQ(modem.open_line, "sim:" + Memory("no/such/radio.mem") + ": No such file or directory");
 }
 
 TEST_F(SimLineTest, OtherNamesAreDevices) {
   EXPECT_FALSE(Open(Memory("no-such-device")));
-  EXPECT_EQ(modem.open_reason, "No such file or directory");
+  EXPECT_EQ(modem.open_line,
+            Memory("no-such-device") + ": No such file or directory; no serial ports found");
 }
 
 }  // namespace
