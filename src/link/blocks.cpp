@@ -63,6 +63,7 @@ bool QuickExchange(int expected, Block& answer, std::uint64_t& expected_bytes) {
 }
 
 bool QuickRead(unsigned addr, Block& block, std::uint64_t& expected_bytes) {
+  if (LineGone()) return false;
   Block second{};
   EmptyRing();
   send_addr(addr);
@@ -74,6 +75,7 @@ bool QuickRead(unsigned addr, Block& block, std::uint64_t& expected_bytes) {
 }
 
 bool QuickWrite(const WriteRequest& request, const Block& check, std::uint64_t& expected_bytes) {
+  if (LineGone()) return false;
   Block answer{};
   EmptyRing();
   SendWriteRequest(request);
