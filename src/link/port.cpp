@@ -50,7 +50,7 @@ bool Init_modem() {
     PortMessage why;
     auto found = AutoDevice(why);
     if (!found) return Refused(why);
-    device = *found;
+    device = modem.device = *found;
   }
   platform::OpenError error = platform::Serial().open(device, modem.format, Irq_isr);
   if (error.failed()) return Refused(OpenFailureMessage(device, error));

@@ -19,7 +19,8 @@ struct ModemState {
   std::uint64_t received = 0; // every byte received since the port opened, emptied rings or not
   int port_no = 1;            // the port chosen by Port_init
   // The device Init_modem opens: the chosen port's as the settings name it,
-  // or one the command line names directly. "auto": the one USB serial port.
+  // or one the command line names directly. "auto": the one USB serial port,
+  // which Init_modem puts in its place.
   std::string device;
   platform::LineFormat format;
   bool is_open = false;
