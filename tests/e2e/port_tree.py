@@ -5,6 +5,8 @@ pseudo-terminal, or a plain file)."""
 
 import os
 import shutil
+import subprocess
+import sys
 import tempfile
 
 
@@ -70,4 +72,27 @@ class PortTree:
 
     def __exit__(self, *exc):
         self.close()
+        return False
+
+
+class PortLock:
+    """Another program with a lock on a device, as a second copy of the
+    programmer or a terminal program that locks its port has."""
+
+    def __init__(self, path):
+        code = ("import fcntl, os, sys, time\n"
+                "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n"
+                "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                "print('locked', flush=True)\n"
+                "time.sleep(60)\n")
+        self.proc = subprocess.Popen([sys.executable, "-c", code, path], stdout=subprocess.PIPE,
+                                     text=True)
+        assert self.proc.stdout.readline().strip() == "locked"
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait(5)
         return False

@@ -16,20 +16,20 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
 import tmuxlib
-from port_tree import PortTree
+from port_tree import PortLock, PortTree
 from radio import Radio, image_bytes, stty_speed
 from tmuxlib import Session
 
 TRANSFER_S = 15  # a full transfer with the 10 ms steps takes about 4.3 s
 
 
-def start_program(build, *args, wrap=False, env=None):
-    s = Session(build, ["--sound", "none", *args], wrap=wrap, env=env)
+def start_program(build, *args, wrap=False, env=None, command=None, cwd=None):
+    """The program past its logo and band window: with args, or as command."""
+    s = Session(build, ["--sound", "none", *args], wrap=wrap, env=env, command=command, cwd=cwd)
     s.wait_text(" Press any key to continue... ")
     s.send("Space")
     s.wait_text(" Select Frequency Band ")
@@ -231,20 +231,9 @@ def test_an_adaptor_pulled_out_mid_write_ends_the_command(build):
 
 def test_a_port_another_program_holds_is_refused_before_anything_is_sent(build):
     with Radio(build) as radio:
-        code = ("import fcntl, os, sys, time\n"
-                "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n"
-                "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                "print('locked', flush=True)\n"
-                "time.sleep(60)\n")
-        holder = subprocess.Popen([sys.executable, "-c", code, radio.path], stdout=subprocess.PIPE,
-                                  text=True)
-        try:
-            assert holder.stdout.readline().strip() == "locked"
+        with PortLock(radio.path):
             with start_program(build, "--com1", radio.path) as s:
                 expect_port_refused(s, f" {radio.path}: in use by another program ")
-        finally:
-            holder.kill()
-            holder.wait(5)
         time.sleep(0.2)
         assert radio.heard == []
 
@@ -266,12 +255,7 @@ def test_a_serial_port_for_its_group_names_the_group_to_join(build):
         command = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                    os.path.join(os.path.abspath(build), "kb300prog"), "--sound", "none",
                    "--com1", radio.path]
-        with Session(build, command=command, cwd=directory) as s:
-            s.wait_text(" Press any key to continue... ")
-            s.send("Space")
-            s.wait_text(" Select Frequency Band ")
-            s.send("Enter")
-            s.wait_gone(" Select Frequency Band ")
+        with start_program(build, command=command, cwd=directory) as s:
             expect_port_refused(s, f" {radio.path}: permission denied; join the dialout group ")
         assert radio.heard == []
 
@@ -346,12 +330,7 @@ def test_a_device_without_permission_shows_the_reason(build):
         command = [program, "--sound", "none", "--com1", device]
         if os.geteuid() == 0:
             command = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
-        with Session(build, command=command, cwd=directory) as s:
-            s.wait_text(" Press any key to continue... ")
-            s.send("Space")
-            s.wait_text(" Select Frequency Band ")
-            s.send("Enter")
-            s.wait_gone(" Select Frequency Band ")
+        with start_program(build, command=command, cwd=directory) as s:
             s.send("F7")
             s.wait_text("Are you ready ? (Y/N)")
             s.send("y")

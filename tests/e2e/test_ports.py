@@ -9,13 +9,12 @@ import os
 import pwd
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
 import tmuxlib
 from expected_image import vhf_file_bytes
-from port_tree import PortTree
+from port_tree import PortLock, PortTree
 from radio import Radio, image_bytes
 
 TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
@@ -55,29 +54,6 @@ def dialout_only(path):
     os.chmod(path, 0o660)
 
 
-class Lock:
-    """Another program with a lock on the device, as a second copy of the
-    programmer or a terminal program that locks its port has."""
-
-    def __init__(self, path):
-        code = ("import fcntl, os, sys, time\n"
-                "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n"
-                "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                "print('locked', flush=True)\n"
-                "time.sleep(60)\n")
-        self.proc = subprocess.Popen([sys.executable, "-c", code, path], stdout=subprocess.PIPE,
-                                     text=True)
-        assert self.proc.stdout.readline().strip() == "locked"
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.kill()
-        self.proc.wait(5)
-        return False
-
-
 def test_ports_lists_each_port_with_what_decides_its_use(build):
     with tempfile.TemporaryDirectory() as d, PortTree() as tree:
         r = run(build, "ports", cwd=d, env=tree.env())
@@ -99,7 +75,7 @@ def test_ports_lists_each_port_with_what_decides_its_use(build):
                 f'{usb}  {by_id}  ftdi_sio  USB 0403:6001 "FT232R USB UART"  you may open it  free',
             ], r.stdout
 
-            with Lock(pty) as lock:
+            with PortLock(pty) as lock:
                 r = run(build, "ports", cwd=d, env=tree.env())
             assert r.stdout.splitlines()[1].endswith(f"in use by python3 (pid {lock.proc.pid})"), r.stdout
 
@@ -120,7 +96,7 @@ def test_one_program_per_port(build):
         env = tree.env()
 
         # Another program's lock: refused at once, nothing sent.
-        with Lock(radio.path):
+        with PortLock(radio.path):
             r = run(build, "write", "set.rpd", "--port", radio.path, cwd=d, env=env)
         assert r.returncode == 1, r.stderr
         assert r.stderr.splitlines() == [f"kb300prog: {radio.path}: {IN_USE}"], r.stderr

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,30 @@ TEST_F(DeviceSerialTest, AHungUpLineIsADisconnectedAdaptorAndNoWaitLasts) {
   EXPECT_FALSE(port_->disconnected());
 }
 
+// Runs work in a child process and returns what it reports; the child
+// ends with status 2 when work cannot be done there.
+std::string InAChild(const std::function<std::string()>& work) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    close(report[0]);
+    std::string result = work();
+    [[maybe_unused]] ssize_t n = write(report[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string result;
+  std::array<char, 256> buf{};
+  for (ssize_t n; (n = read(report[0], buf.data(), buf.size())) > 0;) result.append(buf.data(), n);
+  close(report[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "the child failed";
+  return result;
+}
+
 // The lock as another program would try it.
 bool LockedElsewhere(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -206,26 +231,11 @@ TEST_F(DeviceSerialTest, APermissionRefusalNamesTheDevicesGroup) {
   if (dialout == nullptr) GTEST_SKIP() << "no dialout group";
   ASSERT_EQ(chown(path_.c_str(), 0, dialout->gr_gid), 0);
   ASSERT_EQ(chmod(path_.c_str(), 0660), 0);
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
+  std::string result = InAChild([&] {
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     OpenError e = MakeDeviceSerial()->open(path_, LineFormat{}, Collect);
-    std::string result = std::to_string(e.code) + "|" + e.reason + "|" + e.group;
-    [[maybe_unused]] ssize_t n = write(report[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string result;
-  std::array<char, 256> buf{};
-  for (ssize_t n; (n = read(report[0], buf.data(), buf.size())) > 0;) result.append(buf.data(), n);
-  close(report[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return std::to_string(e.code) + "|" + e.reason + "|" + e.group;
+  });
   EXPECT_EQ(result, std::to_string(EACCES) + "|Permission denied|dialout");
 }
 
@@ -270,12 +280,7 @@ std::string NewTerminal() {
 // given. In a child process of its own session: a controlling terminal, and
 // an output that is another terminal.
 TEST(OwnTerminal, IsRefusedAsTheLine) {
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
+  std::string result = InAChild([] {
     std::string result;
     setsid();
     std::string controlling = NewTerminal(), output = NewTerminal(), other = NewTerminal();
@@ -287,17 +292,8 @@ TEST(OwnTerminal, IsRefusedAsTheLine) {
       result += port->open(path, LineFormat{}, Collect).reason + "|";
       port->close();
     }
-    [[maybe_unused]] ssize_t n = write(report[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string result;
-  std::array<char, 256> buf{};
-  for (ssize_t n; (n = read(report[0], buf.data(), buf.size())) > 0;) result.append(buf.data(), n);
-  close(report[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return result;
+  });
   const std::string own = "the terminal this program runs in";
   EXPECT_EQ(result, own + "|" + own + "|" + own + "||");
 }
