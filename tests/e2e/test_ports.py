@@ -3,7 +3,8 @@
 /dev; one program per port (another program's lock, a second program, the
 same device named twice, a port that cannot be had among several); the
 refusals with what to do (permission, a missing device); an adaptor pulled
-out mid-transfer; --port auto; the simulator's latency timer."""
+out mid-transfer; the fast link's refusal of a byte too many; --port auto;
+the simulator's latency timer."""
 
 import os
 import pwd
@@ -176,6 +177,21 @@ def test_an_adaptor_pulled_out_ends_the_transfer_at_once(build):
                 assert took < 2.5, what
                 if command == "read":
                     assert not os.path.exists(os.path.join(d, "out.rpd")), what
+
+
+def test_the_fast_link_still_refuses_a_byte_too_many_at_the_first_block(build):
+    for command, message in (("read", "read failed at address 0000 H"),
+                             ("write", "stopped at 0000 H, the block was not confirmed")):
+        with tempfile.TemporaryDirectory() as d, \
+                Radio(build, "--wire-timing", "--extra-byte", memory=PROGRAMMED) as radio:
+            set_file(d)
+            file = "out.rpd" if command == "read" else "set.rpd"
+            r = run(build, command, file, "--port", radio.path, "--fast-link", cwd=d)
+            assert r.returncode == 1, r.stderr
+            assert r.stderr.splitlines()[-1] == f"kb300prog: {radio.path}: {message}", r.stderr
+            time.sleep(0.1)
+            asked = {line.split()[1].rstrip(":") for line in radio.heard if line.split()[0] in ("read", "write")}
+            assert asked == {"0000"}, radio.heard
 
 
 def test_port_auto_takes_the_one_usb_adaptor(build):
