@@ -114,11 +114,11 @@ bool NothingMoreCame(std::uint64_t since, std::uint64_t expected) {
 void SettleLine() {
   auto& line = platform::Serial();
   const std::int64_t until = line.now_us() + kAnswerSteps * kAnswerStepUs;
-  for (std::uint64_t seen = ~modem.received; seen != modem.received && line.now_us() < until &&
-                                            !LineGone();) {
+  std::uint64_t seen = 0;
+  do {
     seen = modem.received;
     WaitUntilUs(std::min(until, line.now_us() + 2 * CharUs()));
-  }
+  } while (seen != modem.received && line.now_us() < until && !LineGone());
   EmptyRing();
 }
 
