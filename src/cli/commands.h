@@ -38,6 +38,10 @@ void AddImportOptions(CLI::App& sub);
 std::string CheckImport(const platform::HostOptions& given);
 int RunImport();
 
+void AddPortsOptions(CLI::App& sub);
+std::string CheckPorts(const platform::HostOptions& given);
+int RunPorts();
+
 void AddDiffOptions(CLI::App& sub);
 std::string CheckDiff(const platform::HostOptions& given);
 int RunDiff();

@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "cli/radio_log.h"
+#include "cli/round_ports.h"
 #include "cli/side_by_side.h"
 #include "platform/signals.h"
 #include "platform/std_streams.h"
@@ -39,6 +40,11 @@ std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::s
   return {outcome};
 }
 
+int RefuseRound(const RoundPorts& ports) {
+  for (const auto& line : ports.errors()) Say(line);
+  return kFailed;
+}
+
 void Tell(const RadioOutcome& outcome, bool quiet) {
   for (const auto& line : outcome.differences) Print(line);
   std::fflush(stdout);
@@ -52,15 +58,19 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
   int worst = kDone;
   for (;;) {
     std::string started = platform::LocalTimeIso8601();
+    std::vector<std::string> devices;
     std::vector<RadioOutcome> outcomes;
     {
-      ProgressBoard board(options.devices, options.quiet);
-      outcomes = RunRound(job, options.devices, board);
+      RoundPorts ports(options.devices);
+      if (!ports.errors().empty()) return std::max(worst, RefuseRound(ports));
+      devices = ports.devices();
+      ProgressBoard board(devices, options.quiet);
+      outcomes = RunRound(job, devices, board);
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       Tell(outcomes[i], options.quiet);
       worst = std::max(worst, outcomes[i].status);
-      worst = std::max(worst, log.Append(started, options.devices[i], options.file, outcomes[i]));
+      worst = std::max(worst, log.Append(started, devices[i], options.file, outcomes[i]));
     }
     if (platform::PendingTermination() != 0) return std::max(worst, kFailed);
     if (!options.repeat) return worst;

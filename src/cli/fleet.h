@@ -29,6 +29,10 @@ int RunFleet(const RadioJob& job, const FleetOptions& options);
 std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
                                    ProgressBoard& board);
 
+class RoundPorts;
+// Says why the round's ports cannot be had; kFailed.
+int RefuseRound(const RoundPorts& ports);
+
 // Says an outcome: its errors and, unless quiet, its summary on standard
 // error; its differences on standard output.
 void Tell(const RadioOutcome& outcome, bool quiet);

@@ -25,12 +25,13 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
   auto* port = sub.add_option(
       "--port", options.ports,
       ports == Ports::Several
-          ? "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), or "
-            "sim[:FILE] (the simulated radio); repeat it to program radios side by side, one "
-            "adaptor each (default COM1)"
-          : "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), or "
-            "sim[:FILE] (the simulated radio; default COM1)");
-  port->type_name("DEV|COM1|COM2")->allow_extra_args(false);
+          ? "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
+            "(the one USB serial port there is), or sim[:FILE] (the simulated radio); repeat it "
+            "to program radios side by side, one adaptor each (default COM1)"
+          : "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
+            "(the one USB serial port there is), or sim[:FILE] (the simulated radio; default "
+            "COM1)");
+  port->type_name("DEV|COM1|COM2|auto")->allow_extra_args(false);
   sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
   if (ports == Ports::Several) {
     sub.add_flag("--repeat", options.repeat,

@@ -42,7 +42,7 @@ std::string UsageText(std::string_view command) {
   if (command.empty()) line("[options] [FILE.RPD]");
   for (const Subcommand& s : Subcommands()) {
     if (!command.empty() && s.name != command) continue;
-    line(std::string(s.name) + " " + std::string(s.arguments));
+    line(std::string(s.name) + (s.arguments.empty() ? "" : " ") + std::string(s.arguments));
   }
   return text;
 }

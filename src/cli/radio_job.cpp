@@ -7,8 +7,8 @@
 #include "cli/set_file.h"
 #include "files/rpd_file.h"
 #include "link/port.h"
+#include "link/port_messages.h"
 #include "model/image_layout.h"
-#include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/text.h"
@@ -72,6 +72,11 @@ bool Completed(const TransferResult& r, bool writing, const std::string& device,
         out.result = "read failed";
         out.errors.push_back(device + ": read failed at address " + where);
       }
+      break;
+    case TransferEnd::Disconnected:
+      out.result = "disconnected";
+      out.at = r.at;
+      out.errors.push_back(DisconnectedMessage(device).line);
       break;
     case TransferEnd::Complete:
       break;
@@ -143,12 +148,12 @@ std::string_view PhaseName(JobPhase phase) {
 RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProgress& progress) {
   RadioOutcome out;
   std::int64_t start = platform::NowMs();
-  platform::Settings().com1 = device;
   Port_init(1, 9600, 0, 0, 3);
+  modem.device = device;
   if (!Init_modem()) {
     out.status = kFailed;
     out.result = "port error";
-    out.errors.push_back(device + ": " + modem.open_reason);
+    out.errors.push_back(modem.open_line);
   } else {
     Run(job, device, progress, out);
     Close_modem();

@@ -45,8 +45,7 @@ struct RadioOutcome {
   RadioMemory memory{};               // read: the radio's memory
 };
 
-// Opens the port of device (COM1 becomes that device), runs the job and
-// closes the port, whatever happens. An ending signal stops it before the
+// Opens device, runs the job and closes the port, whatever happens. An ending signal stops it before the
 // next block.
 RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProgress& progress);
 

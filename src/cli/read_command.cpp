@@ -7,6 +7,7 @@
 #include "cli/link_options.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
+#include "cli/round_ports.h"
 #include "cli/set_file.h"
 #include "platform/host_fs.h"
 #include "platform/std_streams.h"
@@ -37,15 +38,17 @@ int RunRead() {
   FleetOptions fleet = FleetOf(options);
   RadioJob job;
   job.kind = JobKind::Read;
+  RoundPorts ports(fleet.devices);
+  if (!ports.errors().empty()) return RefuseRound(ports);
   std::vector<RadioOutcome> outcomes;
   {
-    ProgressBoard board(fleet.devices, fleet.quiet);
-    outcomes = RunRound(job, fleet.devices, board);
+    ProgressBoard board(ports.devices(), fleet.quiet);
+    outcomes = RunRound(job, ports.devices(), board);
   }
   RadioOutcome& outcome = outcomes.front();
   if (outcome.status == kDone) {
     if (int status = SaveMemoryAsFile(outcome.memory, options.file); status != kDone) return status;
-    outcome.summary = fleet.devices.front() + ": read into " + options.file;
+    outcome.summary = ports.devices().front() + ": read into " + options.file;
   }
   Tell(outcome, fleet.quiet);
   return outcome.status;

@@ -1,8 +1,12 @@
 #include "link/blocks.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "link/framing.h"
 #include "link/packing.h"
 #include "link/port.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 namespace kb {
@@ -10,6 +14,9 @@ namespace {
 
 constexpr int kReadAttempts = 9;
 constexpr int kWriteAttempts = 10;
+// The fast link's runs after the first, which is one block, so that a radio
+// that puts a byte too many after every answer is refused at the first block.
+constexpr unsigned kRunBlocks = 16;
 
 // One read request and its answer.
 bool ReadOnce(unsigned addr, Block& block, std::int64_t& sent_at_us) {
@@ -21,7 +28,7 @@ bool ReadOnce(unsigned addr, Block& block, std::int64_t& sent_at_us) {
 
 // Two requests per attempt, whose answers must agree, up to 9 attempts.
 bool ReadBlock(unsigned addr, Block& block) {
-  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kReadAttempts && !LineGone(); ++attempt) {
     Block second{};
     std::int64_t first_sent = 0, second_sent = 0;
     bool first_ok = ReadOnce(addr, block, first_sent);
@@ -37,7 +44,7 @@ bool ReadBlock(unsigned addr, Block& block) {
 
 // Up to 10 attempts, each confirmed by the first answer byte.
 bool WriteBlock(const WriteRequest& request, const Block& check) {
-  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kWriteAttempts && !LineGone(); ++attempt) {
     EmptyRing();
     SendWriteRequest(request);
     Block answer{};
@@ -48,16 +55,118 @@ bool WriteBlock(const WriteRequest& request, const Block& check) {
   return false;
 }
 
-bool Linked(const TransferHooks& hooks) {
-  if (!send_v()) return false;
-  if (hooks.linked) hooks.linked();
-  return true;
+// The fast run's exchanges: one try each, every answer taken at once; the
+// bytes they were to bring are added up.
+bool QuickExchange(int expected, Block& answer, std::uint64_t& expected_bytes) {
+  expected_bytes += static_cast<std::uint64_t>(expected);
+  return TakeAnswerAtOnce(expected, answer, LinkNowUs());
 }
+
+bool QuickRead(unsigned addr, Block& block, std::uint64_t& expected_bytes) {
+  if (LineGone()) return false;
+  Block second{};
+  EmptyRing();
+  send_addr(addr);
+  if (!QuickExchange(protocol::kReadAnswerSize, block, expected_bytes)) return false;
+  EmptyRing();
+  send_addr(addr);
+  return QuickExchange(protocol::kReadAnswerSize, second, expected_bytes) &&
+         strcmp1(block, second) == 0;
+}
+
+bool QuickWrite(const WriteRequest& request, const Block& check, std::uint64_t& expected_bytes) {
+  if (LineGone()) return false;
+  Block answer{};
+  EmptyRing();
+  SendWriteRequest(request);
+  return QuickExchange(protocol::kWriteAnswerSize, answer, expected_bytes) &&
+         strcmp1(answer, check) == 0;
+}
+
+// What a transfer does with one block, in either of the link's ways.
+struct BlockWork {
+  // The block with every attempt its exchanges allow; false when it failed.
+  std::function<bool(unsigned addr)> sure;
+  // One try of the fast run; false at anything amiss.
+  std::function<bool(unsigned addr, std::uint64_t& expected_bytes)> quick;
+  // The block is done: keep what it brought.
+  std::function<void(unsigned addr)> keep;
+  // A write counts the block that failed before it stops.
+  bool count_failed = false;
+};
 
 bool StopAsked(const TransferHooks& hooks) { return hooks.stop && hooks.stop(); }
 
 void Done(const TransferHooks& hooks, unsigned addr) {
   if (hooks.done) hooks.done(addr);
+}
+
+TransferResult Ended(TransferEnd end, unsigned at) {
+  return {LineGone() ? TransferEnd::Disconnected : end, at};
+}
+
+// The blocks from first to last the sure way; Complete when all were done.
+TransferResult SureBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned first,
+                          unsigned last, bool may_stop) {
+  for (unsigned a = first; a <= last; a += protocol::kBlockSize) {
+    if (may_stop && StopAsked(hooks)) return {TransferEnd::Stopped, a};
+    bool ok = work.sure(a);
+    if (ok) work.keep(a);
+    if (ok || work.count_failed) Done(hooks, a);
+    if (!ok) return Ended(TransferEnd::Failed, a);
+  }
+  return {TransferEnd::Complete};
+}
+
+// One run of the fast link from block first; next is where the following
+// run starts. Complete when the run's blocks are done.
+TransferResult FastRun(const TransferHooks& hooks, const BlockWork& work, unsigned first,
+                       unsigned count, unsigned& next) {
+  const std::uint64_t since = modem.received;
+  std::uint64_t expected_bytes = 0;
+  unsigned end = std::min(LastBlock() + protocol::kBlockSize, first + count * protocol::kBlockSize);
+  bool clean = true;
+  std::optional<unsigned> stopped;
+  unsigned a = first;
+  for (; a < end; a += protocol::kBlockSize) {
+    if (StopAsked(hooks)) {
+      stopped = a;
+      break;
+    }
+    if (!work.quick(a, expected_bytes)) {
+      clean = false;
+      break;
+    }
+  }
+  if (LineGone()) return {TransferEnd::Disconnected, a};
+  // The blocks the run took: up to where it stopped, or all that it was to
+  // take again after a fault.
+  unsigned taken_end = stopped ? *stopped : end;
+  next = end;
+  if (taken_end == first) return stopped ? TransferResult{TransferEnd::Stopped, first} : TransferResult{};
+  if (clean && NothingMoreCame(since, expected_bytes)) {
+    for (unsigned b = first; b < taken_end; b += protocol::kBlockSize) {
+      work.keep(b);
+      Done(hooks, b);
+    }
+  } else {
+    SettleLine();
+    TransferResult r = SureBlocks(hooks, work, first, taken_end - protocol::kBlockSize, !stopped);
+    if (r.end != TransferEnd::Complete) return r;
+  }
+  if (stopped) return {TransferEnd::Stopped, *stopped};
+  return {TransferEnd::Complete};
+}
+
+TransferResult RunBlocks(const TransferHooks& hooks, const BlockWork& work) {
+  if (!send_v()) return Ended(TransferEnd::NoAnswer, 0);
+  if (hooks.linked) hooks.linked();
+  if (!platform::Settings().fast_link) return SureBlocks(hooks, work, 0, LastBlock(), true);
+  for (unsigned a = 0, count = 1; a <= LastBlock(); count = kRunBlocks) {
+    TransferResult r = FastRun(hooks, work, a, count, a);
+    if (r.end != TransferEnd::Complete) return r;
+  }
+  return {TransferEnd::Complete};
 }
 
 }  // namespace
@@ -67,29 +176,46 @@ unsigned LastBlock() { return static_cast<unsigned>(8 * data.MaxChNo + 16); }
 int BlockCount() { return static_cast<int>(LastBlock() / protocol::kBlockSize) + 1; }
 
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks) {
-  if (!Linked(hooks)) return {TransferEnd::NoAnswer};
-  for (unsigned a = 0;; a += protocol::kBlockSize) {
-    if (StopAsked(hooks)) return {TransferEnd::Stopped, a};
+  RadioMemory taken{};
+  auto take = [&](unsigned a, const Block& block) {
+    for (unsigned i = 0; i < block.size(); ++i) taken[a + i] = block[i];
+  };
+  BlockWork work;
+  work.sure = [&](unsigned a) {
     Block block{};
-    if (!ReadBlock(a, block)) return {TransferEnd::Failed, a};
-    for (unsigned i = 0; i < block.size(); ++i) memory[a + i] = block[i];
-    Done(hooks, a);
-    if (a == LastBlock()) return {TransferEnd::Complete};
-  }
+    if (!ReadBlock(a, block)) return false;
+    take(a, block);
+    return true;
+  };
+  work.quick = [&](unsigned a, std::uint64_t& expected_bytes) {
+    Block block{};
+    if (!QuickRead(a, block, expected_bytes)) return false;
+    take(a, block);
+    return true;
+  };
+  work.keep = [&](unsigned a) {
+    for (unsigned i = 0; i < protocol::kBlockSize; ++i) memory[a + i] = taken[a + i];
+  };
+  return RunBlocks(hooks, work);
 }
 
 TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks) {
-  if (!Linked(hooks)) return {TransferEnd::NoAnswer};
-  for (unsigned a = 0;; a += protocol::kBlockSize) {
-    if (StopAsked(hooks)) return {TransferEnd::Stopped, a};
+  BlockWork work;
+  work.sure = [&](unsigned a) {
     WriteRequest request{};
     Block check{};
     BuildWriteRequest(image, a, request, check);
-    bool confirmed = WriteBlock(request, check);
-    Done(hooks, a);
-    if (!confirmed) return {TransferEnd::Failed, a};
-    if (a == LastBlock()) return {TransferEnd::Complete};
-  }
+    return WriteBlock(request, check);
+  };
+  work.quick = [&](unsigned a, std::uint64_t& expected_bytes) {
+    WriteRequest request{};
+    Block check{};
+    BuildWriteRequest(image, a, request, check);
+    return QuickWrite(request, check, expected_bytes);
+  };
+  work.keep = [](unsigned) {};
+  work.count_failed = true;
+  return RunBlocks(hooks, work);
 }
 
 void StoreMemory(Image& image, const RadioMemory& memory) {

@@ -27,6 +27,7 @@ enum class TransferEnd {
   NoAnswer,  // the link check was not answered
   Stopped,   // the caller stopped it before the block at `at`
   Failed,    // the block at `at` could not be read, or was not confirmed
+  Disconnected,  // the adaptor went away at the block at `at`
 };
 
 struct TransferResult {
@@ -45,6 +46,12 @@ struct TransferHooks {
 
 // Reads blocks 0 to LastBlock() into memory (the bytes at their addresses);
 // what lies past a block that was not read is left as it was.
+//
+// With the fast link the blocks go in runs: every answer is taken the moment
+// its bytes are there, and one quiet character after the run's last answer
+// shows whether a byte came that no answer had room for. If one did, or
+// anything else was amiss, the run's blocks are taken again with the rules
+// of every exchange, as if the fast run had not been.
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks);
 // Writes the image's blocks 0 to LastBlock(), each confirmed by its answer.
 TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks);

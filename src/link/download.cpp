@@ -7,6 +7,7 @@
 #include "link/blocks.h"
 #include "link/message_box.h"
 #include "link/port.h"
+#include "link/port_messages.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
 #include "model/image_codec.h"
@@ -29,8 +30,8 @@ void OpenDownLoadWindow() {
                      " Working         : Confirm Request");
 }
 
-// Writes the image block by block; returns the state line of the end.
-std::string WriteRadio() {
+// Writes the image block by block.
+TransferResult WriteRadio() {
   Progress progress;
   TransferHooks hooks;
   hooks.linked = [] { ShowState(" Working         : Data Transmit     "); };
@@ -39,10 +40,11 @@ std::string WriteRadio() {
   hooks.done = [&](unsigned a) {
     if (a != LastBlock()) CountBlock(progress, a);
   };
-  return EndState(WriteBlocks(data.eepdata, hooks));
+  return WriteBlocks(data.eepdata, hooks);
 }
 
-// One radio; false when the port could not be opened.
+// One radio; false when the port could not be opened or the adaptor went
+// away: there is no next radio to ask for then.
 bool WriteOneRadio() {
   OpenDownLoadWindow();
   ConParaEep();
@@ -52,13 +54,16 @@ bool WriteOneRadio() {
     MessageWindow(modem.open_error);
     return false;
   }
-  ShowState(WriteRadio());
+  TransferResult result = WriteRadio();
+  ShowState(EndState(result));
   ShowEndLine();
   ytAlertKeyErr();
   platform::ReadKey();
   ytCloseWindow();
   Close_modem();
-  return true;
+  if (result.end != TransferEnd::Disconnected) return true;
+  MessageWindow(DisconnectedMessage(modem.device).window);
+  return false;
 }
 
 }  // namespace

@@ -3,15 +3,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "link/port_messages.h"
 #include "platform/options.h"
 #include "platform/platform.h"
-#include "platform/visible_text.h"
 
 namespace kb {
 namespace {
 
-// The longest message the message window holds inside its frame.
-constexpr std::size_t kMessageRoom = 58;
 constexpr std::int64_t kSettleUs = 200000;
 
 bool Accepted(int value, std::initializer_list<int> allowed) {
@@ -21,13 +19,10 @@ bool Accepted(int value, std::initializer_list<int> allowed) {
   return false;
 }
 
-std::string OpenErrorText(const std::string& device, const std::string& reason) {
-  // Built piece by piece: GCC 12 at -O3 warns of an overlap in "literal" + string.
-  std::string text(1, ' ');
-  text += platform::VisibleText(device);
-  text += ": " + reason + " ";
-  if (text.size() > kMessageRoom) text = " ..." + text.substr(text.size() - (kMessageRoom - 4));
-  return text;
+bool Refused(const PortMessage& why) {
+  modem.open_error = why.window;
+  modem.open_line = why.line;
+  return false;
 }
 
 std::int16_t Next(std::int16_t index) { return static_cast<std::int16_t>((index + 1) % kRingSize); }
@@ -40,6 +35,7 @@ int Port_init(int port_no, int baud_rate, int parity_bit, int stop_bit, int data
     return 0;
   }
   modem.port_no = port_no;
+  modem.device = PortDevice(port_no);
   modem.format.baud = baud_rate;
   modem.format.data_bits = 5 + data_bit;
   modem.format.parity = parity_bit == 0 ? 'N' : parity_bit == 8 ? 'O' : 'E';
@@ -49,14 +45,17 @@ int Port_init(int port_no, int baud_rate, int parity_bit, int stop_bit, int data
 
 bool Init_modem() {
   Close_modem();
-  std::string device = PortDevice(modem.port_no);
-  std::string reason = platform::Serial().open(device, modem.format, Irq_isr);
-  if (!reason.empty()) {
-    modem.open_error = OpenErrorText(device, reason);
-    modem.open_reason = reason;
-    return false;
+  std::string device = modem.device;
+  if (device == kAutoDevice) {
+    PortMessage why;
+    auto found = AutoDevice(why);
+    if (!found) return Refused(why);
+    device = modem.device = *found;
   }
+  platform::OpenError error = platform::Serial().open(device, modem.format, Irq_isr);
+  if (error.failed()) return Refused(OpenFailureMessage(device, error));
   modem.is_open = true;
+  modem.received = 0;
   if (!modem.exit_hook_added) {
     platform::AddExitHook(Close_modem);
     modem.exit_hook_added = true;
@@ -84,6 +83,7 @@ std::uint8_t Modem_receive() {
 }
 
 void Irq_isr(std::uint8_t byte) {
+  ++modem.received;
   modem.Receive_buffer[static_cast<std::size_t>(modem.Buf_tail)] = byte;
   modem.Buf_tail = Next(modem.Buf_tail);
 }
@@ -93,6 +93,8 @@ void EmptyRing() { modem.Buf_head = modem.Buf_tail = 0; }
 int WaitingBytes() { return modem.Buf_tail - modem.Buf_head; }
 
 void DropWaiting() { modem.Buf_head = modem.Buf_tail; }
+
+bool LineGone() { return modem.is_open && platform::Serial().disconnected(); }
 
 std::int64_t LinkNowUs() { return platform::Serial().now_us(); }
 

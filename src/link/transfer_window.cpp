@@ -41,7 +41,8 @@ std::string EndState(const TransferResult& result) {
     case TransferEnd::Complete: return std::string(kStateComplete);
     case TransferEnd::NoAnswer: return std::string(kStateNoAnswer);
     case TransferEnd::Stopped: return std::string(kStateCancelled);
-    case TransferEnd::Failed: break;
+    case TransferEnd::Failed:
+    case TransferEnd::Disconnected: break;
   }
   return " Working         : Stopped at " + Hex4(result.at) + " H ";
 }

@@ -10,6 +10,7 @@
 #include "link/blocks.h"
 #include "link/message_box.h"
 #include "link/port.h"
+#include "link/port_messages.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
 #include "model/image_codec.h"
@@ -46,6 +47,7 @@ std::string FailureText(const TransferResult& r) {
   switch (r.end) {
     case TransferEnd::NoAnswer: return " No answer from the radio. ";
     case TransferEnd::Stopped: return " Up Load cancelled. ";
+    case TransferEnd::Disconnected: return DisconnectedMessage(modem.device).window;
     default: return " Read failed at address " + Hex4(r.at) + " H ";
   }
 }

@@ -56,6 +56,7 @@ std::string FromEnvironment(HostSettings& s) {
     s.sound = *v;
   }
   if (auto v = env("KB300_PRINTER"); v && !v->empty()) s.printer = *v;
+  if (auto v = env("KB300_PORTS_ROOT")) s.ports_root = *v;
   if (auto v = env("KB300_DRIVES")) {
     std::string_view list = *v;
     while (!list.empty()) {
@@ -85,13 +86,13 @@ HostSettings& Settings() {
 void AddHostOptions(CLI::App& app, HostOptions& given) {
   const std::string group = "General options (each also set in the environment; options win)";
   app.add_option("--com1", given.com1,
-                 "device of COM1 (KB300_COM1; default /dev/ttyS0); sim or sim:FILE: the "
-                 "simulated radio, its memory kept in FILE")
-      ->type_name("DEV")
+                 "device of COM1 (KB300_COM1; default /dev/ttyS0); auto: the one USB serial "
+                 "port there is; sim or sim:FILE: the simulated radio, its memory kept in FILE")
+      ->type_name("DEV|auto")
       ->check(NotEmpty())
       ->group(group);
-  app.add_option("--com2", given.com2, "device of COM2 (KB300_COM2; default /dev/ttyS1)")
-      ->type_name("DEV")
+  app.add_option("--com2", given.com2, "device of COM2 (KB300_COM2; default /dev/ttyS1), or auto")
+      ->type_name("DEV|auto")
       ->check(NotEmpty())
       ->group(group);
   app.add_option("--sound", given.sound,

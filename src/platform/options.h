@@ -20,6 +20,7 @@ struct HostSettings {
   std::string printer = "lp";       // --printer PATH|lp, KB300_PRINTER
   std::map<char, std::string> drives;  // --drive X=DIR (repeatable), KB300_DRIVES
   bool fast_link = false;           // --fast-link, KB300_FAST_LINK
+  std::string ports_root;           // KB300_PORTS_ROOT, for tests: where serial ports are looked for
 };
 HostSettings& Settings();
 

@@ -1,7 +1,10 @@
 #include "platform/serial.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -11,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -65,34 +69,93 @@ timespec Span(std::int64_t us) {
   return timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
 }
 
+constexpr const char* kInUse = "in use by another program";
+
+// The group whose members may read and write the device, when it is not
+// root's: the one to join after a refusal.
+std::string GroupThatMayOpen(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || st.st_gid == 0) return {};
+  if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
+  const group* g = getgrgid(st.st_gid);
+  return g ? g->gr_name : std::to_string(st.st_gid);
+}
+
+OpenError SystemError(int err, const std::string& path) {
+  if (err == EBUSY || err == EWOULDBLOCK) return OpenError(EBUSY, kInUse);
+  return OpenError(err, Reason(err), err == EACCES ? GroupThatMayOpen(path) : "");
+}
+
+struct Opened {
+  int fd = -1;
+  OpenError error;
+};
+
+// The device opened for this program alone. An open refused with EBUSY
+// meets another program's exclusive mode, which root passes; the lock
+// stops root too.
+Opened OpenExclusive(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {-1, SystemError(errno, path)};
+  if (std::string why = RefusalOf(fd); !why.empty()) {
+    ::close(fd);
+    return {-1, OpenError(why)};
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return {-1, SystemError(err, path)};
+  }
+  ioctl(fd, TIOCEXCL);
+  return {fd, {}};
+}
+
+// Ends exclusive mode, which a pseudo-terminal held by its other side would
+// keep, and closes the device; the lock goes with the last descriptor.
+void Release(int fd) {
+  ioctl(fd, TIOCNXCL);
+  ::close(fd);
+}
+
+std::map<std::string, int>& Held() {
+  static std::map<std::string, int> held;
+  return held;
+}
+
+Opened TakeHeldOrOpen(const std::string& path) {
+  auto it = Held().find(path);
+  if (it == Held().end()) return OpenExclusive(path);
+  int fd = it->second;
+  Held().erase(it);
+  return {fd, {}};
+}
+
 // A terminal device: a serial port, a USB adaptor or a pseudo-terminal.
 class DeviceSerial final : public SerialPort {
  public:
   ~DeviceSerial() override { close(); }
 
-  std::string open(const std::string& path, const LineFormat& format,
-                    ReceiveHandler on_byte) override {
+  OpenError open(const std::string& path, const LineFormat& format,
+                 ReceiveHandler on_byte) override {
     close();
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Reason(errno);
-    if (std::string why = RefusalOf(fd); !why.empty()) {
-      ::close(fd);
-      return why;
-    }
+    Opened opened = TakeHeldOrOpen(path);
+    if (opened.fd < 0) return opened.error;
+    int fd = opened.fd;
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
-      std::string why = Reason(errno);
-      ::close(fd);
+      OpenError why = SystemError(errno, path);
+      Release(fd);
       return why;
     }
     if (std::string why = SetRawLine(fd, format); !why.empty()) {
-      ::close(fd);
+      Release(fd);
       return why;
     }
     // A pseudo-terminal has no modem lines; these fail there, harmlessly.
     int rts = TIOCM_RTS, dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIS, &rts);
     ioctl(fd, TIOCMBIC, &dtr);
+    low_latency_set_ = SetLowLatency(fd);
     tcflush(fd, TCIOFLUSH);
     // The link paces itself in 10 ms steps and character times; the default
     // timer slack of 50 us would add up over a transfer.
@@ -109,10 +172,13 @@ class DeviceSerial final : public SerialPort {
     int rts = TIOCM_RTS;
     ioctl(fd_, TIOCMBIC, &rts);
     tcsetattr(fd_, TCSANOW, &saved_);
-    ::close(fd_);
+    if (low_latency_set_) ioctl(fd_, TIOCSSERIAL, &saved_serial_);
+    Release(fd_);
     fd_ = -1;
     on_byte_ = nullptr;
   }
+
+  bool disconnected() override { return fd_ >= 0 && dead_; }
 
   void discard_input() override {
     if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
@@ -142,18 +208,18 @@ class DeviceSerial final : public SerialPort {
       std::int64_t left = until_us - now_us();
       if (left <= 0) return;
       timespec span = Span(left);
-      if (fd_ < 0 || dead_) {
+      if (fd_ < 0) {
         // Nothing to listen to: just let the time pass.
         ppoll(nullptr, 0, &span, nullptr);
         continue;
       }
+      if (dead_) return;
       pollfd p{fd_, POLLIN, 0};
       int r = ppoll(&p, 1, &span, nullptr);
       if (r < 0 && errno != EINTR) dead_ = true;
       if (r <= 0) continue;
       bool got = Drain();
-      // A hung-up line keeps reporting itself; stop listening to it rather
-      // than spin.
+      // A hung-up line keeps reporting itself: the adaptor is gone.
       if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) dead_ = true;
       if (got && wake_on_input) return;
     }
@@ -165,6 +231,16 @@ class DeviceSerial final : public SerialPort {
   }
 
  private:
+  // A USB adaptor holds received bytes back for its latency timer (16 ms by
+  // default) unless told otherwise; true when the mode was changed here.
+  bool SetLowLatency(int fd) {
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY)) return false;
+    saved_serial_ = serial;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    return ioctl(fd, TIOCSSERIAL, &serial) == 0;
+  }
+
   // Moves what the device holds to the receive handler; true if anything came.
   bool Drain() {
     bool got = false;
@@ -180,14 +256,16 @@ class DeviceSerial final : public SerialPort {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN) return got;
-      dead_ = true;  // end of file or an error: the line is gone
+      dead_ = true;  // end of file (a hang-up), EIO, ENXIO, ENODEV: the line is gone
       return got;
     }
   }
 
   int fd_ = -1;
   bool dead_ = false;
+  bool low_latency_set_ = false;
   termios saved_{};
+  serial_struct saved_serial_{};
   ReceiveHandler on_byte_ = nullptr;
 };
 
@@ -216,6 +294,18 @@ void InstallSerial(std::unique_ptr<SerialPort> port) {
 }
 
 std::unique_ptr<SerialPort> MakeDeviceSerial() { return std::make_unique<DeviceSerial>(); }
+
+OpenError HoldDevice(const std::string& path) {
+  Opened opened = OpenExclusive(path);
+  if (opened.fd < 0) return opened.error;
+  Held()[path] = opened.fd;
+  return {};
+}
+
+void ReleaseHeldDevices() {
+  for (const auto& [path, fd] : Held()) Release(fd);
+  Held().clear();
+}
 
 std::string SetRawLine(int fd, const LineFormat& format) {
   termios t{};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kb::platform {
 
@@ -26,24 +27,44 @@ std::int64_t CharTimeUs(const LineFormat& format);
 
 using ReceiveHandler = void (*)(std::uint8_t byte);
 
+// Why a device could not be opened; no reason when it is open.
+struct OpenError {
+  OpenError() = default;
+  // A refusal of the program's own, with no system error behind it.
+  OpenError(std::string why) : reason(std::move(why)) {}
+  OpenError(int err, std::string why, std::string device_group = {})
+      : code(err), reason(std::move(why)), group(std::move(device_group)) {}
+  bool failed() const { return !reason.empty(); }
+
+  int code = 0;        // the system's error number: EACCES, ENOENT, EBUSY (another program has it), ...
+  std::string reason;  // the system's text, or the program's own words
+  std::string group;   // after EACCES: the group whose members may read and write the device
+};
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  // Opens the device raw in the given format, RTS on and DTR off; returns ""
-  // when it is open, otherwise the reason: the system's, "not a serial
-  // device" for anything but a terminal device, or "the terminal this program
-  // runs in". Whatever the device held before is dropped.
-  virtual std::string open(const std::string& path, const LineFormat& format,
-                           ReceiveHandler on_byte) = 0;
+  // Opens the device raw in the given format, RTS on and DTR off, for this
+  // program alone: locked (flock) and in exclusive mode, so that a second
+  // program, or a second open here, is refused with EBUSY before anything is
+  // sent. Anything but a terminal device is refused as "not a serial device",
+  // the program's own terminal as "the terminal this program runs in".
+  // Whatever the device held before is dropped; a USB adaptor that has a low
+  // latency mode is put into it.
+  virtual OpenError open(const std::string& path, const LineFormat& format,
+                         ReceiveHandler on_byte) = 0;
   // Puts the device's previous settings back and closes it; nothing when closed.
   virtual void close() = 0;
+  // The device went away while it was open: unplugged, or its line hung up.
+  // The waits then return at once.
+  virtual bool disconnected() = 0;
   // Drops what has arrived and not yet been handed over.
   virtual void discard_input() = 0;
   // Returns when the byte is with the transmitter.
   virtual void send(std::uint8_t byte) = 0;
   // Waits until now_us() reaches until_us, handing every byte that arrives
   // meanwhile to the receive handler. With wake_on_input it returns as soon
-  // as some bytes have been handed over.
+  // as some bytes have been handed over; on a line that is gone, at once.
   virtual void wait(std::int64_t until_us, bool wake_on_input) = 0;
   virtual std::int64_t now_us() = 0;  // monotonic
 };
@@ -52,6 +73,14 @@ class SerialPort {
 SerialPort& Serial();
 void InstallSerial(std::unique_ptr<SerialPort> port);
 std::unique_ptr<SerialPort> MakeDeviceSerial();
+
+// Several ports at once: each device is opened and locked before the first
+// transfer starts and kept until open() of the same path, in this process or
+// in a child process started after, takes it over. Returns what open() would
+// have refused it for.
+OpenError HoldDevice(const std::string& path);
+// Closes the held devices that no open() took over.
+void ReleaseHeldDevices();
 
 // Puts an open terminal device into raw mode in the given format: no flow
 // control, no echo, no character processing, bytes with line errors dropped.

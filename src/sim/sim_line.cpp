@@ -8,7 +8,6 @@
 namespace kb::sim {
 namespace {
 
-
 class LineWithSimulator final : public platform::SerialPort {
  public:
   explicit LineWithSimulator(platform::Clock& clock)
@@ -19,8 +18,8 @@ class LineWithSimulator final : public platform::SerialPort {
     radio_.connected = true;
   }
 
-  std::string open(const std::string& path, const platform::LineFormat& format,
-                   platform::ReceiveHandler on_byte) override {
+  platform::OpenError open(const std::string& path, const platform::LineFormat& format,
+                           platform::ReceiveHandler on_byte) override {
     close();
     if (!IsSimulatorName(path)) {
       active_ = device_.get();
@@ -45,6 +44,7 @@ class LineWithSimulator final : public platform::SerialPort {
     active_ = nullptr;
   }
 
+  bool disconnected() override { return active_ && active_->disconnected(); }
   void discard_input() override {
     if (active_) active_->discard_input();
   }

@@ -5,11 +5,11 @@
 
 namespace kb::sim {
 
-std::string SimulatedSerial::open(const std::string& device,
-                                  const platform::LineFormat& line_format,
-                                  platform::ReceiveHandler on_byte) {
+platform::OpenError SimulatedSerial::open(const std::string& device,
+                                          const platform::LineFormat& line_format,
+                                          platform::ReceiveHandler on_byte) {
   close();
-  if (!open_error.empty()) return open_error;
+  if (open_error.failed()) return open_error;
   path = device;
   format = line_format;
   is_open = true;
@@ -24,6 +24,10 @@ void SimulatedSerial::close() {
   on_byte_ = nullptr;
 }
 
+bool SimulatedSerial::disconnected() {
+  return is_open && connected && radio.hung_up && radio.line.empty();
+}
+
 void SimulatedSerial::discard_input() { RadioTake(radio, now_us()); }
 
 void SimulatedSerial::send(std::uint8_t byte) {
@@ -35,7 +39,7 @@ void SimulatedSerial::send(std::uint8_t byte) {
 
 void SimulatedSerial::wait(std::int64_t until_us, bool wake_on_input) {
   std::int64_t now = now_us();
-  if (until_us <= now) return;
+  if (until_us <= now || disconnected()) return;
   if (wake_on_input && is_open) {
     auto next = RadioNextByteAt(radio);
     if (next && *next <= until_us) {

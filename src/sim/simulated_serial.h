@@ -17,9 +17,11 @@ class SimulatedSerial final : public platform::SerialPort {
  public:
   explicit SimulatedSerial(platform::Clock& clock) : clock_(clock) {}
 
-  std::string open(const std::string& path, const platform::LineFormat& format,
-                   platform::ReceiveHandler on_byte) override;
+  platform::OpenError open(const std::string& path, const platform::LineFormat& format,
+                           platform::ReceiveHandler on_byte) override;
   void close() override;
+  // A radio that hung up, once its last bytes are through.
+  bool disconnected() override;
   void discard_input() override;
   void send(std::uint8_t byte) override;
   void wait(std::int64_t until_us, bool wake_on_input) override;
@@ -28,7 +30,7 @@ class SimulatedSerial final : public platform::SerialPort {
   // The test's side of the line.
   bool connected = false;   // a radio on the cable; without one the line is silent
   RadioModel radio;
-  std::string open_error;   // when set, opening fails with this reason
+  platform::OpenError open_error;  // when set, opening fails with it
   std::int64_t late_us = 0; // every wait ends this much after its deadline, as a woken process does
   struct Sent {
     std::int64_t at_us;

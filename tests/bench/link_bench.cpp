@@ -1,6 +1,8 @@
 // Times full Up Loads and Down Loads against kb300-radiosim with wire
 // timing, with the default 10 ms pacing and with the fast link, and the CPU
-// the program uses meanwhile.
+// the program uses meanwhile. The fast link's bound is 1.05 times the wire
+// limit of the bytes exchanged: each request's echo and answer (link check
+// 2 characters, read 7, write 11) at 9600 baud.
 //
 //   link_bench [path/to/kb300-radiosim]
 //
@@ -28,6 +30,7 @@
 #include "platform/keycodes.h"
 #include "platform/options.h"
 #include "platform/serial.h"
+#include "protocol/protocol.h"
 #include "shell/menu_bar.h"
 #include "ui/screen.h"
 
@@ -37,19 +40,30 @@ namespace kb {
 namespace {
 
 // The device layer, noting when the transfer proper starts (the first byte
-// sent) and ends (the last wait before the port closes).
+// sent) and ends (the last wait before the port closes), and the characters
+// the requests sent bring back.
 class TimedSerial final : public platform::SerialPort {
  public:
   explicit TimedSerial(std::unique_ptr<platform::SerialPort> inner) : inner_(std::move(inner)) {}
-  std::string open(const std::string& path, const platform::LineFormat& format,
-                   platform::ReceiveHandler on_byte) override {
+  platform::OpenError open(const std::string& path, const platform::LineFormat& format,
+                           platform::ReceiveHandler on_byte) override {
     first_send_us = -1;
+    wire_chars = 0;
+    left_in_request_ = 0;
     return inner_->open(path, format, on_byte);
   }
   void close() override { inner_->close(); }
+  bool disconnected() override { return inner_->disconnected(); }
   void discard_input() override { inner_->discard_input(); }
   void send(std::uint8_t byte) override {
     if (first_send_us < 0) first_send_us = inner_->now_us();
+    if (left_in_request_ == 0) {
+      left_in_request_ = protocol::RequestSize(byte);
+      wire_chars += byte == protocol::kLinkCheck ? 2
+                    : byte == protocol::kRead    ? protocol::kReadAnswerSize
+                                                 : protocol::kWriteAnswerSize;
+    }
+    --left_in_request_;
     inner_->send(byte);
   }
   void wait(std::int64_t until_us, bool wake_on_input) override {
@@ -60,9 +74,11 @@ class TimedSerial final : public platform::SerialPort {
 
   std::int64_t first_send_us = -1;
   std::int64_t last_wait_us = 0;
+  std::int64_t wire_chars = 0;
 
  private:
   std::unique_ptr<platform::SerialPort> inner_;
+  int left_in_request_ = 0;
 };
 
 struct Simulator {
@@ -106,6 +122,7 @@ struct Figures {
   double transfer_s;
   double command_s;
   double cpu_percent;
+  double wire_s;  // the wire limit of the bytes exchanged
 };
 
 template <typename Command>
@@ -117,7 +134,8 @@ Figures Time(platform::Headless& hl, TimedSerial& line, Command command, bool do
   command();
   wall = WallUs() - wall;
   cpu = CpuUs() - cpu;
-  return {(line.last_wait_us - line.first_send_us) / 1e6, wall / 1e6, 100.0 * cpu / wall};
+  return {(line.last_wait_us - line.first_send_us) / 1e6, wall / 1e6, 100.0 * cpu / wall,
+          static_cast<double>(line.wire_chars) * 10.0 / 9600};
 }
 
 void ProgramChannels() {
@@ -148,13 +166,14 @@ int Bench(const std::string& simulator) {
   // at the first step after it is complete: 406 steps either way.
   const double stepped = 0.003 + 406 * 0.010;
   const double tc = 10.0 / 9600;
-  const double up_wire = 406 * 7 * tc, down_wire = 203 * 11 * tc;
+  const double up_wire = (2 + 406 * 7) * tc, down_wire = (2 + 203 * 11) * tc;
   int failures = 0;
   auto row = [&](const char* what, const Figures& f, double bound) {
     bool ok = f.transfer_s <= bound && f.cpu_percent < 5.0;
     failures += ok ? 0 : 1;
-    std::printf("%-22s transfer %6.3f s (bound %6.3f s)  command %6.3f s  CPU %5.2f %%  %s\n", what,
-                f.transfer_s, bound, f.command_s, f.cpu_percent, ok ? "ok" : "OUT OF BOUNDS");
+    std::printf("%-22s transfer %6.3f s (bound %6.3f s, %5.3f x the wire)  command %6.3f s  CPU %5.2f %%  %s\n",
+                what, f.transfer_s, bound, f.transfer_s / f.wire_s, f.command_s, f.cpu_percent,
+                ok ? "ok" : "OUT OF BOUNDS");
   };
   std::printf("simulated wire: 9600 baud 8N1, no write time; simulator on %s\n", sim.path.c_str());
   for (bool fast : {false, true}) {
@@ -171,8 +190,8 @@ int Bench(const std::string& simulator) {
       }
     }
     if (fast) {
-      row("fast link: Down Load", down, 1.2 * down_wire);
-      row("fast link: Up Load", up, 1.2 * up_wire);
+      row("fast link: Down Load", down, 1.05 * down.wire_s);
+      row("fast link: Up Load", up, 1.05 * up.wire_s);
     } else {
       row("10 ms steps: Down Load", down, 1.03 * stepped);
       row("10 ms steps: Up Load", up, 1.03 * stepped);

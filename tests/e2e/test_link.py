@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The radio link in a real terminal, against kb300-radiosim on a
 pseudo-terminal: channels written with F8 reach the radio's memory byte for
-byte and a fresh program reads them back with F7; a radio that hangs up in
-the middle of a read leaves the set as it was and says where the read
-failed; a port that cannot be opened is reported with the device and the
-system's reason, one that is no serial device or the program's own terminal
-is refused in words.
+byte and a fresh program reads them back with F7; an adaptor pulled out in
+the middle of a read or a write ends it at once and says so, the set as it
+was; a port that cannot be opened is reported with the device and the
+system's reason, one that another program holds or that only a group may
+open with what to do, one that is no serial device or the program's own
+terminal is refused in words.
 
 The tests run as root, and root opens any device whatever its file mode, so
 the port that cannot be opened is a path that fails for root too: a missing
@@ -19,14 +20,16 @@ import tempfile
 import time
 
 import tmuxlib
+from port_tree import PortLock, PortTree
 from radio import Radio, image_bytes, stty_speed
 from tmuxlib import Session
 
 TRANSFER_S = 15  # a full transfer with the 10 ms steps takes about 4.3 s
 
 
-def start_program(build, *args, wrap=False):
-    s = Session(build, ["--sound", "none", *args], wrap=wrap)
+def start_program(build, *args, wrap=False, env=None, command=None, cwd=None):
+    """The program past its logo and band window: with args, or as command."""
+    s = Session(build, ["--sound", "none", *args], wrap=wrap, env=env, command=command, cwd=cwd)
     s.wait_text(" Press any key to continue... ")
     s.send("Space")
     s.wait_text(" Select Frequency Band ")
@@ -176,8 +179,9 @@ def test_an_ending_signal_in_a_transfer_closes_the_port_first(build):
             assert len(radio.heard) == heard, "requests after the program ended"
 
 
-def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
-    # The link check and 99 read requests are answered; block C4h is not.
+def test_an_adaptor_pulled_out_mid_read_changes_nothing(build):
+    # The link check and 99 read requests are answered, then the simulator
+    # hangs up its line, as a USB adaptor does when it is pulled out.
     programmed = image_bytes(TWO_CHANNELS) + bytes(1024 - 812)
     with Radio(build, "--hangup-after", "100", memory=programmed) as radio:
         with start_program(build, "--com1", radio.path) as s:
@@ -188,19 +192,72 @@ def test_a_radio_that_hangs_up_mid_read_changes_nothing(build):
             s.send("F7")
             s.wait_text("Are you ready ? (Y/N)")
             s.send("y")
-            # Nine attempts of two requests of 200 ms for the block, then the beep.
             s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
-            s.wait_text(" Working         : Stopped at 00C4 H ", col=22, row=10,
-                        timeout=TRANSFER_S)
+            gone = time.monotonic()
+            # At once: no nine attempts of two requests of 200 ms for the block.
+            s.wait_text(" Working         : Stopped at 00C4 H ", col=22, row=10, timeout=1.5)
+            assert time.monotonic() - gone < 1.5
             s.wait_text("   End   :          Press any key      ", col=21, row=14)
             s.send("Space")
-            s.wait_text(" Read failed at address 00C4 H ", row=12, timeout=TRANSFER_S)
+            s.wait_text(f" {radio.path}: the adaptor was disconnected ", row=12)
             s.wait_text(" System Error ", col=33, row=10)
             s.send("Space")
             s.wait_gone(" System Error ")
             s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
             assert s.find_text("150.0250MHz") is None
         assert radio.dumped() == programmed
+
+
+def test_an_adaptor_pulled_out_mid_write_ends_the_command(build):
+    with Radio(build, "--hangup-after", "61") as radio:
+        with start_program(build, "--com1", radio.path) as s:
+            enter_two_channels(s)
+            before = s.screen()
+            s.send("F8")
+            s.wait_text("Are you ready ? (Y/N)")
+            s.send("y")
+            s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
+            s.wait_text(" Working         : Stopped at 00F0 H ", col=22, row=10, timeout=1.5)
+            s.wait_text("   End   :          Press any key      ", col=21, row=14)
+            s.send("Space")
+            s.wait_text(f" {radio.path}: the adaptor was disconnected ", row=12)
+            s.send("Space")
+            # No next radio is asked for: the adaptor is gone.
+            s.wait_gone(" System Error ")
+            s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
+            assert s.find_text("Are you ready ? (Y/N)") is None
+        assert radio.count("link check") == 1
+
+
+def test_a_port_another_program_holds_is_refused_before_anything_is_sent(build):
+    with Radio(build) as radio:
+        with PortLock(radio.path):
+            with start_program(build, "--com1", radio.path) as s:
+                expect_port_refused(s, f" {radio.path}: in use by another program ")
+        time.sleep(0.2)
+        assert radio.heard == []
+
+
+def test_a_serial_port_for_its_group_names_the_group_to_join(build):
+    """Root opens any device, so as root the program runs as nobody, on the
+    simulator's terminal set up as a distribution sets up a serial port."""
+    setpriv = shutil.which("setpriv")
+    if os.geteuid() == 0 and setpriv is None:
+        print("skipped: running as root without setpriv")
+        return
+    if os.geteuid() != 0:
+        print("skipped: needs root to give the device to the dialout group")
+        return
+    with Radio(build) as radio, tempfile.TemporaryDirectory(prefix="kb-e2e-perm-") as directory:
+        os.chmod(directory, 0o755)
+        os.chown(radio.path, 0, 20)  # group dialout
+        os.chmod(radio.path, 0o660)
+        command = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                   os.path.join(os.path.abspath(build), "kb300prog"), "--sound", "none",
+                   "--com1", radio.path]
+        with start_program(build, command=command, cwd=directory) as s:
+            expect_port_refused(s, f" {radio.path}: permission denied; join the dialout group ")
+        assert radio.heard == []
 
 
 def expect_port_refused(s, message):
@@ -225,8 +282,13 @@ def test_a_port_that_cannot_be_opened_is_reported(build):
         with open(regular, "w") as f:
             f.write("not a port")
         os.mkfifo(fifo)
-        for device, reason in [("/nonexistent/kb300/ttyS0", "No such file or directory"),
-                               (directory, "Is a directory"),
+        with PortTree() as tree:
+            tree.built_in_port("ttyS0")
+            tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART")
+            # A missing device names the ports there are.
+            with start_program(build, "--com1", "/dev/ttyUSB9", env=tree.env()) as s:
+                expect_port_refused(s, " /dev/ttyUSB9: not found; serial ports: ttyS0, ttyUSB0 ")
+        for device, reason in [(directory, "Is a directory"),
                                (regular, "not a serial device"),
                                (fifo, "not a serial device"),
                                ("/dev/zero", "not a serial device"),
@@ -268,12 +330,7 @@ def test_a_device_without_permission_shows_the_reason(build):
         command = [program, "--sound", "none", "--com1", device]
         if os.geteuid() == 0:
             command = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
-        with Session(build, command=command, cwd=directory) as s:
-            s.wait_text(" Press any key to continue... ")
-            s.send("Space")
-            s.wait_text(" Select Frequency Band ")
-            s.send("Enter")
-            s.wait_gone(" Select Frequency Band ")
+        with start_program(build, command=command, cwd=directory) as s:
             s.send("F7")
             s.wait_text("Are you ready ? (Y/N)")
             s.send("y")

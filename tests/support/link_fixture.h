@@ -18,6 +18,7 @@ class LinkTest : public ProgramTest {
     ProgramTest::SetUp();
     saved_settings_ = platform::Settings();
     platform::Settings().fast_link = false;
+    platform::Settings().ports_root = "/nonexistent/kb300-ports";  // no serial ports here
     line = &sim::InstallSimulatedSerial(*hl.clock);
   }
   void TearDown() override { platform::Settings() = saved_settings_; }

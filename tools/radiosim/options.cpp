@@ -24,6 +24,8 @@ constexpr std::string_view kHelp =
     "                    again whenever a stored block changed it\n"
     "  --wire-timing     pace every byte as a 9600-baud line does\n"
     "  --write-ms N      the radio takes N ms to store a block (default 0)\n"
+    "  --latency MS      hold the bytes to the program and deliver them in bursts\n"
+    "                    every MS ms, as a USB adaptor's latency timer does\n"
     "  --verbose         one line on standard error for every request heard\n"
     "\n"
     "Faults:\n"
@@ -83,6 +85,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     }
     int seed = 0;
     int* number = arg == "--write-ms"       ? &options.setup.write_ms
+                  : arg == "--latency"      ? &options.latency_ms
                   : arg == "--answer-limit" ? &f.answer_limit
                   : arg == "--hangup-after" ? &f.hangup_after
                   : arg == "--drop-every"   ? &f.drop_every

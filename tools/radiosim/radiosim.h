@@ -12,6 +12,7 @@ struct Options {
   std::string device;       // empty: a new pseudo-terminal
   std::string memory_file;  // empty: memory starts blank and is not kept
   bool verbose = false;     // one line on standard error per request heard
+  int latency_ms = 0;       // the adaptor's latency timer: bytes to the PC go in bursts this far apart
   sim::RadioSetup setup;
 };
 

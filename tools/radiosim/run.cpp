@@ -8,6 +8,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -167,23 +168,46 @@ void Report(const sim::RadioModel& radio) {
                radio.hung_up ? ", hung up" : "");
 }
 
+// The bytes on their way to the program; with a latency timer they wait
+// for its next tick, as a USB adaptor holds them.
+struct Outgoing {
+  std::int64_t tick_us = 0;  // 0: every byte goes at once
+  std::vector<std::uint8_t> held;
+  std::int64_t due_us = 0;   // when the held bytes go
+
+  void Add(const std::vector<std::uint8_t>& bytes, std::int64_t now) {
+    if (bytes.empty()) return;
+    if (held.empty()) due_us = tick_us ? (now / tick_us + 1) * tick_us : now;
+    held.insert(held.end(), bytes.begin(), bytes.end());
+  }
+  void Flush(int fd, std::int64_t now) {
+    if (held.empty() || now < due_us) return;
+    Send(fd, held);
+    held.clear();
+  }
+};
+
 int Serve(Line& line, const Options& options, sim::RadioModel& radio, KeptMemory& memory,
           int signals) {
   int stored = radio.writes;
+  Outgoing out;
+  out.tick_us = options.latency_ms * 1000LL;
   for (;;) {
     std::int64_t now = NowUs();
-    std::vector<std::uint8_t> due = sim::RadioTake(radio, now);
-    if (!due.empty()) Send(line.fd, due);
+    out.Add(sim::RadioTake(radio, now), now);
+    out.Flush(line.fd, now);
     if (radio.writes != stored) {
       stored = radio.writes;
       memory.Keep(radio);
     }
-    if (radio.hung_up && radio.line.empty()) return 0;
+    if (radio.hung_up && radio.line.empty() && out.held.empty()) return 0;
 
+    std::optional<std::int64_t> wake = sim::RadioNextByteAt(radio);
+    if (!out.held.empty()) wake = std::min(wake.value_or(out.due_us), out.due_us);
     timespec span{};
     timespec* timeout = nullptr;
-    if (auto next = sim::RadioNextByteAt(radio)) {
-      std::int64_t left = std::max<std::int64_t>(*next - now, 0);
+    if (wake) {
+      std::int64_t left = std::max<std::int64_t>(*wake - now, 0);
       span = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
       timeout = &span;
     }

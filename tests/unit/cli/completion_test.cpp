@@ -151,8 +151,8 @@ TEST_F(ProgramCompletion, EverySubcommandWithItsOwnAndTheGeneralOptions) {
 }
 
 TEST_F(ProgramCompletion, TheValuesOfThePortsAndFiles) {
-  EXPECT_EQ(FindOption(*Find(tree, "write"), "--port")->value, Devices({"COM1", "COM2"}));
-  EXPECT_EQ(FindOption(tree[0], "--com2")->value, Devices());
+  EXPECT_EQ(FindOption(*Find(tree, "write"), "--port")->value, Devices({"COM1", "COM2", "auto"}));
+  EXPECT_EQ(FindOption(tree[0], "--com2")->value, Devices({"auto"}));
   EXPECT_EQ(Find(tree, "import")->positionals[0], Files({"csv", "json"}));
   EXPECT_EQ(FindOption(*Find(tree, "import"), "-o")->value, Files({"rpd"}));
   EXPECT_EQ(Find(tree, "diff")->positionals, std::vector<ValueCompletion>(2, Files({"rpd", "csv", "json"})));

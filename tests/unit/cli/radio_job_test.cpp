@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -206,7 +208,9 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
       {"answer limit write", JobKind::Write, faults([](auto& f) { f.answer_limit = 21; }),
        kFailed, "stopped", "/dev/ttyUSB7: stopped at 0050 H, the block was not confirmed", 0x50},
       {"hang-up read", JobKind::Read, faults([](auto& f) { f.hangup_after = 11; }), kFailed,
-       "read failed", "/dev/ttyUSB7: read failed at address 0014 H", 0x14},
+       "disconnected", "/dev/ttyUSB7: the adaptor was disconnected", 0x14},
+      {"hang-up write", JobKind::Write, faults([](auto& f) { f.hangup_after = 11; }), kFailed,
+       "disconnected", "/dev/ttyUSB7: the adaptor was disconnected", 0x28},
       {"extra byte read", JobKind::Read, faults([](auto& f) { f.extra_byte = true; }), kFailed,
        "read failed", "/dev/ttyUSB7: read failed at address 0000 H", 0},
       {"extra byte write", JobKind::Write, faults([](auto& f) { f.extra_byte = true; }), kFailed,
@@ -242,7 +246,7 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
 }
 
 TEST_F(RadioJobTest, APortThatCannotBeOpenedSaysTheDeviceAndTheReason) {
-  line->open_error = "Permission denied";
+  line->open_error = platform::OpenError(EACCES, "Permission denied");
   RadioOutcome out = Run(RadioJob{});
   EXPECT_EQ(out.status, kFailed);
   EXPECT_EQ(out.result, "port error");

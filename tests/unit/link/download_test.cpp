@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "shell/menu_commands.h"
 #include "link/port.h"
 #include "link/transfer.h"
@@ -146,16 +148,16 @@ TEST_F(DownLoadTest, TheStateLineTellsHowTheWriteEnded) {
   RadioSetup extra;
   extra.faults.extra_byte = true;
   RadioSetup hangs_up;
-  hangs_up.faults.hangup_after = 61;  // the link check and 60 blocks
+  hangs_up.faults.hangup_after = 61;  // the link check and 60 blocks, then nothing more is sent
   RadioSetup tail;
   tail.faults.wrong_tail = true;
   RadioSetup last_fails;
-  last_fails.faults.hangup_after = 203;  // everything but the last block
+  last_fails.faults.answer_limit = 203;  // everything but the last block
   for (const auto& c : std::vector<Case>{
            {"no radio", false, {}, 0, " Working         : No answer         ", 0},
            {"first byte wrong", true, refuses, 0, " Working         : Stopped at 0000 H ", 10},
            {"an extra byte", true, extra, 0, " Working         : Stopped at 0000 H ", 10},
-           {"hang-up", true, hangs_up, 0, " Working         : Stopped at 00F0 H ", 70},
+           {"hang-up", true, hangs_up, 0, " Working         : Stopped at 00F0 H ", 60},
            {"the last block", true, last_fails, 0, " Working         : Stopped at 0328 H ", 212},
            {"Esc", true, {}, 500, " Working         : Cancelled         ", 30},
            {"only the first byte confirms", true, tail, 0, " Working         : Complete          ", 203},
@@ -195,12 +197,12 @@ TEST_F(DownLoadTest, TenAttemptsOf200msForABlock) {
 }
 
 TEST_F(DownLoadTest, APortThatCannotBeOpenedEndsTheCommand) {
-  line->open_error = "No such file or directory";
+  line->open_error = platform::OpenError(ENOENT, "No such file or directory");
   platform::Settings().com1 = "/dev/ttyUSB7";
   Type("y");
   KeyLater(key::Enter);
   RunCommand(DownLoad);  // asking for the next radio would run out of keys
-  EXPECT_NE(ShownText(11, 12, 59).find(" /dev/ttyUSB7: No such file or directory "), std::string::npos);
+  EXPECT_NE(ShownText(11, 12, 59).find(" /dev/ttyUSB7: not found; no serial ports found "), std::string::npos);
   EXPECT_TRUE(line->sent.empty());
   EXPECT_EQ(windows.WCnT, 0);
   EXPECT_EQ(platform::Video().cells, cells_before_);

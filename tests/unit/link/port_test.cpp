@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "link/port.h"
 #include "support/link_fixture.h"
 #include "platform/platform.h"
@@ -96,7 +98,7 @@ TEST_F(PortTest, CloseIsIdempotentAndRunsOnEveryWayOut) {
 }
 
 TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
-  line->open_error = "Permission denied";
+  line->open_error = platform::OpenError(EACCES, "Permission denied");
   platform::Settings().com2 = "/dev/ttyUSB0";
   Port_init(2, 9600, 0, 0, 3);
   EXPECT_FALSE(Init_modem());
@@ -104,6 +106,7 @@ TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
   EXPECT_EQ(modem.open_error, " /dev/ttyUSB0: Permission denied ");
   // A name from the command line shows its control characters spelled out.
   platform::Settings().com2 = "/dev/\x1b[2J";
+  Port_init(2, 9600, 0, 0, 3);
   EXPECT_FALSE(Init_modem());
   EXPECT_EQ(modem.open_error, " /dev/\\x1b[2J: Permission denied ");
 }
@@ -118,13 +121,13 @@ TEST_F(PortTest, APathThatIsNoSerialDeviceSaysSoInWords) {
 }
 
 TEST_F(PortTest, ALongDeviceNameIsShortenedFromTheLeft) {
-  line->open_error = "No such file or directory";
+  line->open_error = platform::OpenError(ENOENT, "No such file or directory");
   platform::Settings().com1 = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
   Port_init(1, 9600, 0, 0, 3);
   EXPECT_FALSE(Init_modem());
   EXPECT_EQ(modem.open_error.size(), 58u);  // what the message window holds
   EXPECT_EQ(modem.open_error.substr(0, 4), " ...");
-  EXPECT_EQ(modem.open_error.substr(modem.open_error.size() - 28), ": No such file or directory ");
+  EXPECT_EQ(modem.open_error.substr(modem.open_error.size() - 35), ": not found; no serial ports found ");
 }
 
 TEST(Ring, EmptyRingGivesZeroAndKeepsItsIndices) {

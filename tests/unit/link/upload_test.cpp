@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "shell/menu_commands.h"
 #include "link/port.h"
 #include "link/transfer.h"
@@ -213,7 +215,7 @@ TEST_F(UpLoadTest, AFailedReadLeavesEverythingAndSaysWhy) {
            {"adaptor without radio", true, echo_only, 0, " No answer from the radio. "},
            {"Esc", true, {}, 300, " Up Load cancelled. "},
            {"Esc before the last block", true, {}, 204 + 20 * 202 - 5, " Up Load cancelled. "},
-           {"hang-up", true, hangs_up, 0, " Read failed at address 00C4 H "},
+           {"hang-up", true, hangs_up, 0, " /dev/ttyS0: the adaptor was disconnected "},
            {"answers disagree", true, disagrees, 0, " Read failed at address 0000 H "},
        }) {
     SCOPED_TRACE(c.name);
@@ -271,7 +273,7 @@ TEST_F(UpLoadTest, AWrongAnswerNowAndThenIsReadAgain) {
 }
 
 TEST_F(UpLoadTest, APortThatCannotBeOpenedIsReported) {
-  line->open_error = "Permission denied";
+  line->open_error = platform::OpenError(EACCES, "Permission denied");
   ConnectProgrammedRadio();
   Type("y");
   KeyLater(key::Enter);

@@ -2,6 +2,8 @@
 // text at its place in its colours.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +24,13 @@ namespace {
 class ScreenAtOpen final : public platform::SerialPort {
  public:
   explicit ScreenAtOpen(platform::ScreenImage& at_open) : at_open_(at_open) {}
-  std::string open(const std::string&, const platform::LineFormat&, platform::ReceiveHandler) override {
+  platform::OpenError open(const std::string&, const platform::LineFormat&,
+                           platform::ReceiveHandler) override {
     at_open_ = platform::Video();
-    return "Input/output error";
+    return platform::OpenError(EIO, "Input/output error");
   }
   void close() override {}
+  bool disconnected() override { return false; }
   void discard_input() override {}
   void send(std::uint8_t) override {}
   void wait(std::int64_t, bool) override {}

@@ -22,6 +22,7 @@ class SimLineTest : public test::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     saved_ = platform::Settings();
+    platform::Settings().ports_root = "/nonexistent/kb300-ports";
     platform::InstallSerial(MakeLineWithSimulator(*hl.clock));
   }
   void TearDown() override { platform::Settings() = saved_; }
@@ -84,13 +85,13 @@ TEST_F(SimLineTest, AFileThatIsNotARadioMemoryIsRefusedAndLeftAsItIs) {
   ASSERT_EQ(mkfifo(Memory("fifo").c_str(), 0600), 0);
   for (const char* name : {"set.rpd", "short.mem", "long.mem", "empty.mem", "adir", "fifo"}) {
     EXPECT_FALSE(Open("sim:" + Memory(name))) << name;
-    EXPECT_EQ(modem.open_reason, "not a radio memory file") << name;
+    EXPECT_EQ(modem.open_line, "sim:" + Memory(name) + ": not a radio memory file") << name;
   }
   EXPECT_EQ(test::TempTree::Read(tree / "set.rpd"), program_file);
   EXPECT_EQ(test::TempTree::Read(tree / "short.mem").size(), 1023u);
   EXPECT_EQ(test::TempTree::Read(tree / "empty.mem"), "");
   EXPECT_FALSE(Open("sim:" + Memory("no/such/radio.mem")));
-  EXPECT_EQ(modem.open_reason, "No such file or directory");
+  EXPECT_EQ(modem.open_line, "sim:" + Memory("no/such/radio.mem") + ": No such file or directory");
 }
 
 TEST_F(SimLineTest, AMissingFileIsMadeBlankAndAFileIsWrittenOnlyWhenTheMemoryChanged) {
@@ -121,7 +122,8 @@ TEST_F(SimLineTest, AMissingFileIsMadeBlankAndAFileIsWrittenOnlyWhenTheMemoryCha
 
 TEST_F(SimLineTest, OtherNamesAreDevices) {
   EXPECT_FALSE(Open(Memory("no-such-device")));
-  EXPECT_EQ(modem.open_reason, "No such file or directory");
+  EXPECT_EQ(modem.open_line,
+            Memory("no-such-device") + ": No such file or directory; no serial ports found");
 }
 
 }  // namespace

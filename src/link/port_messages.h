@@ -1,0 +1,31 @@
+// What the user is told about a port that cannot be used: a line for the
+// command line and the message window's text, which fits inside the window
+// (the device shortened from the left where it must be).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/serial.h"
+
+namespace kb {
+
+struct PortMessage {
+  std::string line;    // "/dev/ttyUSB0: in use by another program"
+  std::string window;  // " /dev/ttyUSB0: in use by another program "
+};
+
+// The device that stands for the one USB serial port there is.
+inline constexpr std::string_view kAutoDevice = "auto";
+
+// Why device could not be opened, with what to do about it: the group to
+// join after a refusal, the ports there are when it does not exist.
+PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error);
+PortMessage DisconnectedMessage(const std::string& device);
+
+// The one USB serial port there is; nullopt, with why filled in, when there
+// is none or more than one.
+std::optional<std::string> AutoDevice(PortMessage& why);
+
+}  // namespace kb

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""The command line on a bench: the serial ports listed from a fake /sys and
+/dev; one program per port (another program's lock, a second program, the
+same device named twice, a port that cannot be had among several); the
+refusals with what to do (permission, a missing device); an adaptor pulled
+out mid-transfer; the fast link's refusal of a byte too many; --port auto;
+the simulator's latency timer."""
+
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import time
+
+import tmuxlib
+from expected_image import vhf_file_bytes
+from port_tree import PortLock, PortTree
+from radio import Radio, image_bytes
+
+TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
+PROGRAMMED = image_bytes(TWO_CHANNELS) + bytes(1024 - 812)
+TIMEOUT_S = 30
+IN_USE = "in use by another program"
+
+
+def program(build):
+    return os.path.join(os.path.abspath(build), "kb300prog")
+
+
+def run(build, *args, cwd, env=None, prefix=()):
+    return subprocess.run([*prefix, program(build), *args], cwd=cwd, capture_output=True,
+                          text=True, timeout=TIMEOUT_S, env={**os.environ, **(env or {})})
+
+
+def set_file(d):
+    with open(os.path.join(d, "set.rpd"), "wb") as f:
+        f.write(vhf_file_bytes(TWO_CHANNELS))
+
+
+def as_nobody():
+    """The command prefix that runs a program as an unprivileged user (the
+    tests run as root, which opens any device); None when there is no way."""
+    if os.geteuid() != 0:
+        return ()
+    setpriv = shutil.which("setpriv")
+    return None if setpriv is None else (setpriv, "--reuid=nobody", "--regid=nogroup",
+                                         "--clear-groups")
+
+
+def dialout_only(path):
+    """The device as a distribution ships a serial port: root's, group
+    dialout, read and write for both."""
+    os.chown(path, 0, 20)
+    os.chmod(path, 0o660)
+
+
+def test_ports_lists_each_port_with_what_decides_its_use(build):
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree:
+        r = run(build, "ports", cwd=d, env=tree.env())
+        assert (r.returncode, r.stdout) == (1, ""), r
+        assert r.stderr == "kb300prog: no serial ports found\n"
+
+        master, slave = os.openpty()
+        pty = os.ttyname(slave)
+        os.close(slave)
+        try:
+            usb = tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", node=pty,
+                                by_id="usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")
+            builtin = tree.built_in_port("ttyS0")
+            by_id = os.path.join(tree.root, "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")
+            r = run(build, "ports", cwd=d, env=tree.env())
+            assert r.returncode == 0, r.stderr
+            assert r.stdout.splitlines() == [
+                f"{builtin}  serial  you may open it  free",
+                f'{usb}  {by_id}  ftdi_sio  USB 0403:6001 "FT232R USB UART"  you may open it  free',
+            ], r.stdout
+
+            with PortLock(pty) as lock:
+                r = run(build, "ports", cwd=d, env=tree.env())
+            assert r.stdout.splitlines()[1].endswith(f"in use by python3 (pid {lock.proc.pid})"), r.stdout
+
+            nobody = as_nobody()
+            if nobody is not None:
+                dialout_only(pty)
+                r = run(build, "ports", cwd=d, env=tree.env(), prefix=nobody)
+                assert r.returncode == 0, r.stderr
+                assert "  permission denied (group dialout)  free" in r.stdout.splitlines()[1], r.stdout
+        finally:
+            os.close(master)
+
+
+def test_one_program_per_port(build):
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree, \
+            Radio(build, "--wire-timing") as radio:
+        set_file(d)
+        env = tree.env()
+
+        # Another program's lock: refused at once, nothing sent.
+        with PortLock(radio.path):
+            r = run(build, "write", "set.rpd", "--port", radio.path, cwd=d, env=env)
+        assert r.returncode == 1, r.stderr
+        assert r.stderr.splitlines() == [f"kb300prog: {radio.path}: {IN_USE}"], r.stderr
+        assert radio.heard == []
+
+        # The same device by another name, among several ports: no radio is written.
+        other = os.path.join(d, "ttyRADIO")
+        os.symlink(radio.path, other)
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--port", other, cwd=d, env=env)
+        assert r.returncode == 1, r.stderr
+        assert r.stderr.splitlines() == [f"kb300prog: {other}: {IN_USE}"], r.stderr
+        # A port that does not exist, beside one that works.
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--port", "/nonexistent/ttyUSB9",
+                cwd=d, env=env)
+        assert r.returncode == 1, r.stderr
+        assert r.stderr.splitlines() == [
+            "kb300prog: /nonexistent/ttyUSB9: No such file or directory; no serial ports found"]
+        time.sleep(0.3)
+        assert radio.heard == []
+
+        # A second programmer while the first writes: refused before it sends a byte.
+        first = subprocess.Popen([program(build), "write", "set.rpd", "--no-verify", "--port",
+                                  radio.path, "-q"], cwd=d, stderr=subprocess.PIPE, text=True,
+                                 env={**os.environ, **env})
+        deadline = time.monotonic() + 5
+        while not any(line.startswith("write") for line in radio.heard):
+            assert time.monotonic() < deadline, "the first program never started"
+            time.sleep(0.01)
+        start = time.monotonic()
+        r = run(build, "read", "out.rpd", "--port", radio.path, cwd=d, env=env)
+        assert time.monotonic() - start < 1.0
+        assert r.returncode == 1 and r.stderr.splitlines()[-1] == \
+            f"kb300prog: {radio.path}: {IN_USE}", r.stderr
+        assert not os.path.exists(os.path.join(d, "out.rpd"))
+        assert first.wait(TIMEOUT_S) == 0, first.stderr.read()
+        assert radio.count("link check") == 1 and not any(h.startswith("read") for h in radio.heard)
+        assert radio.dumped()[16:32] == PROGRAMMED[16:32]
+
+
+def test_a_refused_port_says_what_to_do(build):
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree, Radio(build) as radio:
+        os.chmod(d, 0o777)  # the unprivileged user below may write its output there
+        builtin = tree.built_in_port("ttyS0")
+        usb = tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART")
+        r = run(build, "read", "out.rpd", "--port", "/dev/ttyUSB9-kb300-none", cwd=d, env=tree.env())
+        assert r.returncode == 1
+        assert r.stderr == ("kb300prog: /dev/ttyUSB9-kb300-none: No such file or directory; "
+                            f"serial ports here: {builtin}, {usb}\n"), r.stderr
+
+        nobody = as_nobody()
+        if nobody is None:
+            print("skipped the permission hint: running as root without setpriv")
+            return
+        dialout_only(radio.path)
+        r = run(build, "read", "out.rpd", "--port", radio.path, cwd=d, env=tree.env(), prefix=nobody)
+        assert r.returncode == 1
+        assert r.stderr == (f"kb300prog: {radio.path}: permission denied; add your user to the "
+                            "dialout group (sudo usermod -aG dialout $USER) and log in again\n")
+        assert radio.heard == []
+
+
+def test_an_adaptor_pulled_out_ends_the_transfer_at_once(build):
+    for pacing in ([], ["--fast-link"]):
+        for command in ("read", "write"):
+            with tempfile.TemporaryDirectory() as d, \
+                    Radio(build, "--wire-timing", "--hangup-after", "60") as radio:
+                set_file(d)
+                file = "out.rpd" if command == "read" else "set.rpd"
+                start = time.monotonic()
+                r = run(build, command, file, "--port", radio.path, *pacing, cwd=d)
+                took = time.monotonic() - start
+                what = f"{command} {pacing}: {r.stderr}"
+                assert r.returncode == 1, what
+                assert r.stderr.splitlines()[-1] == \
+                    f"kb300prog: {radio.path}: the adaptor was disconnected", what
+                # Not nine tries of a block: the link check and 59 exchanges, then the end.
+                assert took < 2.5, what
+                if command == "read":
+                    assert not os.path.exists(os.path.join(d, "out.rpd")), what
+
+
+def test_the_fast_link_still_refuses_a_byte_too_many_at_the_first_block(build):
+    for command, message in (("read", "read failed at address 0000 H"),
+                             ("write", "stopped at 0000 H, the block was not confirmed")):
+        with tempfile.TemporaryDirectory() as d, \
+                Radio(build, "--wire-timing", "--extra-byte", memory=PROGRAMMED) as radio:
+            set_file(d)
+            file = "out.rpd" if command == "read" else "set.rpd"
+            r = run(build, command, file, "--port", radio.path, "--fast-link", cwd=d)
+            assert r.returncode == 1, r.stderr
+            assert r.stderr.splitlines()[-1] == f"kb300prog: {radio.path}: {message}", r.stderr
+            time.sleep(0.1)
+            asked = {line.split()[1].rstrip(":") for line in radio.heard if line.split()[0] in ("read", "write")}
+            assert asked == {"0000"}, radio.heard
+
+
+def test_port_auto_takes_the_one_usb_adaptor(build):
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree, \
+            Radio(build, "--wire-timing", memory=PROGRAMMED) as radio:
+        env = tree.env()
+        r = run(build, "read", "out.rpd", "--port", "auto", cwd=d, env=env)
+        assert (r.returncode, r.stderr) == (
+            1, "kb300prog: auto: no USB serial port found; no serial ports found\n"), r
+        tree.built_in_port("ttyS0")
+        usb = tree.usb_port("ttyUSB0", "cp210x", "10c4:ea60", "CP2102", node=radio.path)
+        r = run(build, "read", "out.rpd", "--port", "auto", "--fast-link", cwd=d, env=env)
+        assert r.returncode == 0, r.stderr
+        assert r.stderr.splitlines()[-1] == f"kb300prog: {usb}: read into out.rpd", r.stderr
+        # COM1 set to auto, as the editor takes it.
+        r = run(build, "verify", "out.rpd", "--fast-link", "-q", cwd=d,
+                env={**env, "KB300_COM1": "auto"})
+        assert (r.returncode, r.stderr) == (0, ""), r
+        heard = len(radio.heard)
+        acm = tree.usb_port("ttyACM0", "cdc_acm", "2341:0043", "Arduino Uno")
+        r = run(build, "write", "out.rpd", "--port", "auto", cwd=d, env=env)
+        assert (r.returncode, r.stderr) == (
+            1, f"kb300prog: auto: 2 USB serial ports, name one: {acm}, {usb}\n"), r
+        assert len(radio.heard) == heard
+
+
+def test_the_simulators_latency_timer_delivers_in_bursts(build):
+    with Radio(build, "--latency", "40") as radio:
+        fd = os.open(radio.path, os.O_RDWR | os.O_NOCTTY)
+        try:
+            subprocess.run(["stty", "-F", radio.path, "raw", "-echo"], check=True)
+            got, times = b"", []
+            start = time.monotonic()
+            os.write(fd, bytes([0x56]))
+            while len(got) < 2 and time.monotonic() - start < 2:
+                got += os.read(fd, 16)
+                times.append(time.monotonic() - start)
+            assert got == bytes([0x56, 0x11]), got
+            assert len(times) == 1, "the echo and the answer came apart"
+            assert times[0] < 0.2
+        finally:
+            os.close(fd)
+    # A whole write through such an adaptor: every block arrives, in bursts.
+    # The link check looks 3 ms after its request, and sees the answer only
+    # when a burst falls inside that window: now and then none of its ten
+    # tries does, and the radio does not answer.
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing", "--latency", "16") as radio:
+        set_file(d)
+        for _ in range(5):
+            r = run(build, "write", "set.rpd", "--port", radio.path, "--fast-link", cwd=d)
+            if not r.stderr.endswith(": no answer from the radio\n"):
+                break
+        assert r.returncode == 0, r.stderr
+        assert radio.dumped()[16:32] == PROGRAMMED[16:32]
+
+
+if __name__ == "__main__":
+    tmuxlib.main()
