@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "cli/radio_log.h"
+#include "cli/serial_numbers.h"
 #include "cli/side_by_side.h"
 #include "platform/signals.h"
 #include "platform/std_streams.h"
@@ -30,11 +31,11 @@ Next AskForTheNextRadios() {
 
 }  // namespace
 
-std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
-                                   ProgressBoard& board) {
-  if (devices.size() > 1) return RunSideBySide(job, devices, board);
+std::vector<RadioOutcome> RunRound(const std::vector<RadioJob>& jobs,
+                                   const std::vector<std::string>& devices, ProgressBoard& board) {
+  if (devices.size() > 1) return RunSideBySide(jobs, devices, board);
   BoardPort port(board, 0);
-  RadioOutcome outcome = RunRadioJob(job, devices[0], port);
+  RadioOutcome outcome = RunRadioJob(jobs[0], devices[0], port);
   board.Finish(0, outcome);
   return {outcome};
 }
@@ -50,12 +51,14 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
   RadioLog log(options.log);
   if (int status = log.Open(); status != kDone) return status;
   int worst = kDone;
+  long next_serial = job.number;
   for (;;) {
     std::string started = platform::LocalTimeIso8601();
+    std::vector<RadioJob> jobs = RoundJobs(job, options.devices.size(), next_serial);
     std::vector<RadioOutcome> outcomes;
     {
       ProgressBoard board(options.devices, options.quiet);
-      outcomes = RunRound(job, options.devices, board);
+      outcomes = RunRound(jobs, options.devices, board);
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       Tell(outcomes[i], options.quiet);
@@ -64,6 +67,10 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
     }
     if (platform::PendingTermination() != 0) return std::max(worst, kFailed);
     if (!options.repeat) return worst;
+    if (SerialsUsedUp(job, next_serial)) {
+      Say("no next radio: " + SerialText(kLastSerial) + " was the last serial number");
+      return worst;
+    }
     switch (AskForTheNextRadios()) {
       case Next::Go: continue;
       case Next::Stop: return worst;

@@ -71,4 +71,11 @@ FleetOptions FleetOf(const LinkOptions& options) {
   return fleet;
 }
 
+void AddAllDifferencesFlag(CLI::App& sub, bool& all) {
+  all = false;
+  sub.add_flag("--all-differences", all,
+               "list every address where the radio differs, not only the first 20")
+      ->disable_flag_override();
+}
+
 }  // namespace kb::cli

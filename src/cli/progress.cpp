@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::int64_t kRedrawMs = 100;
 
+// "writing serial 000123", or the phase alone before a number is known.
+std::string WithSerial(const std::string& what, const std::string& serial) {
+  return serial.empty() ? what : what + " serial " + serial;
+}
+
 std::string MinSec(std::int64_t ms) {
   std::array<char, 48> text{};
   std::int64_t s = (ms + 500) / 1000;
@@ -43,8 +48,12 @@ void ProgressBoard::Phase(std::size_t port, JobPhase phase) {
   if (terminal_) {
     Draw(true);
   } else {
-    Say(line.device + ": " + line.phase);
+    Say(line.device + ": " + WithSerial(line.phase, line.serial));
   }
+}
+
+void ProgressBoard::Serial(std::size_t port, const std::string& serial) {
+  lines_[port].serial = serial;
 }
 
 void ProgressBoard::Block(std::size_t port, int done) {
@@ -63,10 +72,11 @@ void ProgressBoard::Finish(std::size_t port, const RadioOutcome& outcome) {
 std::string ProgressBoard::Text(const Line& line, std::int64_t now) const {
   if (!line.result.empty()) {
     std::string text = line.device + ": " + line.result;
+    if (!line.serial.empty()) text += ", serial " + line.serial;
     return line.started_ms < 0 ? text : text + "  " + MinSec(line.ended_ms - line.started_ms);
   }
   if (line.started_ms < 0) return line.device + ": waiting";
-  std::string text = line.device + ": " + line.phase;
+  std::string text = line.device + ": " + WithSerial(line.phase, line.serial);
   int total = BlockCount();
   std::array<char, 96> figures{};
   std::snprintf(figures.data(), figures.size(), "  block %3d of %d  %3d%%  %s elapsed", line.done,

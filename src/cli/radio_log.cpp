@@ -11,7 +11,7 @@
 namespace kb::cli {
 namespace {
 
-constexpr std::string_view kHeader = "time,port,file,result,stopped_at,seconds\n";
+constexpr std::string_view kHeader = "time,port,file,result,stopped_at,seconds,serial,backup\n";
 
 }  // namespace
 
@@ -24,7 +24,8 @@ int RadioLog::Append(const std::string& started, const std::string& device,
   std::snprintf(seconds.data(), seconds.size(), "%.1f", outcome.seconds);
   std::string row = CsvField(started) + "," + CsvField(device) + "," + CsvField(file) + "," +
                     CsvField(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
-                    seconds.data() + "\n";
+                    seconds.data() + "," + CsvField(outcome.serial) + "," +
+                    CsvField(outcome.backup) + "\n";
   return Write(row);
 }
 

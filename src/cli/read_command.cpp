@@ -42,7 +42,7 @@ int RunRead() {
   std::vector<RadioOutcome> outcomes;
   {
     ProgressBoard board(fleet.devices, fleet.quiet);
-    outcomes = RunRound(job, fleet.devices, board);
+    outcomes = RunRound({job}, fleet.devices, board);
   }
   RadioOutcome& outcome = outcomes.front();
   if (outcome.status == kDone) {

@@ -12,21 +12,33 @@ namespace kb::cli {
 namespace {
 
 LinkOptions options;
+std::string serial;
+bool all_differences = false;
 
 }  // namespace
 
 void AddVerifyOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file the radio should hold",
                  Ports::Several);
+  serial.clear();
+  sub.add_option("--serial", serial,
+                 "keep: compare everything but the serial number (the radios were written with "
+                 "write --serial)")
+      ->type_name("keep");
+  AddAllDifferencesFlag(sub, all_differences);
 }
 
 std::string CheckVerify(const platform::HostOptions&) {
+  if (!serial.empty() && serial != "keep") return "verify takes --serial keep, not '" + serial + "'";
   return CheckLinkOptions(options, Ports::Several);
 }
 
 int RunVerify() {
   RadioJob job;
   job.kind = JobKind::Verify;
+  job.file = options.file;
+  job.all_differences = all_differences;
+  if (!serial.empty()) job.serial = SerialFrom::Radio;
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   return RunFleet(job, FleetOf(options));
 }

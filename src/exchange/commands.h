@@ -24,8 +24,8 @@ struct Outcome {
   std::vector<std::string> messages;
 };
 
-enum class Format { Csv, Json };
-// "csv" or "json"; nullopt for anything else.
+enum class Format { Csv, Json, Locations };
+// "csv", "json" or "locations"; nullopt for anything else.
 std::optional<Format> FormatNamed(const std::string& name);
 
 struct ExportJob {
@@ -41,6 +41,7 @@ struct ImportJob {
   std::optional<std::string> base;
   std::optional<char> band;  // MODEL
   bool skip_bad = false;
+  bool quiet = false;  // no result line ("wrote OUT.RPD: 16 channels, VHF")
 };
 Outcome RunImport(const ImportJob& job);
 

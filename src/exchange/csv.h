@@ -20,10 +20,16 @@ struct CsvTable {
   std::string error;
 };
 
-// Reads the whole text (a UTF-8 byte order mark at its start is skipped).
-// A quote inside an unquoted field is taken as it stands; text after a
-// closing quote and a quoted field that never closes are errors.
-CsvTable ParseCsv(std::string_view text);
+// Reads the whole text (a UTF-8 byte order mark at its start is skipped),
+// fields separated by separator. A quote inside an unquoted field is taken
+// as it stands; text after a closing quote and a quoted field that never
+// closes are errors.
+CsvTable ParseCsv(std::string_view text, char separator = ',');
+
+// The separator of a text: a semicolon when its first line holds more
+// semicolons than commas outside quotes (as a spreadsheet saves CSV in
+// locales with a decimal comma), else a comma.
+char SeparatorOf(std::string_view text);
 
 // One record as text, fields quoted where they need it, ended by CR LF.
 std::string CsvLine(const std::vector<std::string>& fields);

@@ -68,6 +68,10 @@ unsigned LastBlock() { return static_cast<unsigned>(8 * data.MaxChNo + 16); }
 int BlockCount() { return static_cast<int>(LastBlock() / protocol::kBlockSize) + 1; }
 
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks) {
+  return ReadBlocksUpTo(LastBlock(), memory, hooks);
+}
+
+TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks) {
   if (!Linked(hooks)) return {TransferEnd::NoAnswer};
   for (unsigned a = 0;; a += protocol::kBlockSize) {
     if (StopAsked(hooks)) return {TransferEnd::Stopped, a};
@@ -75,7 +79,7 @@ TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks) {
     if (!ReadBlock(a, block)) return {TransferEnd::Failed, a};
     for (unsigned i = 0; i < block.size(); ++i) memory[a + i] = block[i];
     Done(hooks, a);
-    if (a == LastBlock()) return {TransferEnd::Complete};
+    if (a >= last) return {TransferEnd::Complete};
   }
 }
 

@@ -46,6 +46,8 @@ struct TransferHooks {
 // Reads blocks 0 to LastBlock() into memory (the bytes at their addresses);
 // what lies past a block that was not read is left as it was.
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks);
+// The same for blocks 0 to last only (a multiple of the block size).
+TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks);
 // Writes the image's blocks 0 to LastBlock(), each confirmed by its answer.
 TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks);
 

@@ -46,6 +46,16 @@ std::string LocalTimeIso8601() {
   return text.data();
 }
 
+std::string UtcTimeStamp() {
+  time_t now = time(nullptr);
+  tm utc{};
+  gmtime_r(&now, &utc);
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return text.data();
+}
+
 std::string ErrorText(int err) { return std::system_category().message(err); }
 
 }  // namespace kb::platform

@@ -16,6 +16,10 @@ LineRead ReadInputLine(std::string& line);
 // The local time now in ISO 8601 with its offset: 2026-12-23T22:48:12+01:00.
 std::string LocalTimeIso8601();
 
+// The time now in UTC, in the basic ISO 8601 form that fits a file name:
+// 20261223T214812Z.
+std::string UtcTimeStamp();
+
 // The system's text for an errno value.
 std::string ErrorText(int err);
 
