@@ -179,6 +179,7 @@ bool RowChannel(Row& row, char model, const data_buffer& base_ch, data_buffer& c
   ch.BCLO = base_ch.BCLO;
   ch.PenaltyTimer = base_ch.PenaltyTimer;
   if (EnteredFreq(base_ch.RxFStr) == EnteredFreq(ch.RxFStr)) ch.RxInhibit = base_ch.RxInhibit;
+  if (receive_only && EnteredFreq(base_ch.TxFStr).empty()) ch.TxInhibit = base_ch.TxInhibit;
   return true;
 }
 

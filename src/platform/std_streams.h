@@ -7,6 +7,8 @@ namespace kb::platform {
 
 // Standard error is a terminal (progress is drawn in place there).
 bool StderrIsTerminal();
+// The width of that terminal in columns; 0 when it is not known.
+int StderrColumns();
 
 enum class LineRead { Line, End, Interrupted };
 // Reads one line from standard input, without its line end. An ending

@@ -48,6 +48,7 @@ ProgramData ListableSet() {
   set.ChBuf[0].RefFreq = 1;
   set.ChBuf[2].ScanFDs = 0;
   set.ChBuf[4].BCL = set.ChBuf[4].BCLO = set.ChBuf[4].PenaltyTimer = 1;
+  set.ChBuf[16].TxInhibit = 1;  // allowed, with nothing to transmit on
   set.SerNo = "204060";
   set.HomeChStr = "05";
   return set;
