@@ -38,7 +38,7 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
         ->disable_flag_override();
     sub.add_option("--log", options.log,
                    "append one CSV row per radio to FILE: local time, port, file, result, the "
-                   "address where it stopped, seconds")
+                   "address where it stopped, seconds, serial number, backup file")
         ->type_name("FILE");
   }
 }
