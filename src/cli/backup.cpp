@@ -26,7 +26,9 @@ Backup SaveBackup(const std::string& dir, const RadioMemory& memory) {
   const std::string stem = Stem(dir, memory);
   Backup out;
   for (int n = 1; n <= kMostSameNames; ++n) {
-    out.path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".RPD";
+    out.path = stem;
+    if (n > 1) out.path += '-' + std::to_string(n);
+    out.path += ".RPD";
     int err = platform::WriteNewFile(out.path, bytes);
     if (err == 0) return out;
     if (err != EEXIST) {

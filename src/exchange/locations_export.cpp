@@ -113,7 +113,8 @@ std::string Row(const data_buffer& ch, int k, std::vector<std::string>& lost) {
            SquelchOf(ch.RxTKind, ch.RxTRvs, ch.RxTNo), row);
   row[kMode] = ch.RefFreq == 1 ? "NFM" : "FM";
   row[kStep] = *rx_hz % 5000 == 0 ? "5.00" : "6.25";
-  row[kSkip] = ch.ScanFDs == 1 ? "" : "S";
+  // Appended: GCC 12 at -O3 warns of an overlap in a literal assigned here.
+  if (ch.ScanFDs != 1) row[kSkip] += 'S';
   return CsvLine({row.begin(), row.end()});
 }
 

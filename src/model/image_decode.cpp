@@ -24,8 +24,10 @@ void ReadDigit(char c, int max, std::uint8_t& value) {
 // The six serial characters replace the first six of SerNo.
 void DecodeSerial(ProgramData& set) {
   const auto& e = set.eepdata;
-  std::string serial;
-  for (int i = 0; i < 3; ++i) serial.append(e[kEepSerial + i].begin(), e[kEepSerial + i].end());
+  // Character by character: GCC 12 at -O3 warns of an uninitialized read
+  // in a string appended from the entries' iterators.
+  std::string serial(6, '0');
+  for (std::size_t i = 0; i < serial.size(); ++i) serial[i] = e[kEepSerial + i / 2][i % 2];
   if (set.SerNo.size() > serial.size()) serial += set.SerNo.substr(serial.size());
   set.SerNo = serial.substr(0, serial.find('\0'));
 }
