@@ -8,7 +8,9 @@ int Finish(const exchange::Outcome& outcome) {
   bool written = WriteStandardOutput(outcome.out);
   for (const std::string& p : outcome.problems) SayLine(p);
   for (const std::string& m : outcome.messages) Say(m);
-  return written ? outcome.status : kFileError;
+  if (!written) return kFileError;
+  if (!outcome.result.empty()) Say(outcome.result);
+  return outcome.status;
 }
 
 }  // namespace kb::cli

@@ -1,5 +1,5 @@
-// kb300prog export IN.RPD: the file's set as CSV or JSON, to standard
-// output or to a file written atomically.
+// kb300prog export IN.RPD: the file's set as CSV, JSON or the other tool's
+// channel list, to standard output or to a file written atomically.
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
@@ -27,9 +27,10 @@ void AddExportOptions(CLI::App& sub) {
                  "standard output)")
       ->type_name("FILE");
   sub.add_option("--format", options.format,
-                 "csv (the channels in use, one row each) or json (the whole set); by default json "
+                 "csv (the channels in use, one row each), json (the whole set) or locations (the "
+                 "channels in use as the common open programming tool's CSV); by default json "
                  "when FILE ends in .json, else csv")
-      ->type_name("csv|json");
+      ->type_name("csv|json|locations");
 }
 
 std::string CheckExport(const platform::HostOptions&) {
@@ -39,7 +40,7 @@ std::string CheckExport(const platform::HostOptions&) {
     if (!err.empty()) return err;
   }
   if (!options.format.empty() && !exchange::FormatNamed(options.format))
-    return "--format is csv or json, not '" + options.format + "'";
+    return "--format is csv, json or locations, not '" + options.format + "'";
   return "";
 }
 

@@ -6,6 +6,7 @@
 #include "cli/messages.h"
 #include "cli/radio_log.h"
 #include "cli/round_ports.h"
+#include "cli/serial_numbers.h"
 #include "cli/side_by_side.h"
 #include "platform/signals.h"
 #include "platform/std_streams.h"
@@ -31,11 +32,11 @@ Next AskForTheNextRadios() {
 
 }  // namespace
 
-std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
-                                   ProgressBoard& board) {
-  if (devices.size() > 1) return RunSideBySide(job, devices, board);
+std::vector<RadioOutcome> RunRound(const std::vector<RadioJob>& jobs,
+                                   const std::vector<std::string>& devices, ProgressBoard& board) {
+  if (devices.size() > 1) return RunSideBySide(jobs, devices, board);
   BoardPort port(board, 0);
-  RadioOutcome outcome = RunRadioJob(job, devices[0], port);
+  RadioOutcome outcome = RunRadioJob(jobs[0], devices[0], port);
   board.Finish(0, outcome);
   return {outcome};
 }
@@ -56,6 +57,7 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
   RadioLog log(options.log);
   if (int status = log.Open(); status != kDone) return status;
   int worst = kDone;
+  long next_serial = job.number;
   for (;;) {
     std::string started = platform::LocalTimeIso8601();
     std::vector<std::string> devices;
@@ -64,8 +66,9 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
       RoundPorts ports(options.devices);
       if (!ports.errors().empty()) return std::max(worst, RefuseRound(ports));
       devices = ports.devices();
+      std::vector<RadioJob> jobs = RoundJobs(job, devices.size(), next_serial);
       ProgressBoard board(devices, options.quiet);
-      outcomes = RunRound(job, devices, board);
+      outcomes = RunRound(jobs, devices, board);
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       Tell(outcomes[i], options.quiet);
@@ -74,6 +77,10 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
     }
     if (platform::PendingTermination() != 0) return std::max(worst, kFailed);
     if (!options.repeat) return worst;
+    if (SerialsUsedUp(job, next_serial)) {
+      Say("no next radio: " + SerialText(kLastSerial) + " was the last serial number");
+      return worst;
+    }
     switch (AskForTheNextRadios()) {
       case Next::Go: continue;
       case Next::Stop: return worst;

@@ -20,14 +20,16 @@ struct FleetOptions {
 };
 
 // The rounds: after each, every radio's outcome, then with repeat the
-// question for the next radios. The worst exit status of all radios.
+// question for the next radios (not once numbered serials are used up).
+// The worst exit status of all radios.
 int RunFleet(const RadioJob& job, const FleetOptions& options);
 
-// One round: the job on every device at once. One device runs in this
-// process; several run in a child process each, so that each port keeps
-// its own link state and pacing. The outcomes in the order of devices.
-std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
-                                   ProgressBoard& board);
+// One round: each device's job (jobs in the order of devices) at once. One
+// device runs in this process; several run in a child process each, so
+// that each port keeps its own link state and pacing. The outcomes in the
+// order of devices.
+std::vector<RadioOutcome> RunRound(const std::vector<RadioJob>& jobs,
+                                   const std::vector<std::string>& devices, ProgressBoard& board);
 
 class RoundPorts;
 // Says why the round's ports cannot be had; kFailed.

@@ -21,6 +21,7 @@ struct ImportArguments {
   std::optional<std::string> base;
   std::string band;
   bool skip_bad = false;
+  bool quiet = false;
 };
 ImportArguments options;
 
@@ -34,13 +35,17 @@ void AddImportOptions(CLI::App& sub) {
                  "(- for standard output)")
       ->type_name("OUT.RPD");
   sub.add_option("--base", options.base,
-                 "a CSV takes the radio-wide options (and unused channels) from this programming "
-                 "file; by default from a new set of the band")
+                 "a CSV takes the radio-wide options (and unused channels, and the flags the other "
+                 "tool's list has no column for) from this programming file, a JSON the options "
+                 "it leaves out; by default from a new set of the band")
       ->type_name("BASE.RPD");
   sub.add_option("--band", options.band,
-                 "the band of a CSV's set; by default the base's, else the first frequency's")
+                 "the band of a CSV's set (and of a JSON's without Model); by default the base's, "
+                 "else the first frequency's")
       ->type_name("VHF|UHF");
   sub.add_flag("--skip-bad", options.skip_bad, "leave out the rows that are refused and write the rest")
+      ->disable_flag_override();
+  sub.add_flag("-q,--quiet", options.quiet, "print problems and errors only, not the result line")
       ->disable_flag_override();
 }
 
@@ -65,6 +70,7 @@ int RunImport() {
   job.base = options.base;
   if (!options.band.empty()) job.band = exchange::SameLetters(options.band, "UHF") ? kUhf : kVhf;
   job.skip_bad = options.skip_bad;
+  job.quiet = options.quiet;
   return Finish(exchange::RunImport(job));
 }
 

@@ -39,7 +39,7 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
         ->disable_flag_override();
     sub.add_option("--log", options.log,
                    "append one CSV row per radio to FILE: local time, port, file, result, the "
-                   "address where it stopped, seconds")
+                   "address where it stopped, seconds, serial number, backup file")
         ->type_name("FILE");
   }
 }
@@ -70,6 +70,13 @@ FleetOptions FleetOf(const LinkOptions& options) {
   fleet.log = options.log;
   fleet.quiet = options.quiet;
   return fleet;
+}
+
+void AddAllDifferencesFlag(CLI::App& sub, bool& all) {
+  all = false;
+  sub.add_flag("--all-differences", all,
+               "list every address where the radio differs, not only the first 20")
+      ->disable_flag_override();
 }
 
 }  // namespace kb::cli

@@ -35,4 +35,7 @@ std::vector<std::string> PortDevices(const LinkOptions& options);
 // The fleet of the options, over their devices.
 FleetOptions FleetOf(const LinkOptions& options);
 
+// --all-differences of write and verify.
+void AddAllDifferencesFlag(CLI::App& sub, bool& all);
+
 }  // namespace kb::cli

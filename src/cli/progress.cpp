@@ -14,6 +14,23 @@ namespace {
 
 constexpr std::int64_t kRedrawMs = 100;
 
+// "writing serial 000123", or the phase alone before a number is known.
+std::string WithSerial(const std::string& what, const std::string& serial) {
+  return serial.empty() ? what : what + " serial " + serial;
+}
+
+// The text cut to fit in columns - 1 (a line that filled the last column
+// would wrap and the board would no longer be redrawn in place).
+std::string Fitted(const std::string& text, int columns) {
+  if (columns <= 1) return text;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool starts_a_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (starts_a_character && ++shown == static_cast<std::size_t>(columns)) return text.substr(0, i);
+  }
+  return text;
+}
+
 std::string MinSec(std::int64_t ms) {
   std::array<char, 48> text{};
   std::int64_t s = (ms + 500) / 1000;
@@ -44,8 +61,12 @@ void ProgressBoard::Phase(std::size_t port, JobPhase phase) {
   if (terminal_) {
     Draw(true);
   } else {
-    Say(line.device + ": " + line.phase);
+    Say(line.device + ": " + WithSerial(line.phase, line.serial));
   }
+}
+
+void ProgressBoard::Serial(std::size_t port, const std::string& serial) {
+  lines_[port].serial = serial;
 }
 
 void ProgressBoard::Block(std::size_t port, int done) {
@@ -64,10 +85,12 @@ void ProgressBoard::Finish(std::size_t port, const RadioOutcome& outcome) {
 std::string ProgressBoard::Text(const Line& line, std::int64_t now) const {
   if (!line.result.empty()) {
     std::string text = line.device + ": " + line.result;
+    if (!line.serial.empty()) text += ", serial " + line.serial;
     return line.started_ms < 0 ? text : text + "  " + MinSec(line.ended_ms - line.started_ms);
   }
   if (line.started_ms < 0) return line.device + ": waiting";
-  std::string text = line.device + ": " + line.phase;
+  // The number alone: the line has to fit in 80 columns.
+  std::string text = line.device + ": " + line.phase + (line.serial.empty() ? "" : " " + line.serial);
   int total = BlockCount();
   std::array<char, 96> figures{};
   std::snprintf(figures.data(), figures.size(), "  block %3d of %d  %3d%%  %s elapsed", line.done,
@@ -90,9 +113,10 @@ void ProgressBoard::Draw(bool force) {
     out += std::to_string(lines_.size());
     out += 'F';
   }
+  int columns = platform::StderrColumns();
   for (const Line& line : lines_) {
     out += '\r';
-    out += Text(line, now);
+    out += Fitted(Text(line, now), columns);
     out += "\033[K\n";
   }
   std::fputs(out.c_str(), stderr);

@@ -1,6 +1,7 @@
 // Progress of the radios on their ports. On a terminal: one status line per
-// port on standard error, redrawn in place (phase, block n of 203, percent,
-// time elapsed and left). Elsewhere: one line per phase. Quiet: nothing.
+// port on standard error, redrawn in place (phase, the serial number being
+// written, block n of 203, percent, time elapsed and left). Elsewhere: one
+// line per phase. Quiet: nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ class ProgressBoard {
 
   void Phase(std::size_t port, JobPhase phase);
   void Block(std::size_t port, int done);
+  // The serial number the port's radio gets, shown from its next phase on.
+  void Serial(std::size_t port, const std::string& serial);
   // The port's radio is done: its line shows the result. The lines stay as
   // they stand; what is said next goes below them.
   void Finish(std::size_t port, const RadioOutcome& outcome);
@@ -25,6 +28,7 @@ class ProgressBoard {
   struct Line {
     std::string device;
     std::string phase;
+    std::string serial;
     std::string result;
     int done = 0;
     std::int64_t started_ms = -1;
@@ -47,6 +51,7 @@ class BoardPort final : public JobProgress {
   BoardPort(ProgressBoard& board, std::size_t port) : board_(board), port_(port) {}
   void Phase(JobPhase phase) override { board_.Phase(port_, phase); }
   void Block(int done) override { board_.Block(port_, done); }
+  void Serial(const std::string& serial) override { board_.Serial(port_, serial); }
 
  private:
   ProgressBoard& board_;

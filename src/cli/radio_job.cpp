@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "cli/before_write.h"
 #include "cli/messages.h"
 #include "cli/set_file.h"
 #include "files/rpd_file.h"
@@ -84,54 +85,101 @@ bool Completed(const TransferResult& r, bool writing, const std::string& device,
   return false;
 }
 
-// Reads the radio and compares it with the job's image.
-void Verify(const RadioJob& job, const std::string& device, JobProgress& progress,
-            RadioOutcome& out) {
+constexpr std::size_t kShownDifferences = 20;
+
+// Reads the radio and compares it with the image written, or for a verify
+// with the file's.
+void Verify(const RadioJob& job, const Image& written, const std::string& device,
+            JobProgress& progress, RadioOutcome& out) {
   Transfer transfer(progress, JobPhase::Verifying);
   RadioMemory memory{};
   if (!Completed(ReadBlocks(memory, transfer.hooks()), false, device, out)) return;
-  RadioMemory wanted = MemoryOfImage(job.image);
   if (job.kind == JobKind::Write) {
     // Every byte sent, as sent.
-    out.differences = Differences(memory, memory, wanted, LastBlock() + protocol::kBlockSize);
+    out.differences = Differences(memory, memory, MemoryOfImage(written),
+                                  LastBlock() + protocol::kBlockSize);
   } else {
     // The radio's set as the editor would read and write it again, up to
     // the file's last entry: bytes that the set does not keep (the spacing
     // flag of an empty channel, say) are no difference.
-    out.differences = Differences(memory, MemoryOfImage(ImageOfRadio(memory)), wanted,
-                                  static_cast<unsigned>(FileEntryCount()));
+    out.serial = SerialOfMemory(memory);
+    Image wanted =
+        job.serial == SerialFrom::Radio ? ImageWithSerial(job.image, out.serial) : job.image;
+    out.differences = Differences(memory, MemoryOfImage(ImageOfRadio(memory)),
+                                  MemoryOfImage(wanted), static_cast<unsigned>(FileEntryCount()));
+  }
+  std::size_t n = out.differences.size();
+  if (!job.all_differences && n > kShownDifferences) {
+    out.differences.resize(kShownDifferences);
+    out.differences.push_back("\u2026 and " + std::to_string(n - kShownDifferences) +
+                              " more (--all-differences lists them)");
   }
   for (auto& line : out.differences) line = device + ": " + line;
-  if (out.differences.empty()) return;
+  if (n == 0) return;
   out.status = kFailed;
   out.result = "differs";
-  std::size_t n = out.differences.size();
   out.errors.push_back(device + ": the radio differs from the file at " + std::to_string(n) +
                        (n == 1 ? " address" : " addresses"));
 }
 
-void Run(const RadioJob& job, const std::string& device, JobProgress& progress,
-         RadioOutcome& out) {
-  if (job.kind == JobKind::Read) {
-    Transfer transfer(progress, JobPhase::Reading);
-    if (!Completed(ReadBlocks(out.memory, transfer.hooks()), false, device, out)) return;
-    out.result = "read";
+// What a write reads of the radio before its first block; false, with the
+// outcome filled, when that read failed.
+bool ReadBeforeWrite(ReadFirst what, const std::string& device, JobProgress& progress,
+                     RadioMemory& held, RadioOutcome& out) {
+  if (what == ReadFirst::Whole) {
+    Transfer transfer(progress, JobPhase::BackingUp);
+    if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
+    out.errors.push_back(device + ": no backup, nothing written");
+    return false;
+  }
+  TransferHooks hooks;
+  hooks.stop = [] { return platform::PendingTermination() != 0; };
+  return what == ReadFirst::Nothing ||
+         Completed(ReadBlocksUpTo(0, held, hooks), false, device, out);
+}
+
+void Write(const RadioJob& job, const std::string& device, JobProgress& progress,
+           RadioOutcome& out) {
+  if (!SerialLeft(job, device, out)) return;
+  RadioMemory held{};
+  if (!ReadBeforeWrite(WhatToReadFirst(job), device, progress, held, out)) return;
+  std::optional<Image> image = ImageForRadio(job, held, device, out);
+  if (!image) return;
+  progress.Serial(out.serial);
+  Transfer transfer(progress, JobPhase::Writing);
+  if (!Completed(WriteBlocks(*image, transfer.hooks()), true, device, out)) return;
+  out.result = "written";
+  std::string serial = ", serial " + out.serial;
+  if (!job.verify) {
+    out.summary = device + ": written" + serial;
     return;
   }
-  if (job.kind == JobKind::Write) {
-    Transfer transfer(progress, JobPhase::Writing);
-    if (!Completed(WriteBlocks(job.image, transfer.hooks()), true, device, out)) return;
-    out.result = "written";
-    if (!job.verify) {
-      out.summary = device + ": written";
-      return;
-    }
-  }
-  Verify(job, device, progress, out);
+  Verify(job, *image, device, progress, out);
   if (out.status != kDone) return;
   out.result = "verified";
-  out.summary = device + (job.kind == JobKind::Write ? ": written and verified"
-                                                     : ": the radio holds the file's set");
+  out.summary = device + ": written and verified" + serial;
+}
+
+void Run(const RadioJob& job, const std::string& device, JobProgress& progress,
+         RadioOutcome& out) {
+  switch (job.kind) {
+    case JobKind::Read: {
+      Transfer transfer(progress, JobPhase::Reading);
+      if (!Completed(ReadBlocks(out.memory, transfer.hooks()), false, device, out)) return;
+      out.result = "read";
+      out.serial = SerialOfMemory(out.memory);
+      return;
+    }
+    case JobKind::Write:
+      Write(job, device, progress, out);
+      return;
+    case JobKind::Verify:
+      Verify(job, job.image, device, progress, out);
+      if (out.status != kDone) return;
+      out.result = "verified";
+      out.summary = device + ": the radio holds the file's set";
+      return;
+  }
 }
 
 }  // namespace
@@ -141,6 +189,7 @@ std::string_view PhaseName(JobPhase phase) {
     case JobPhase::Reading: return "reading";
     case JobPhase::Writing: return "writing";
     case JobPhase::Verifying: return "verifying";
+    case JobPhase::BackingUp: return "backing up";
   }
   return "";
 }

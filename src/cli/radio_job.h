@@ -12,7 +12,7 @@
 
 namespace kb::cli {
 
-enum class JobPhase { Reading, Writing, Verifying };
+enum class JobPhase { Reading, Writing, Verifying, BackingUp };
 std::string_view PhaseName(JobPhase phase);
 
 // What a job tells as it goes: the progress board, or the pipe to the
@@ -22,9 +22,15 @@ class JobProgress {
   virtual ~JobProgress() = default;
   virtual void Phase(JobPhase phase) = 0;
   virtual void Block(int done) = 0;  // blocks finished in the phase, 1 to BlockCount()
+  virtual void Serial(const std::string& serial) = 0;  // the serial number being written
 };
 
 enum class JobKind { Read, Write, Verify };
+
+// Where the serial number of a write comes from: the file, the radio
+// itself, or a number for each radio. A verify with the radio's own number
+// compares everything but the serial number.
+enum class SerialFrom { File, Radio, Numbered };
 
 struct RadioJob {
   JobKind kind = JobKind::Read;
@@ -32,6 +38,12 @@ struct RadioJob {
   // compares the radio's set with the image's.
   bool verify = true;
   Image image{};       // write, verify: the image of the set the radio should hold
+  std::string file;    // the programming file as named, for messages
+  bool any_band = false;  // write: also into a radio that holds the other band's set
+  SerialFrom serial = SerialFrom::File;
+  long number = 0;        // SerialFrom::Numbered: this radio's
+  std::string backup_dir;  // write: the radio is read and saved there first; "" none
+  bool all_differences = false;  // every difference listed, not the first ones only
 };
 
 struct RadioOutcome {
@@ -43,6 +55,8 @@ struct RadioOutcome {
   std::vector<std::string> differences;  // lines for standard output
   std::string summary;                // the line said when all went well
   RadioMemory memory{};               // read: the radio's memory
+  std::string serial;                 // the serial number written, or the radio's
+  std::string backup;                 // write: the file the radio was saved in first
 };
 
 // Opens device, runs the job and closes the port, whatever happens. An ending signal stops it before the

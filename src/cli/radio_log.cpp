@@ -12,7 +12,7 @@
 namespace kb::cli {
 namespace {
 
-constexpr std::string_view kHeader = "time,port,file,result,stopped_at,seconds\n";
+constexpr std::string_view kHeader = "time,port,file,result,stopped_at,seconds,serial,backup\n";
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int RadioLog::Append(const std::string& started, const std::string& device,
   };
   std::string row = field(started) + "," + field(device) + "," + field(file) + "," +
                     field(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
-                    seconds.data() + "\n";
+                    seconds.data() + "," + field(outcome.serial) + "," + field(outcome.backup) + "\n";
   return Write(row);
 }
 

@@ -43,7 +43,7 @@ int RunRead() {
   std::vector<RadioOutcome> outcomes;
   {
     ProgressBoard board(ports.devices(), fleet.quiet);
-    outcomes = RunRound(job, ports.devices(), board);
+    outcomes = RunRound({job}, ports.devices(), board);
   }
   RadioOutcome& outcome = outcomes.front();
   if (outcome.status == kDone) {

@@ -23,6 +23,15 @@ void DecodeAsTheEditor() {
   ResetInvalidChannels();
 }
 
+// The set an image holds, as a value beside the editor's own.
+ProgramData SetOfImage(const Image& image) {
+  ProgramData set;
+  set.eepdata = image;
+  DecodeImage(set);
+  ResetInvalidChannels(set);
+  return set;
+}
+
 }  // namespace
 
 int LoadSetFile(const std::string& path, Image& image) {
@@ -52,13 +61,32 @@ Image ImageOfRadio(const RadioMemory& memory) {
   return data.eepdata;
 }
 
-int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path) {
+std::string FileBytesOfMemory(const RadioMemory& memory) {
   ImageOfRadio(memory);
-  if (int err = platform::WriteFileAtomic(path, FormatProgramFile(), true); err != 0) {
+  return FormatProgramFile();
+}
+
+int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path) {
+  if (int err = platform::WriteFileAtomic(path, FileBytesOfMemory(memory), true); err != 0) {
     Say(path + ": " + platform::ErrorText(err));
     return kFileError;
   }
   return kDone;
+}
+
+std::string SerialOfImage(const Image& image) { return SetOfImage(image).SerNo; }
+
+std::string SerialOfMemory(const RadioMemory& memory) {
+  Image image = BlankImage();
+  StoreMemory(image, memory);
+  return SerialOfImage(image);
+}
+
+Image ImageWithSerial(const Image& image, const std::string& serial) {
+  ProgramData set = SetOfImage(image);
+  set.SerNo = serial;
+  ConParaEep(set);
+  return set.eepdata;
 }
 
 }  // namespace kb::cli

@@ -19,9 +19,21 @@ int LoadSetFile(const std::string& path, Image& image);
 // set as Up Load leaves it, encoded again.
 Image ImageOfRadio(const RadioMemory& memory);
 
-// The set read from a radio's memory, as Up Load leaves it, written to path
-// (replaced only when the whole new file is on the disk) as Alt+S would
-// write it. kDone, or kFileError with the reason said.
+// The bytes of the file Alt+S would write for the set read from a radio's
+// memory, as Up Load leaves it.
+std::string FileBytesOfMemory(const RadioMemory& memory);
+
+// Those bytes written to path (replaced only when the whole new file is on
+// the disk). kDone, or kFileError with the reason said.
 int SaveMemoryAsFile(const RadioMemory& memory, const std::string& path);
+
+// The serial number of the set an image holds, and of the set a radio's
+// memory holds, as the editor reads them.
+std::string SerialOfImage(const Image& image);
+std::string SerialOfMemory(const RadioMemory& memory);
+
+// The image with the serial number of its set changed to serial (six
+// characters), everything else as it was.
+Image ImageWithSerial(const Image& image, const std::string& serial);
 
 }  // namespace kb::cli

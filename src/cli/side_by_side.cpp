@@ -25,6 +25,7 @@ class PipeProgress final : public JobProgress {
   explicit PipeProgress(int fd) : fd_(fd) {}
   void Phase(JobPhase phase) override { Send('P', std::to_string(static_cast<int>(phase))); }
   void Block(int done) override { Send('B', std::to_string(done)); }
+  void Serial(const std::string& serial) override { Send('N', serial); }
 
  private:
   void Send(char kind, const std::string& text) {
@@ -73,6 +74,8 @@ std::string OutcomeLines(const RadioOutcome& o) {
   for (const auto& e : o.errors) line('E', e);
   for (const auto& d : o.differences) line('D', d);
   if (!o.summary.empty()) line('U', o.summary);
+  if (!o.serial.empty()) line('I', o.serial);
+  if (!o.backup.empty()) line('K', o.backup);
   line('S', std::to_string(o.status));
   return out;
 }
@@ -90,6 +93,9 @@ bool TakeReportLine(std::string_view line, std::size_t port, ProgressBoard& boar
     case 'E': o.errors.push_back(text); return true;
     case 'D': o.differences.push_back(text); return true;
     case 'U': o.summary = text; return true;
+    case 'N': board.Serial(port, text); return true;
+    case 'I': o.serial = text; return true;
+    case 'K': o.backup = text; return true;
     case 'S':
       o.status = std::atoi(text.c_str());
       ended = true;
@@ -98,13 +104,14 @@ bool TakeReportLine(std::string_view line, std::size_t port, ProgressBoard& boar
   }
 }
 
-std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
+std::vector<RadioOutcome> RunSideBySide(const std::vector<RadioJob>& jobs,
                                         const std::vector<std::string>& devices,
                                         ProgressBoard& board) {
   std::vector<Running> running(devices.size());
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const std::string& device = devices[i];
     running[i].started_ms = platform::NowMs();
+    const RadioJob& job = jobs[i];
     running[i].child = platform::StartChild([&](int fd) { return ChildWork(fd, job, device); });
     running[i].open = running[i].child.pid > 0;
   }

@@ -12,7 +12,8 @@
 
 namespace kb::cli {
 
-std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
+// jobs: one per device, in the same order.
+std::vector<RadioOutcome> RunSideBySide(const std::vector<RadioJob>& jobs,
                                         const std::vector<std::string>& devices,
                                         ProgressBoard& board);
 

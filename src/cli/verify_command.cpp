@@ -8,20 +8,31 @@
 #include "cli/messages.h"
 #include "cli/outputs.h"
 #include "cli/set_file.h"
+#include "platform/visible_text.h"
 
 namespace kb::cli {
 namespace {
 
 LinkOptions options;
+std::string serial;
+bool all_differences = false;
 
 }  // namespace
 
 void AddVerifyOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file the radio should hold",
                  Ports::Several);
+  serial.clear();
+  sub.add_option("--serial", serial,
+                 "keep: compare everything but the serial number (the radios were written with "
+                 "write --serial)")
+      ->type_name("keep");
+  AddAllDifferencesFlag(sub, all_differences);
 }
 
 std::string CheckVerify(const platform::HostOptions&) {
+  if (!serial.empty() && serial != "keep")
+    return "verify takes --serial keep, not '" + platform::VisibleValue(serial) + "'";
   if (std::string err = CheckLinkOptions(options, Ports::Several); !err.empty()) return err;
   return LinkFilesOverInputs(options, false);
 }
@@ -29,6 +40,9 @@ std::string CheckVerify(const platform::HostOptions&) {
 int RunVerify() {
   RadioJob job;
   job.kind = JobKind::Verify;
+  job.file = options.file;
+  job.all_differences = all_differences;
+  if (!serial.empty()) job.serial = SerialFrom::Radio;
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   return RunFleet(job, FleetOf(options));
 }

@@ -1,30 +1,60 @@
 // kb300prog write IN.RPD: a Down Load of the file's set, then a read-back
-// of every block compared with what was sent.
+// of every block compared with what was sent. Before the first block the
+// radio's band is checked, and on request its serial number kept or
+// numbered and the whole radio saved.
 #include <CLI/CLI.hpp>
+
+#include <cerrno>
 
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
+#include "cli/serial_numbers.h"
 #include "cli/set_file.h"
+#include "platform/host_fs.h"
+#include "platform/std_streams.h"
+#include "platform/visible_text.h"
 
 namespace kb::cli {
 namespace {
 
 LinkOptions options;
 bool no_verify = false;
+bool any_band = false;
+std::string serial;
+std::string backup;
+bool all_differences = false;
 
 }  // namespace
 
 void AddWriteOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file whose set is written",
                  Ports::Several);
-  no_verify = false;
+  no_verify = any_band = all_differences = false;
+  serial.clear();
+  backup.clear();
   sub.add_flag("--no-verify", no_verify, "skip the read-back")->disable_flag_override();
+  sub.add_flag("--any-band", any_band,
+               "write also into a radio that holds a set of the other band (by default it is "
+               "refused)")
+      ->disable_flag_override();
+  sub.add_option("--serial", serial,
+                 "keep: each radio keeps the serial number it holds; NNNNNN: the first radio "
+                 "gets NNNNNN, each next one (side by side in port order, then --repeat) one "
+                 "more; by default the file's")
+      ->type_name("keep|NNNNNN");
+  sub.add_option("--backup", backup,
+                 "read each radio first and save it in DIR as SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); "
+                 "no backup, no write")
+      ->type_name("DIR");
+  AddAllDifferencesFlag(sub, all_differences);
 }
 
 std::string CheckWrite(const platform::HostOptions&) {
+  if (!serial.empty() && !ParseSerialOption(serial))
+    return "--serial is keep or a number of one to six digits, not '" + platform::VisibleValue(serial) + "'";
   if (std::string err = CheckLinkOptions(options, Ports::Several); !err.empty()) return err;
   return LinkFilesOverInputs(options, false);
 }
@@ -33,7 +63,23 @@ int RunWrite() {
   RadioJob job;
   job.kind = JobKind::Write;
   job.verify = !no_verify;
+  job.file = options.file;
+  job.any_band = any_band;
+  job.all_differences = all_differences;
+  if (auto choice = ParseSerialOption(serial)) {
+    job.serial = choice->from;
+    job.number = choice->first;
+  }
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
+  if (!backup.empty()) {
+    if (platform::KindOf(backup) != platform::PathKind::Directory) {
+      Say(backup + ": " + platform::ErrorText(platform::KindOf(backup) == platform::PathKind::Missing
+                                                   ? ENOENT
+                                                   : ENOTDIR));
+      return kFileError;
+    }
+    job.backup_dir = backup;
+  }
   return RunFleet(job, FleetOf(options));
 }
 

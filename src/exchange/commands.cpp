@@ -94,6 +94,7 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many) {
 std::optional<Format> FormatNamed(const std::string& name) {
   if (name == "csv") return Format::Csv;
   if (name == "json") return Format::Json;
+  if (name == "locations") return Format::Locations;
   return std::nullopt;
 }
 
@@ -102,7 +103,14 @@ Outcome RunExport(const ExportJob& job) {
   auto set = LoadProgramFile(job.in, outcome);
   if (!set) return Failed(outcome);
   Format format = job.format.value_or(job.out && HasExtension(*job.out, ".json") ? Format::Json : Format::Csv);
-  std::string text = format == Format::Json ? ExportJson(*set) : ExportCsv(*set);
+  std::string text;
+  std::vector<std::string> lost;
+  switch (format) {
+    case Format::Csv: text = ExportCsv(*set); break;
+    case Format::Json: text = ExportJson(*set); break;
+    case Format::Locations: text = ExportLocationList(*set, lost); break;
+  }
+  for (const std::string& line : lost) outcome.messages.push_back(job.in + ": " + line);
   if (!job.out) {
     outcome.out = text;
     return outcome;
@@ -155,6 +163,13 @@ Outcome RunImport(const ImportJob& job) {
   if (result.left_out > 0) {
     outcome.messages.push_back((job.in + ": " + Count(static_cast<std::size_t>(result.left_out), "channel", "channels") +
                                      " left out, as listed above"));
+  }
+  if (!job.quiet) {
+    std::size_t used = 0;
+    for (int k = 0; k < result.set.MaxChNo && k < kChannelSlots - 1; ++k)
+      used += ChannelInUse(result.set.ChBuf[static_cast<std::size_t>(k)]) ? 1 : 0;
+    outcome.result = ("wrote " + out_name + ": " + Count(used, "channel", "channels") + ", " +
+                               (result.set.MODEL == kUhf ? "UHF" : "VHF"));
   }
   return outcome;
 }

@@ -22,10 +22,12 @@ struct Outcome {
   // command line says after the program's name.
   std::vector<std::string> problems;
   std::vector<std::string> messages;
+  // The result line, said last and only when out went through too.
+  std::string result;
 };
 
-enum class Format { Csv, Json };
-// "csv" or "json"; nullopt for anything else.
+enum class Format { Csv, Json, Locations };
+// "csv", "json" or "locations"; nullopt for anything else.
 std::optional<Format> FormatNamed(const std::string& name);
 
 struct ExportJob {
@@ -43,6 +45,7 @@ struct ImportJob {
   std::optional<std::string> base;
   std::optional<char> band;  // MODEL
   bool skip_bad = false;
+  bool quiet = false;  // no result line ("wrote OUT.RPD: 16 channels, VHF")
 };
 Outcome RunImport(const ImportJob& job);
 

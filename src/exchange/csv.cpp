@@ -37,7 +37,20 @@ TextFault FirstTextFault(std::string_view text) {
   return control;
 }
 
-CsvTable ParseCsv(std::string_view text) {
+char SeparatorOf(std::string_view text) {
+  text = WithoutBom(text);
+  int commas = 0, semicolons = 0;
+  bool quoted = false;
+  for (char c : text.substr(0, text.find_first_of("\r\n"))) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    commas += c == ',';
+    semicolons += c == ';';
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+CsvTable ParseCsv(std::string_view text, char separator) {
   text = WithoutBom(text);
   CsvTable table;
   CsvRecord record;
@@ -97,20 +110,20 @@ CsvTable ParseCsv(std::string_view text) {
         table.error = "a quoted field is not closed";
         return table;
       }
-      if (i < text.size() && text[i] != ',' && line_break(i) == 0) {
+      if (i < text.size() && text[i] != separator && line_break(i) == 0) {
         table.error_line = line;
         table.error = "text after the closing quote of a field";
         return table;
       }
       if (i >= text.size()) break;
       c = text[i];
-      if (c == ',') {
+      if (c == separator) {
         end_field();
         ++i;
         continue;
       }
     }
-    if (c == ',') {
+    if (c == separator) {
       end_field();
       ++i;
     } else if (std::size_t nl = line_break(i)) {

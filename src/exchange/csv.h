@@ -20,10 +20,16 @@ struct CsvTable {
   std::string error;
 };
 
-// Reads the whole text (a UTF-8 byte order mark at its start is skipped).
-// A quote inside an unquoted field is taken as it stands; text after a
-// closing quote and a quoted field that never closes are errors.
-CsvTable ParseCsv(std::string_view text);
+// Reads the whole text (a UTF-8 byte order mark at its start is skipped),
+// fields separated by separator. A quote inside an unquoted field is taken
+// as it stands; text after a closing quote and a quoted field that never
+// closes are errors.
+CsvTable ParseCsv(std::string_view text, char separator = ',');
+
+// The separator of a text: a semicolon when its first line holds more
+// semicolons than commas outside quotes (as a spreadsheet saves CSV in
+// locales with a decimal comma), else a comma.
+char SeparatorOf(std::string_view text);
 
 // A field as CSV text: in double quotes, its quotes doubled, when it holds a
 // comma, a quote, a CR or an LF, or when it starts or ends with a space,

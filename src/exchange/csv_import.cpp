@@ -105,7 +105,7 @@ ImportResult ImportCsv(std::string_view text, const ImportOptions& options) {
     Unreadable(result, fault.line, "file", fault.what);
     return result;
   }
-  CsvTable table = ParseCsv(text);
+  CsvTable table = ParseCsv(text, SeparatorOf(text));
   if (!table.error.empty()) {
     Unreadable(result, table.error_line, "CSV", table.error);
     return result;

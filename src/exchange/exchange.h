@@ -20,6 +20,11 @@ inline constexpr std::string_view kChannelColumns[] = {"Channel", "RxFreq", "TxF
 std::string ExportCsv(const ProgramData& set);
 // JSON: the radio-wide options by name and all 99 channels.
 std::string ExportJson(const ProgramData& set);
+// The channels in use as a channel list of the common open programming
+// tool, each at its channel number as Location. What the list cannot hold
+// (a channel without a receive frequency, an external tone, an inhibited
+// transmitter's frequency) goes to lost, one line each ("channel 5: ...").
+std::string ExportLocationList(const ProgramData& set, std::vector<std::string>& lost);
 
 // Something wrong with, or dropped from, an imported text: at a line, in a
 // column (or a JSON key, or "header", "file" for the whole text).
@@ -58,7 +63,9 @@ struct ImportResult {
 // A CSV text: this program's columns, or a channel list of the common open
 // programming tool, told apart by the header.
 ImportResult ImportCsv(std::string_view text, const ImportOptions& options);
-// A JSON text as ExportJson writes it; needs no base.
+// A JSON text as ExportJson writes it. The radio-wide keys it leaves out
+// come from the base, else from a new set of the band (the Model key's,
+// else as a CSV's).
 ImportResult ImportJson(std::string_view text, const ImportOptions& options);
 
 // Differences between two sets as the radio holds them, one line each

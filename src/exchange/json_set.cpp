@@ -66,9 +66,16 @@ std::optional<std::string> FieldText(const json& v) {
   return std::nullopt;
 }
 
+// A radio-wide key, which a hand-written set may leave out: the starting
+// set (the base, or a new set of the band) keeps its value then.
+bool MayBeLeftOut(const std::string& pointer) {
+  return pointer != "/Channels" && pointer.find('/', 1) == std::string::npos;
+}
+
 class JsonImport {
  public:
-  JsonImport(const JsonText& text, ImportResult& result) : text_(text), result_(result) {}
+  JsonImport(const JsonText& text, const ImportOptions& options, ImportResult& result)
+      : text_(text), options_(options), result_(result) {}
 
   void Run() {
     const json& root = text_.value;
@@ -80,13 +87,16 @@ class JsonImport {
       result_.problems.push_back({line, p.substr(p.rfind('/') + 1), "given twice"});
     }
     auto model = Text("/Model", "Model");
-    char band = kVhf;
+    char band = ImportBand(options_, ChannelFrequencies());
     if (model && *model == "KB300U") {
       band = kUhf;
-    } else if (model && *model != "KB300V") {
+    } else if (model && *model == "KB300V") {
+      band = kVhf;
+    } else if (model) {
       Report("/Model", "Model", Quoted(*model) + " is not a model (KB300V or KB300U)");
     }
-    result_.set = NewSet(band);
+    result_.set = options_.base ? *options_.base : NewSet(band);
+    result_.set.MODEL = band;
     ReadOptions(result_.set);
     ReadChannels(result_.set);
   }
@@ -103,10 +113,24 @@ class JsonImport {
     json::json_pointer p(pointer);
     if (!text_.value.contains(p)) {
       std::string parent = pointer.substr(0, pointer.rfind('/'));
-      Report(parent, key, "missing");
+      if (!MayBeLeftOut(pointer)) Report(parent, key, "missing");
       return nullptr;
     }
     return &text_.value.at(p);
+  }
+  // The frequency texts of the channels, for the band of a set that names
+  // no model.
+  std::vector<std::string> ChannelFrequencies() const {
+    std::vector<std::string> freqs;
+    const json& root = text_.value;
+    if (!root.contains("Channels") || !root["Channels"].is_array()) return freqs;
+    for (const json& ch : root["Channels"]) {
+      for (std::string_view key : {kChannelColumns[1], kChannelColumns[2]}) {
+        if (!ch.is_object() || !ch.contains(std::string(key))) continue;
+        if (auto t = FieldText(ch[std::string(key)])) freqs.push_back(*t);
+      }
+    }
+    return freqs;
   }
   std::optional<std::string> Text(const std::string& pointer, std::string_view key) {
     const json* v = Get(pointer, key);
@@ -225,7 +249,7 @@ class JsonImport {
         if (std::find(reported.begin(), reported.end(), key) != reported.end()) return;
         Report(at + "/" + std::string(key), key, std::move(problem));
       };
-      bool built = ChannelFromFields(field, set.MODEL, EmptyChannel(0), ch, report);
+      bool built = ChannelFromFields(field, set.MODEL, set.ChBuf[k], ch, report);
       std::optional<bool> rx_inhibit;
       if (obj.contains(std::string(kRxInhibit))) rx_inhibit = Flag(at + "/" + std::string(kRxInhibit), kRxInhibit);
       if (!built || result_.problems.size() != before) {
@@ -242,6 +266,7 @@ class JsonImport {
   }
 
   const JsonText& text_;
+  const ImportOptions& options_;
   ImportResult& result_;
 };
 
@@ -281,7 +306,7 @@ ImportResult ImportJson(std::string_view text, const ImportOptions& options) {
     result.unreadable = true;
     return result;
   }
-  JsonImport(parsed, result).Run();
+  JsonImport(parsed, options, result).Run();
   result.writable = !result.unreadable && (result.problems.empty() || options.skip_bad);
   return result;
 }

@@ -1,7 +1,10 @@
 // Channel lists of the common open programming tool. Its CSV export starts
 // with the header Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,
 // cToneFreq,DtcsCode,DtcsPolarity, and later Mode; CrossMode, RxDtcsCode and
-// Skip where its version writes them. Rows become channels 1 to 99 in order.
+// Skip where its version writes them. A row's Location is its channel when
+// every row has a number 1 to 99 of its own there; otherwise rows become
+// channels 1 to 99 in order.
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -135,9 +138,9 @@ std::optional<std::int64_t> TxHz(Row& row, std::int64_t rx_hz, bool& receive_onl
   return split ? *offset : plus ? rx_hz + *offset : rx_hz - *offset;
 }
 
-// One row as channel k of a set of model; false when anything in it was
-// refused.
-bool RowChannel(Row& row, char model, data_buffer& ch) {
+// One row as a channel of a set of model, whose record in the base is
+// base_ch; false when anything in it was refused.
+bool RowChannel(Row& row, char model, const data_buffer& base_ch, data_buffer& ch) {
   std::string freq(Trimmed(row.Field("Frequency")));
   auto rx_hz = ParseMhz(freq);
   std::optional<std::string> rx;
@@ -171,7 +174,32 @@ bool RowChannel(Row& row, char model, data_buffer& ch) {
   ch.RefFreq = SameWord(row.Field("Mode"), "nfm") ? 1 : 0;
   std::string skip(Trimmed(row.Field("Skip")));
   ch.ScanFDs = SameWord(skip, "s") ? 0 : 1;
+  // What the list has no column for stays as the base has it.
+  ch.BCL = base_ch.BCL;
+  ch.BCLO = base_ch.BCLO;
+  ch.PenaltyTimer = base_ch.PenaltyTimer;
+  if (EnteredFreq(base_ch.RxFStr) == EnteredFreq(ch.RxFStr)) ch.RxInhibit = base_ch.RxInhibit;
+  if (receive_only && EnteredFreq(base_ch.TxFStr).empty()) ch.TxInhibit = base_ch.TxInhibit;
   return true;
+}
+
+// The channel index of each row that is not blank, by its Location; empty
+// when a Location is no channel number 1 to 99 or is given twice.
+std::vector<std::size_t> ChannelsByLocation(const CsvTable& table, std::size_t header,
+                                            const Columns& columns) {
+  std::vector<std::size_t> at;
+  std::vector<bool> taken(kMaxChannels, false);
+  for (std::size_t r = header + 1; r < table.records.size(); ++r) {
+    const CsvRecord& record = table.records[r];
+    if (BlankRow(record)) continue;
+    auto channel = ParseChannelField(FieldOf(record, columns.Find("Location")));
+    if (!channel.ok()) return {};
+    auto k = static_cast<std::size_t>(channel.value - 1);
+    if (taken[k]) return {};
+    taken[k] = true;
+    at.push_back(k);
+  }
+  return at;
 }
 
 }  // namespace
@@ -195,6 +223,7 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
   result.set.MODEL = band;
 
   ProgramData& set = result.set;
+  std::vector<std::size_t> by_location = ChannelsByLocation(table, header, columns);
   std::vector<bool> listed(kMaxChannels, false);
   int rows = 0, names = 0;
   for (std::size_t r = header + 1; r < table.records.size(); ++r) {
@@ -203,6 +232,8 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
     ++rows;
     Row row{record, columns, result};
     if (rows > kMaxChannels) row.Report("row", "more than 99 channels; the radio holds 99");
+    std::size_t k = by_location.empty() ? static_cast<std::size_t>(rows - 1)
+                                        : by_location[static_cast<std::size_t>(rows - 1)];
     if (std::string wrong = FieldCountProblem(record, columns); !wrong.empty()) {
       row.Report("row", wrong);
       ++result.left_out;
@@ -210,15 +241,22 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
     }
     if (!Trimmed(row.Field("Name")).empty()) ++names;
     data_buffer ch;
-    if (!RowChannel(row, set.MODEL, ch) || !row.ok) {
+    const data_buffer base_ch = k < listed.size() ? set.ChBuf[k] : EmptyChannel(0);
+    if (!RowChannel(row, set.MODEL, base_ch, ch) || !row.ok) {
       ++result.left_out;
       continue;
     }
-    set.ChBuf[static_cast<std::size_t>(rows - 1)] = ch;
+    set.ChBuf[k] = ch;
     ++result.taken;
-    listed[static_cast<std::size_t>(rows - 1)] = true;
+    listed[k] = true;
   }
   EmptyUnlisted(set, listed);
+  if (rows > 0 && by_location.empty()) {
+    result.notes.push_back({head.line, "Location",
+                            "not every row has a channel number 1 to 99 of its own; the rows "
+                            "become channels 1 to " +
+                                std::to_string(std::min(rows, kMaxChannels)) + " in order"});
+  }
   if (names > 0) {
     result.notes.push_back({head.line, "Name",
                             "the radio keeps no channel names; " + std::to_string(names) +

@@ -121,10 +121,10 @@ TransferResult SureBlocks(const TransferHooks& hooks, const BlockWork& work, uns
 // One run of the fast link from block first; next is where the following
 // run starts. Complete when the run's blocks are done.
 TransferResult FastRun(const TransferHooks& hooks, const BlockWork& work, unsigned first,
-                       unsigned count, unsigned& next) {
+                       unsigned count, unsigned last, unsigned& next) {
   const std::uint64_t since = modem.received;
   std::uint64_t expected_bytes = 0;
-  unsigned end = std::min(LastBlock() + protocol::kBlockSize, first + count * protocol::kBlockSize);
+  unsigned end = std::min(last + protocol::kBlockSize, first + count * protocol::kBlockSize);
   bool clean = true;
   std::optional<unsigned> stopped;
   unsigned a = first;
@@ -158,12 +158,13 @@ TransferResult FastRun(const TransferHooks& hooks, const BlockWork& work, unsign
   return {TransferEnd::Complete};
 }
 
-TransferResult RunBlocks(const TransferHooks& hooks, const BlockWork& work) {
+// Blocks 0 to last.
+TransferResult RunBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned last) {
   if (!send_v()) return Ended(TransferEnd::NoAnswer, 0);
   if (hooks.linked) hooks.linked();
-  if (!platform::Settings().fast_link) return SureBlocks(hooks, work, 0, LastBlock(), true);
-  for (unsigned a = 0, count = 1; a <= LastBlock(); count = kRunBlocks) {
-    TransferResult r = FastRun(hooks, work, a, count, a);
+  if (!platform::Settings().fast_link) return SureBlocks(hooks, work, 0, last, true);
+  for (unsigned a = 0, count = 1; a <= last; count = kRunBlocks) {
+    TransferResult r = FastRun(hooks, work, a, count, last, a);
     if (r.end != TransferEnd::Complete) return r;
   }
   return {TransferEnd::Complete};
@@ -176,6 +177,10 @@ unsigned LastBlock() { return static_cast<unsigned>(8 * data.MaxChNo + 16); }
 int BlockCount() { return static_cast<int>(LastBlock() / protocol::kBlockSize) + 1; }
 
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks) {
+  return ReadBlocksUpTo(LastBlock(), memory, hooks);
+}
+
+TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks) {
   RadioMemory taken{};
   auto take = [&](unsigned a, const Block& block) {
     for (unsigned i = 0; i < block.size(); ++i) taken[a + i] = block[i];
@@ -196,7 +201,7 @@ TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks) {
   work.keep = [&](unsigned a) {
     for (unsigned i = 0; i < protocol::kBlockSize; ++i) memory[a + i] = taken[a + i];
   };
-  return RunBlocks(hooks, work);
+  return RunBlocks(hooks, work, last);
 }
 
 TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks) {
@@ -215,7 +220,7 @@ TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks) {
   };
   work.keep = [](unsigned) {};
   work.count_failed = true;
-  return RunBlocks(hooks, work);
+  return RunBlocks(hooks, work, LastBlock());
 }
 
 void StoreMemory(Image& image, const RadioMemory& memory) {

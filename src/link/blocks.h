@@ -53,6 +53,8 @@ struct TransferHooks {
 // anything else was amiss, the run's blocks are taken again with the rules
 // of every exchange, as if the fast run had not been.
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks);
+// The same for blocks 0 to last only (a multiple of the block size).
+TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks);
 // Writes the image's blocks 0 to LastBlock(), each confirmed by its answer.
 TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks);
 

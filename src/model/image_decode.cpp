@@ -100,9 +100,9 @@ void DecodeImage(ProgramData& set) {
 
 void ConEepPara(const DecodeScreen& screen) {
   auto& model = data.eepdata[kEepModel];
-  if (model == EepEntry{'0', '0'}) {
+  if (model == kNoModel) {
     screen.ask_band();
-    model = data.MODEL == kUhf ? EepEntry{'2', '0'} : EepEntry{'1', '0'};
+    model = ModelEntry(data.MODEL);
   }
   DecodeImage();
   screen.show_model();

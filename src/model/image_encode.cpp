@@ -30,8 +30,8 @@ EepEntry Pair(std::string_view two) { return {two[0], two[1]}; }
 
 void EncodeHeader(ProgramData& set) {
   auto& e = set.eepdata;
-  if (set.MODEL == kVhf) e[kEepModel] = {'1', '0'};
-  if (set.MODEL == kUhf) e[kEepModel] = {'2', '0'};
+  if (set.MODEL == kVhf) e[kEepModel] = kModelVhf;
+  if (set.MODEL == kUhf) e[kEepModel] = kModelUhf;
   std::string serial = ZeroPadded(set.SerNo, 6);
   for (int i = 0; i < 3; ++i) e[kEepSerial + i] = {serial[2 * i], serial[2 * i + 1]};
   e[kEepConstant] = {'0', '1'};

@@ -23,6 +23,12 @@ constexpr int kEepPowerSave = 0x009;   // nibble text: "0", power saving time
 constexpr int kEepFlags = 0x00A;       // hex text: option flags
 constexpr int kEepUnused = 0x00B;      // hex text, "00"
 
+// The texts of the model entry.
+constexpr EepEntry kModelVhf{'1', '0'};
+constexpr EepEntry kModelUhf{'2', '0'};
+constexpr EepEntry kNoModel{'0', '0'};  // a memory never programmed
+constexpr EepEntry ModelEntry(char model) { return model == kUhf ? kModelUhf : kModelVhf; }
+
 // Channel records: record k at kEepRecords + kEepRecordSize * k.
 constexpr int kEepRecords = 0x010;
 constexpr int kEepRecordSize = 8;

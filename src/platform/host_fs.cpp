@@ -261,6 +261,21 @@ int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush)
   return 0;
 }
 
+int WriteNewFile(const std::string& path, std::string_view bytes) {
+  int fd = WriteCalls().create(path.c_str());
+  if (fd < 0) return errno;
+  // Armed once the file is this call's own, never over a file that was there.
+  ArmTemporaryFileRemoval(path);
+  int rc = WriteAll(fd, bytes);
+  if (rc == 0) rc = Sync(fd);
+  int close_rc = Close(fd);
+  if (rc == 0) rc = close_rc;
+  if (rc != 0) ::unlink(path.c_str());
+  DisarmTemporaryFileRemoval();
+  if (rc == 0) SyncDirectory(DirName(path));
+  return rc;
+}
+
 FileWriteCalls SystemWriteCalls() {
   return {
       [](const char* path) {

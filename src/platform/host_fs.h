@@ -73,9 +73,16 @@ int CheckFileWritable(const std::string& path);
 // links of either kind).
 bool SameFile(const std::string& a, const std::string& b);
 
-// The system calls WriteFileAtomic makes, in one table so that a test can
-// stand in for any of them and fail a step as the system would (errno set,
-// -1 returned). Program-load values: the system's own.
+
+// Creates the file at path with bytes, flushed to the disk; never replaces
+// anything (EEXIST when path exists, a symbolic link included). A file left
+// part-written by a failure or an ending signal is removed. Returns 0 or the
+// errno value of the step that failed.
+int WriteNewFile(const std::string& path, std::string_view bytes);
+
+// The system calls WriteFileAtomic and WriteNewFile make, in one table so
+// that a test can stand in for any of them and fail a step as the system
+// would (errno set, -1 returned). Program-load values: the system's own.
 struct FileWriteCalls {
   int (*create)(const char* path);  // a new file, write-only, never through a link
   long (*write)(int fd, const void* bytes, std::size_t count);

@@ -55,9 +55,10 @@ def test_read_write_verify_round_trip(build):
         r = run(build, "write", "set.rpd", "--port", target.path, "--fast-link", cwd=d)
         assert r.returncode == 0, r.stderr
         lines = r.stderr.splitlines()
-        assert lines[:2] == [f"kb300prog: {target.path}: writing",
-                             f"kb300prog: {target.path}: verifying"], lines
-        assert lines[2].startswith(f"kb300prog: {target.path}: written and verified ("), lines
+        assert lines[:2] == [f"kb300prog: {target.path}: writing serial 000000",
+                             f"kb300prog: {target.path}: verifying serial 000000"], lines
+        assert lines[2].startswith(
+            f"kb300prog: {target.path}: written and verified, serial 000000 ("), lines
         # The two channels travel as they were; the empty ones as a read leaves them.
         assert target.dumped()[16:32] == PROGRAMMED[16:32]
 
@@ -86,32 +87,36 @@ def test_verify_names_the_address_channel_and_field_of_a_difference(build):
             f"kb300prog: {radio.path}: the radio differs from the file at 1 address", r.stderr
 
 
-# The simulator's fault modes: its arguments, the subcommand, the start of
-# the message, the exit status. Where a fault comes after a count of requests,
-# the address it hits depends on how many link checks a loaded machine needed;
-# the unit tests pin those down in virtual time.
+# The simulator's fault modes: its arguments, the subcommand and its options,
+# the start of the message, the exit status. Where a fault comes after a count
+# of requests, the address it hits depends on how many link checks a loaded
+# machine needed; the unit tests pin those down in virtual time. A write
+# first reads the radio's first block for its band; --any-band leaves that
+# out, so that the fault meets the write's own loop.
 FAULTS = [
-    (["--silent"], "read", "no answer from the radio", 1),
-    (["--silent"], "write", "no answer from the radio", 1),
-    (["--answer-limit", "51"], "read", "read failed at address 00", 1),
-    (["--answer-limit", "21"], "write", "stopped at 00", 1),
-    (["--hangup-after", "11"], "read", "the adaptor was disconnected", 1),
-    (["--hangup-after", "11"], "write", "the adaptor was disconnected", 1),
-    (["--drop-every", "2"], "read", "read failed at address 00", 1),
-    (["--extra-byte"], "read", "read failed at address 00", 1),
-    (["--extra-byte"], "write", "stopped at 00", 1),
-    (["--wrong-first", "2"], "read", "read failed at address 00", 1),
-    (["--wrong-first", "1"], "write", "stopped at 0000 H, the block was not confirmed", 1),
+    (["--silent"], ["read"], "no answer from the radio", 1),
+    (["--silent"], ["write"], "no answer from the radio", 1),
+    (["--answer-limit", "51"], ["read"], "read failed at address 00", 1),
+    (["--answer-limit", "21"], ["write"], "stopped at 00", 1),
+    (["--hangup-after", "11"], ["read"], "the adaptor was disconnected", 1),
+    (["--hangup-after", "11"], ["write"], "the adaptor was disconnected", 1),
+    (["--drop-every", "2"], ["read"], "read failed at address 00", 1),
+    (["--extra-byte"], ["read"], "read failed at address 00", 1),
+    (["--extra-byte"], ["write"], "read failed at address 0000 H", 1),
+    (["--extra-byte"], ["write", "--any-band"], "stopped at 00", 1),
+    (["--wrong-first", "2"], ["read"], "read failed at address 00", 1),
+    (["--wrong-first", "1"], ["write", "--any-band"],
+     "stopped at 0000 H, the block was not confirmed", 1),
     # A write looks only at the first byte of each answer; the read-back sees the rest.
-    (["--wrong-tail"], "write", "the radio differs from the file at 609 addresses", 1),
+    (["--wrong-tail"], ["write"], "the radio differs from the file at 609 addresses", 1),
     # What the link rides out: an echo is skipped by count, lost answers are asked again.
-    (["--wrong-echo"], "write", "written and verified", 0),
-    (["--drop-every", "40"], "write", "written and verified", 0),
-    (["--noise", "0.002", "--seed", "7"], "read", "read into out.rpd", 0),
+    (["--wrong-echo"], ["write"], "written and verified", 0),
+    (["--drop-every", "40"], ["write"], "written and verified", 0),
+    (["--noise", "0.002", "--seed", "7"], ["read"], "read into out.rpd", 0),
 ]
 
 
-def one_fault(build, sim_args, command, message, status):
+def one_fault(build, sim_args, command_args, message, status):
     # With the 10 ms steps: the fast link's one character of quiet can miss
     # an extra byte that a loaded machine delivers late.
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing", *sim_args,
@@ -119,9 +124,10 @@ def one_fault(build, sim_args, command, message, status):
         with open(os.path.join(d, "set.rpd"), "wb") as f:
             f.write(vhf_file_bytes(TWO_CHANNELS))
         subprocess.run(["stty", "-F", radio.path, "1200"], check=True)
+        command = command_args[0]
         file = "out.rpd" if command == "read" else "set.rpd"
-        r = run(build, command, file, "--port", radio.path, cwd=d)
-        what = f"{sim_args} {command}: {r.stderr}"
+        r = run(build, *command_args, file, "--port", radio.path, cwd=d)
+        what = f"{sim_args} {command_args}: {r.stderr}"
         assert r.returncode == status, what
         assert f"kb300prog: {radio.path}: {message}" in r.stderr.splitlines()[-1], what
         if status != 0 and command == "read":
@@ -170,7 +176,8 @@ def test_write_repeat_over_three_radios_with_a_log(build):
 
         with open(os.path.join(d, "radios.csv")) as f:
             rows = [line.rstrip("\n").split(",") for line in f]
-        assert rows[0] == ["time", "port", "file", "result", "stopped_at", "seconds"]
+        assert rows[0] == ["time", "port", "file", "result", "stopped_at", "seconds", "serial",
+                           "backup"]
         assert [r[1:5] for r in rows[1:]] == [[port, "set.rpd", "verified", ""],
                                               [port, "set.rpd", "no answer", ""],
                                               [port, "set.rpd", "verified", ""]], rows
@@ -239,15 +246,17 @@ def test_progress_on_a_terminal_and_ctrl_c(build):
         # From a shell that stays, so that the pane keeps what was written.
         command = f"{program(build)} write set.rpd --port {radio.path}; echo status $?; sleep 60"
         with Session(build, command=["sh", "-c", command], cwd=d) as s:
-            s.wait_text(f"{radio.path}: writing  block ", row=1)
+            s.wait_text(f"{radio.path}: writing 000000  block ", row=1)
             s.wait_text(" of 203 ", row=1)
             s.wait_until(lambda: "left" in s.screen()[0], 5, "the time left")
-            s.wait_text(f"{radio.path}: verifying  block ", row=1, timeout=TIMEOUT_S)
-            s.wait_text(f"kb300prog: {radio.path}: written and verified (", timeout=TIMEOUT_S)
+            s.wait_text(f"{radio.path}: verifying 000000  block ", row=1, timeout=TIMEOUT_S)
+            s.wait_text(f"kb300prog: {radio.path}: written and verified, serial 000000 (",
+                        timeout=TIMEOUT_S)
             s.wait_text("status 0", row=3)
             # One status line, redrawn in place, then the outcome below it.
             shown = [line.rstrip() for line in s.screen() if line.strip()]
-            assert len(shown) == 3 and shown[0].startswith(f"{radio.path}: verified"), shown
+            assert len(shown) == 3, shown
+            assert shown[0].startswith(f"{radio.path}: verified, serial 000000  0:"), shown
         # The shell outlives Ctrl+C, which reaches it too.
         command = (f"trap : INT; {program(build)} read out.rpd --port {radio.path}; "
                    "echo status $?; sleep 60")
@@ -276,6 +285,12 @@ USAGE_ERRORS = [
     (["--printer", "lp", "report", "set.rpd", "-o", "r.prn"], "-o and --printer: choose one"),
     (["report", "set.rpd", "--customer", "x" * 21], "--customer takes at most 20 characters"),
     (["report", "set.rpd", "--printed-by", "a\x1bb"], "--printed-by holds a control character"),
+    (["write", "set.rpd", "--serial", "12a"],
+     "--serial is keep or a number of one to six digits, not '12a'"),
+    (["write", "set.rpd", "--serial", "1234567"], "--serial is keep or a number"),
+    (["verify", "set.rpd", "--serial", "000001"], "verify takes --serial keep, not '000001'"),
+    (["read", "out.rpd", "--serial", "keep"], "--serial"),
+    (["read", "out.rpd", "--backup", "dir"], "--backup"),
 ]
 
 

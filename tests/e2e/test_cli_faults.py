@@ -128,7 +128,7 @@ CASES = [
       SAY + "all-bad.csv: no row left to import; out.rpd not written"], None),
     (["import", "unknown.csv", "-o", "out.rpd"], 0,
      ["unknown.csv:1: header: column Notes is not one of the channel columns; its values are "
-      "ignored"], {"out.rpd"}),
+      "ignored", SAY + "wrote out.rpd: 1 channel, VHF"], {"out.rpd"}),
     # In words of the program's own, not the JSON library's.
     (["import", "syntax.json", "-o", "out.rpd"], 3,
      ["syntax.json:1: JSON: unexpected \",\"", SAY + "syntax.json: 1 problem; out.rpd not written"],
@@ -195,7 +195,8 @@ def test_standard_output(build):
         # "-" is standard output: not a file named "-".
         r = run(build, ["import", "plan.csv", "-o", "-"], d)
         assert r.returncode == 0 and r.stdout.startswith(b"PC Programmer Data For Radio\r\n")
-        assert len(r.stdout) == 2557 and r.stderr == b""
+        assert len(r.stdout) == 2557
+        assert r.stderr.decode().startswith("kb300prog: wrote standard output: "), r.stderr
         assert snapshot(d) == before
         # Full: said as such, with a status.
         with open("/dev/full", "wb") as full:

@@ -133,7 +133,7 @@ def test_tab_in_a_real_shell(build):
             s.send("C-u")
             s.type("kb300prog export a.RPD --format ")
             s.send("Tab", "Tab")
-            s.wait_until(lambda: any(line.split() == ["csv", "json"] for line in s.screen()),
+            s.wait_until(lambda: any(line.split() == ["csv", "json", "locations"] for line in s.screen()),
                          what="the formats listed")
 
 

@@ -40,7 +40,8 @@ def test_import_export_and_diff_from_a_script(build):
     with tempfile.TemporaryDirectory() as d:
         write(d, "plan.csv", PLAN)
         r = run(build, "import", "plan.csv", "-o", "set.rpd", cwd=d)
-        assert (r.returncode, r.stdout, r.stderr) == (0, "", ""), r.stderr
+        assert (r.returncode, r.stdout) == (0, ""), r.stderr
+        assert r.stderr == "kb300prog: wrote set.rpd: 2 channels, VHF\n", r.stderr
         rpd = read(d, "set.rpd")
         assert len(rpd) == 2557 and rpd.startswith(b"PC Programmer Data For Radio\r\n")
         # Channel 1 as the image holds it: flags D2, tones 01 and 33.
@@ -53,8 +54,8 @@ def test_import_export_and_diff_from_a_script(build):
 
         r = run(build, "export", "set.rpd", "-o", "set.json", cwd=d)
         assert (r.returncode, r.stdout, r.stderr) == (0, "", "")
-        r = run(build, "import", "set.json", "-o", "back.rpd", cwd=d)
-        assert r.returncode == 0, r.stderr
+        r = run(build, "import", "set.json", "-o", "back.rpd", "--quiet", cwd=d)
+        assert (r.returncode, r.stderr) == (0, ""), r.stderr
         assert read(d, "back.rpd") == rpd
         r = run(build, "diff", "set.rpd", "set.json", cwd=d)
         assert (r.returncode, r.stdout) == (0, "")
@@ -82,13 +83,112 @@ def test_a_refused_text_writes_nothing(build):
 
         r = run(build, "import", "bad.csv", "-o", "new.rpd", "--skip-bad", cwd=d)
         assert r.returncode == 0
-        assert r.stderr.splitlines()[-1] == "kb300prog: bad.csv: 2 channels left out, as listed above"
+        assert r.stderr.splitlines()[-2:] == ["kb300prog: bad.csv: 2 channels left out, as listed above",
+                                              "kb300prog: wrote new.rpd: 2 channels, VHF"], r.stderr
         assert len(read(d, "new.rpd")) == 2557
 
         r = run(build, "import", "bad.csv", cwd=d)
         assert r.returncode == 2 and "import needs -o OUT.RPD" in r.stderr
         r = run(build, "export", "missing.rpd", cwd=d)
         assert (r.returncode, r.stderr) == (3, "kb300prog: missing.rpd: No such file or directory\n")
+
+
+LIST_HEADER = ("Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+               "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,"
+               "RPT2CALL,DVCODE\r\n")
+WIDE_PLAN = (HEADER +
+             "1,150.0125,150.0125,67.0,D023N,12.5,Off,Off,On,Off,Off\r\n"
+             "3,160.5000,,100.0,None,25,On,Off,On,Off,Off\r\n"
+             "7,148.5000,149.1000,None,88.5,25,Off,On,Off,On,Off\r\n"
+             "40,151.0000,151.0000,D047N,D047N,12.5,Off,Off,On,Off,Off\r\n"
+             "99,174.0000,170.0000,254.1,254.1,25,Off,Off,On,Off,Off\r\n")
+
+
+def test_the_other_tools_list_both_ways(build):
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "plan.csv", WIDE_PLAN)
+        assert run(build, "import", "plan.csv", "-o", "set.rpd", "-q", cwd=d).returncode == 0
+        r = run(build, "export", "set.rpd", "--format", "locations", "-o", "list.csv", cwd=d)
+        assert (r.returncode, r.stdout, r.stderr) == (0, "", ""), r.stderr
+        lines = read(d, "list.csv").decode().split("\r\n")
+        assert lines[0] + "\r\n" == LIST_HEADER
+        assert [line.split(",")[0] for line in lines[1:-1]] == ["1", "3", "7", "40", "99"]
+        assert lines[2] == "3,,160.500000,off,0.000000,Cross,88.5,100.0,023,NN,023,->Tone,FM," \
+                           "5.00,,,,,,", lines
+        assert lines[3].split(",")[3:5] == ["+", "0.600000"] and lines[3].split(",")[14] == "S"
+        # Back over the file it came from: the same bytes; the flags the list
+        # has no column for (BCL, BCLO, penalty) come from that file.
+        r = run(build, "import", "list.csv", "--base", "set.rpd", "-o", "back.rpd", cwd=d)
+        assert (r.returncode, r.stderr) == (0, "kb300prog: wrote back.rpd: 5 channels, VHF\n"), \
+            r.stderr
+        assert read(d, "back.rpd") == read(d, "set.rpd")
+        # Without the base the flags are off (and a receive-only channel's
+        # transmitter inhibited, as a new set has it): only they differ.
+        r = run(build, "import", "list.csv", "-o", "alone.rpd", "-q", cwd=d)
+        assert r.returncode == 0, r.stderr
+        r = run(build, "diff", "set.rpd", "alone.rpd", cwd=d)
+        assert r.stdout.splitlines() == ["channel 3: BCL On \u2192 Off",
+                                         "channel 3: TxInhibit Off \u2192 On",
+                                         "channel 7: BCLO On \u2192 Off",
+                                         "channel 7: Penalty On \u2192 Off"], r.stdout
+
+
+# Locations of a list's rows, the channels they become, and whether the
+# notice of rows taken in order is given.
+LOCATIONS = [
+    (["12", "3"], [12, 3], False),
+    (["99"], [99], False),
+    (["0", "1"], [1, 2], True),
+    (["5", "5"], [1, 2], True),
+    (["5", "A"], [1, 2], True),
+]
+
+
+def test_locations_choose_the_channels(build):
+    with tempfile.TemporaryDirectory() as d:
+        for locations, channels, in_order in LOCATIONS:
+            rows = "".join(f"{loc},x,15{i}.000000,,0,,88.5,88.5,023,NN,023,,FM,5.00,,,,,,\r\n"
+                           for i, loc in enumerate(locations))
+            write(d, "list.csv", LIST_HEADER + rows)
+            r = run(build, "import", "list.csv", "-o", "set.rpd", "-q", cwd=d)
+            assert r.returncode == 0, (locations, r.stderr)
+            notice = ("list.csv:1: Location: not every row has a channel number 1 to 99 of its "
+                      f"own; the rows become channels 1 to {len(locations)} in order")
+            assert (notice in r.stderr.splitlines()) == in_order, (locations, r.stderr)
+            r = run(build, "export", "set.rpd", cwd=d)
+            got = [(int(line.split(",")[0]), line.split(",")[1])
+                   for line in r.stdout.splitlines()[1:]]
+            assert got == sorted((c, f"15{i}.0000") for i, c in enumerate(channels)), (locations, got)
+
+
+def test_semicolons_and_a_json_that_leaves_options_out(build):
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "plan.csv", PLAN)
+        write(d, "semi.csv", PLAN.replace(",", ";"))
+        for name in ("plan", "semi"):
+            r = run(build, "import", f"{name}.csv", "-o", f"{name}.rpd", cwd=d)
+            assert (r.returncode, r.stderr) == (0, f"kb300prog: wrote {name}.rpd: 2 channels, VHF\n")
+        assert read(d, "semi.rpd") == read(d, "plan.rpd")
+
+        # A set written by hand: a channel and a time-out step; the rest of
+        # the options from the base, else a new set of the channel's band.
+        write(d, "hand.json", '{"TimeOutStep": 4, "Channels": [{"Channel": 2, "RxFreq": "460.0125", '
+                              '"TxFreq": "", "RxTone": "None", "TxTone": "None", "Spacing": "12.5", '
+                              '"BCL": "Off", "BCLO": "Off", "Scan": "On", "Penalty": "Off", '
+                              '"TxInhibit": "On"}]}\n')
+        r = run(build, "import", "hand.json", "-o", "hand.rpd", cwd=d)
+        assert (r.returncode, r.stderr) == (0, "kb300prog: wrote hand.rpd: 1 channel, UHF\n")
+        r = run(build, "export", "hand.rpd", "--format", "json", cwd=d)
+        assert '"Model": "KB300U"' in r.stdout and '"TimeOutStep": 4' in r.stdout, r.stdout
+        assert '"SerialNumber": "000000"' in r.stdout
+        r = run(build, "export", "plan.rpd", "--format", "json", "-o", "base.json", cwd=d)
+        r = run(build, "import", "base.json", "-o", "base.rpd", "-q", cwd=d)
+        write(d, "uhf.csv", HEADER + "1,450.0000,,None,None,25,Off,Off,On,Off,On\r\n")
+        assert run(build, "import", "uhf.csv", "-o", "uhf.rpd", "-q", cwd=d).returncode == 0
+        r = run(build, "diff", "uhf.rpd", "hand.rpd", cwd=d)
+        assert r.stdout.splitlines() == [
+            "time-out: Off \u2192 step 4", "channel 1: RxFreq 450.0000 \u2192 empty",
+            "channel 2: RxFreq empty \u2192 460.0125", "channel 2: Spacing 25 \u2192 12.5"], r.stdout
 
 
 def test_diff_at_a_shell_in_tmux(build):

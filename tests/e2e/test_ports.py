@@ -133,7 +133,10 @@ def test_one_program_per_port(build):
             f"kb300prog: {radio.path}: {IN_USE}", r.stderr
         assert not os.path.exists(os.path.join(d, "out.rpd"))
         assert first.wait(TIMEOUT_S) == 0, first.stderr.read()
-        assert radio.count("link check") == 1 and not any(h.startswith("read") for h in radio.heard)
+        # The first program's band check (a link check and block 0000) and its
+        # write (a link check and the blocks); the second sent nothing.
+        assert radio.count("link check") == 2 and \
+            all(h.startswith("read 0000") for h in radio.heard if h.startswith("read"))
         assert radio.dumped()[16:32] == PROGRAMMED[16:32]
 
 
@@ -186,7 +189,9 @@ def test_the_fast_link_still_refuses_a_byte_too_many_at_the_first_block(build):
                 Radio(build, "--wire-timing", "--extra-byte", memory=PROGRAMMED) as radio:
             set_file(d)
             file = "out.rpd" if command == "read" else "set.rpd"
-            r = run(build, command, file, "--port", radio.path, "--fast-link", cwd=d)
+            # --any-band: the write's blocks, not the band check's read before them.
+            guard = ["--any-band"] if command == "write" else []
+            r = run(build, command, file, "--port", radio.path, "--fast-link", *guard, cwd=d)
             assert r.returncode == 1, r.stderr
             assert r.stderr.splitlines()[-1] == f"kb300prog: {radio.path}: {message}", r.stderr
             time.sleep(0.1)

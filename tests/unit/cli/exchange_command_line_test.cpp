@@ -49,7 +49,7 @@ TEST_F(ExchangeCommandLine, UsageErrorsExitWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
       {{"export"}, "IN.RPD is missing"},
       {{"export", "a.rpd", "-o", ""}, "-o needs a file"},
-      {{"export", "a.rpd", "--format", "xml"}, "--format is csv or json, not 'xml'"},
+      {{"export", "a.rpd", "--format", "xml"}, "--format is csv, json or locations, not 'xml'"},
       {{"export", "a.rpd", "b.rpd"}, "b.rpd"},
       {{"import"}, "IN is missing"},
       {{"import", "plan.csv"}, "import needs -o OUT.RPD"},
@@ -71,10 +71,10 @@ TEST_F(ExchangeCommandLine, UsageErrorsExitWithStatusTwo) {
 
 TEST_F(ExchangeCommandLine, EachHasItsOwnHelp) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> helps = {
-      {"export", {"usage: kb300prog export IN.RPD [-o OUT] [--format csv|json]", "-o,--output", "--format"}},
+      {"export", {"usage: kb300prog export IN.RPD [-o OUT] [--format csv|json|locations]", "-o,--output", "--format"}},
       {"import",
        {"usage: kb300prog import IN.csv|IN.json -o OUT.RPD [--base BASE.RPD] [--band VHF|UHF] [--skip-bad]",
-        "--base", "--band", "--skip-bad"}},
+        "--base", "--band", "--skip-bad", "-q,--quiet"}},
       {"diff", {"usage: kb300prog diff A B"}},
   };
   for (const auto& [name, texts] : helps) {
@@ -88,6 +88,9 @@ TEST_F(ExchangeCommandLine, EachHasItsOwnHelp) {
 TEST_F(ExchangeCommandLine, ExitStatusesAndWhatIsWritten) {
   tree.File("plan.csv", kPlan);
   EXPECT_EQ(Run({"import", At("plan.csv"), "-o", At("set.rpd")}), 0) << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "kb300prog: wrote " + At("set.rpd") + ": 1 channel, VHF\n");
+  EXPECT_EQ(Run({"import", At("plan.csv"), "-o", At("set.rpd"), "--quiet"}), 0) << err;
   EXPECT_EQ(out + err, "");
   std::string rpd = TempTree::Read(tree / "set.rpd");
   ASSERT_EQ(rpd.size(), 2557u);

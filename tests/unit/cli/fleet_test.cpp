@@ -1,15 +1,24 @@
 // What the command line says about its radios: the progress off a terminal,
-// the log rows, and the report lines a port's process sends.
+// the log rows, the report lines a port's process sends, the serial numbers
+// of a series, and the status of several ports at once.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/fleet.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/radio_log.h"
+#include "cli/serial_numbers.h"
+#include "cli/set_file.h"
 #include "cli/side_by_side.h"
+#include "model/image_codec.h"
+#include "model/image_layout.h"
+#include "model/new_set.h"
 #include "platform/host_fs.h"
+#include "platform/options.h"
+#include "sim/sim_line.h"
 #include "support/drive_tree.h"
 #include "support/fixture.h"
 
@@ -26,6 +35,7 @@ TEST_F(FleetTest, OffATerminalEachPhaseIsOneLineAndQuietSaysNothing) {
     ::testing::internal::CaptureStderr();
     {
       ProgressBoard board({"/dev/a", "/dev/b"}, quiet);
+      board.Serial(0, "000123");
       board.Phase(0, JobPhase::Writing);
       for (int n = 1; n <= 203; ++n) board.Block(0, n);
       board.Phase(1, JobPhase::Reading);
@@ -36,9 +46,9 @@ TEST_F(FleetTest, OffATerminalEachPhaseIsOneLineAndQuietSaysNothing) {
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               quiet ? ""
-                    : "kb300prog: /dev/a: writing\n"
+                    : "kb300prog: /dev/a: writing serial 000123\n"
                       "kb300prog: /dev/b: reading\n"
-                      "kb300prog: /dev/a: verifying\n");
+                      "kb300prog: /dev/a: verifying serial 000123\n");
   }
 }
 
@@ -49,6 +59,8 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
   RadioOutcome ok;
   ok.result = "verified";
   ok.seconds = 8.61;
+  ok.serial = "000123";
+  ok.backup = "backups/654321-20261223T214812Z.RPD";
   RadioOutcome stopped;
   stopped.result = "stopped";
   stopped.at = 0x1A4;
@@ -59,10 +71,12 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
   ASSERT_EQ(again.Open(), kDone);
   ASSERT_EQ(again.Append("2026-12-23T22:49:00+01:00", "sim", "fleet.rpd", ok), kDone);
   EXPECT_EQ(test::TempTree::Read(path),
-            "time,port,file,result,stopped_at,seconds\n"
-            "2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6\n"
-            "2026-12-23T22:48:30+01:00,/dev/ttyUSB0,\"a,\"\"b\"\".rpd\",stopped,01A4,2.0\n"
-            "2026-12-23T22:49:00+01:00,sim,fleet.rpd,verified,,8.6\n");
+            "time,port,file,result,stopped_at,seconds,serial,backup\n"
+            "2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6,000123,"
+            "backups/654321-20261223T214812Z.RPD\n"
+            "2026-12-23T22:48:30+01:00,/dev/ttyUSB0,\"a,\"\"b\"\".rpd\",stopped,01A4,2.0,,\n"
+            "2026-12-23T22:49:00+01:00,sim,fleet.rpd,verified,,8.6,000123,"
+            "backups/654321-20261223T214812Z.RPD\n");
 }
 
 TEST_F(FleetTest, ALogThatCannotBeWrittenIsAFileError) {
@@ -83,7 +97,9 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   sent.errors = {"/dev/b: the radio differs from the file at 2 addresses"};
   sent.differences = {"/dev/b: 0005 H (header, priority channel): radio 07, file 05",
                       "/dev/b: 0121 H (channel 35, receive tone): radio 0A, file 00"};
-  std::string lines = "P 1\nB 17\n" + OutcomeLines(sent);
+  sent.serial = "000124";
+  sent.backup = "b/000124-20261223T214812Z.RPD";
+  std::string lines = "N 000124\nP 1\nB 17\n" + OutcomeLines(sent);
 
   ::testing::internal::CaptureStderr();
   ProgressBoard board({"/dev/a", "/dev/b"}, true);
@@ -100,7 +116,136 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   EXPECT_DOUBLE_EQ(got.seconds, sent.seconds);
   EXPECT_EQ(got.errors, sent.errors);
   EXPECT_EQ(got.differences, sent.differences);
+  EXPECT_EQ(got.serial, sent.serial);
+  EXPECT_EQ(got.backup, sent.backup);
   EXPECT_FALSE(TakeReportLine("?", 0, board, got, ended));
+}
+
+TEST(SerialNumbers, OneAfterAnotherInPortOrderThenRoundByRound) {
+  RadioJob job;
+  job.serial = SerialFrom::Numbered;
+  long next = 999996;
+  std::vector<long> given;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(SerialsUsedUp(job, next));
+    for (const RadioJob& j : RoundJobs(job, 3, next)) given.push_back(j.number);
+  }
+  // Past the last one the radios still start, and fail before they are written.
+  EXPECT_EQ(given, (std::vector<long>{999996, 999997, 999998, 999999, 1000000, 1000001}));
+  EXPECT_TRUE(SerialsUsedUp(job, next));
+  job.serial = SerialFrom::Radio;
+  EXPECT_FALSE(SerialsUsedUp(job, next));
+  EXPECT_EQ(RoundJobs(job, 2, next)[1].number, job.number);
+
+  struct Case {
+    std::string text;
+    std::optional<long> first;  // Numbered; nullopt: keep, or refused when bad
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{"keep", std::nullopt, true},
+                                         {"000041", 41, true},
+                                         {"7", 7, true},
+                                         {"999999", 999999, true},
+                                         {"1000000", std::nullopt, false},
+                                         {"12a", std::nullopt, false},
+                                         {"", std::nullopt, false},
+                                         {"-1", std::nullopt, false},
+                                         {"Keep", std::nullopt, false}}) {
+    auto parsed = ParseSerialOption(c.text);
+    EXPECT_EQ(parsed.has_value(), c.ok) << c.text;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->from, c.first ? SerialFrom::Numbered : SerialFrom::Radio) << c.text;
+    if (c.first) {
+      EXPECT_EQ(parsed->first, *c.first) << c.text;
+    }
+  }
+  EXPECT_EQ(SerialText(41), "000041");
+}
+
+// Several ports at once, each a simulated radio in a process of its own.
+class SideBySideTest : public FleetTest {
+ protected:
+  void SetUp() override {
+    FleetTest::SetUp();
+    platform::InstallSerial(sim::MakeLineWithSimulator(*hl.clock));
+    saved_ = platform::Settings();
+  }
+  void TearDown() override { platform::Settings() = saved_; }
+
+  // A radio's memory file holding a set of the band, or nothing written yet.
+  std::string RadioFile(const std::string& name, std::optional<char> band) {
+    std::string path = (tree / name).string();
+    if (!band) return "sim:" + path;
+    ProgramData set;
+    set.MODEL = *band;
+    MakeDefaultSet("C:\\", set);
+    set.SerNo = "500000";
+    ConParaEep(set);
+    RadioMemory memory = MemoryOfImage(set.eepdata);
+    tree.File(name, std::string(memory.begin(), memory.end()));
+    return "sim:" + path;
+  }
+  RadioJob VhfWrite() {
+    ProgramData set;
+    MakeDefaultSet("C:\\", set);
+    ConParaEep(set);
+    RadioJob job;
+    job.kind = JobKind::Write;
+    job.file = "IN.RPD";
+    job.image = set.eepdata;
+    return job;
+  }
+  platform::HostSettings saved_;
+};
+
+TEST_F(SideBySideTest, OneRadioFailingMakesTheWholeRunFail) {
+  std::vector<std::string> devices = {RadioFile("a.mem", kVhf), RadioFile("b.mem", kUhf),
+                                      RadioFile("c.mem", std::nullopt)};
+  RadioJob job = VhfWrite();
+  job.serial = SerialFrom::Numbered;
+  job.number = 41;
+  FleetOptions options;
+  options.devices = devices;
+  options.file = "IN.RPD";
+  options.log = (tree / "log.csv").string();
+  options.quiet = true;
+  ::testing::internal::CaptureStderr();
+  int status = RunFleet(job, options);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, kFailed) << said;
+  EXPECT_NE(said.find(devices[1] + ": the radio holds a KB300U (UHF) set; IN.RPD is a KB300V (VHF) set"),
+            std::string::npos)
+      << said;
+  std::string log = test::TempTree::Read(tree / "log.csv");
+  // Rows of plain fields: no field here needs quotes.
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> fields(1);
+  for (char c : log) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      rows.push_back(fields);
+      fields.assign(1, "");
+    } else {
+      fields.back() += c;
+    }
+  }
+  ASSERT_EQ(rows.size(), 4u) << log;
+  // The refused radio used its number up: each radio one more, in port order.
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    const std::vector<std::string>& row = rows[i + 1];
+    ASSERT_EQ(row.size(), 8u) << log;
+    EXPECT_EQ(row[1], devices[i]);
+    EXPECT_EQ(row[3], i == 1 ? "wrong band" : "verified");
+    EXPECT_EQ(row[6], i == 1 ? "" : SerialText(41 + static_cast<long>(i)));
+  }
+
+  // All of them written: status 0.
+  job.any_band = true;
+  ::testing::internal::CaptureStderr();
+  status = RunFleet(job, options);
+  said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, kDone) << said;
 }
 
 }  // namespace

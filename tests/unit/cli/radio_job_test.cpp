@@ -32,8 +32,10 @@ using sim::RadioSetup;
 struct RecordedProgress final : JobProgress {
   void Phase(JobPhase phase) override { phases.push_back(std::string(PhaseName(phase))); }
   void Block(int done) override { last_block = done; }
+  void Serial(const std::string& number) override { serial = number; }
   std::vector<std::string> phases;
   int last_block = 0;
+  std::string serial;
 };
 
 class RadioJobTest : public test::LinkTest {
@@ -58,6 +60,7 @@ class RadioJobTest : public test::LinkTest {
   RadioJob Job(JobKind kind, const RadioMemory& wanted) {
     RadioJob job;
     job.kind = kind;
+    job.file = "job.rpd";
     EXPECT_EQ(SaveMemoryAsFile(wanted, Path("job.rpd")), kDone);
     EXPECT_EQ(LoadSetFile(Path("job.rpd"), job.image), kDone);
     return job;
@@ -129,11 +132,12 @@ TEST_F(RadioJobTest, WriteSendsWhatDownLoadSendsForTheSameFile) {
   RadioJob job;
   job.kind = JobKind::Write;
   job.verify = false;
+  job.any_band = true;  // nothing read before the first block
   job.image = image;
   RadioOutcome written = Run(job);
   EXPECT_EQ(written.status, kDone);
   EXPECT_EQ(written.result, "written");
-  EXPECT_EQ(written.summary.rfind("/dev/ttyUSB7: written (", 0), 0u) << written.summary;
+  EXPECT_EQ(written.summary.rfind("/dev/ttyUSB7: written, serial 123456 (", 0), 0u) << written.summary;
   EXPECT_EQ(SentBytes(), by_the_screens);
   EXPECT_EQ(line->radio.memory, written_by_the_screens);
   EXPECT_EQ(progress.phases, std::vector<std::string>{"writing"});
@@ -147,8 +151,10 @@ TEST_F(RadioJobTest, WriteThenReadsEveryBlockBack) {
   EXPECT_EQ(out.result, "verified");
   EXPECT_EQ(progress.phases, (std::vector<std::string>{"writing", "verifying"}));
   EXPECT_EQ(line->radio.writes, 203);
-  EXPECT_EQ(line->radio.reads, 406);
-  EXPECT_EQ(out.summary.rfind("/dev/ttyUSB7: written and verified (", 0), 0u) << out.summary;
+  EXPECT_EQ(line->radio.reads, 2 + 406);  // the first block for its model, then all of them
+  EXPECT_EQ(out.summary.rfind("/dev/ttyUSB7: written and verified, serial 123456 (", 0), 0u)
+      << out.summary;
+  EXPECT_EQ(progress.serial, "123456");
 }
 
 TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
@@ -232,6 +238,7 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
   };
   for (const Case& c : cases) {
     RadioJob job = Job(c.kind, programmed_);
+    job.any_band = true;  // the write's own loop; the reads before it have a test of their own
     Connect(c.setup).memory = c.kind == JobKind::Read ? programmed_ : RadioMemory{};
     RadioOutcome out = Run(job);
     EXPECT_EQ(out.status, c.status) << c.name;

@@ -134,6 +134,7 @@ TEST_F(ExchangeTest, SkipBadWritesTheRestAndSaysWhatWasLeftOut) {
   EXPECT_EQ(o.problems[0].rfind(in + ":2: RxFreq: ", 0), 0u);
   EXPECT_EQ(o.problems[2].rfind(in + ":4: RxTone: ", 0), 0u);
   EXPECT_EQ(o.messages, std::vector<std::string>{in + ": 2 channels left out, as listed above"});
+  EXPECT_EQ(o.result, "wrote " + out + ": 1 channel, VHF");
   ProgramData set = SetFromFileBytes(kb::test::TempTree::Read(out)).set;
   EXPECT_EQ(EnteredFreq(set.ChBuf[0].RxFStr), "");
   EXPECT_EQ(set.ChBuf[1].RxFStr, "151.0000");

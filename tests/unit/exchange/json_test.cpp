@@ -74,6 +74,57 @@ TEST_F(ExchangeTest, AHandWrittenSetListsOnlyTheChannelsItUses) {
   EXPECT_EQ(FileBytesOfSet(bom.set), FileBytesOfSet(r.set));
 }
 
+TEST_F(ExchangeTest, RadioWideKeysLeftOutComeFromTheBaseElseANewSetOfTheBand) {
+  const std::string channel =
+      "{\"Channel\": 2, \"RxFreq\": \"%s\", \"TxFreq\": \"\", \"RxTone\": \"None\", \"TxTone\": \"None\", "
+      "\"Spacing\": \"25\", \"BCL\": \"Off\", \"BCLO\": \"Off\", \"Scan\": \"On\", \"Penalty\": \"Off\", "
+      "\"TxInhibit\": \"On\"}";
+  auto text = [&](const std::string& keys, const std::string& rx) {
+    std::string ch = channel;
+    ch.replace(ch.find("%s"), 2, rx);
+    return "{\n" + keys + "  \"Channels\": [\n    " + ch + "\n  ]\n}\n";
+  };
+  ProgramData base = NewSet(kUhf);
+  base.SerNo = "778899";
+  base.HomeChStr = "07";
+  base.HomeChEd = 1;
+  base.TOTTime = 9;
+  test::Enter(base, 0, true, "451.0000");  // an unused channel of the import, emptied
+  struct Case {
+    const char* name;
+    std::string keys, rx;
+    std::optional<ProgramData> base;
+    std::optional<char> band;
+    char model;
+    std::string serial;
+    int tot;
+  };
+  const std::vector<Case> cases = {
+      {"no options, VHF frequency", "", "150.0000", std::nullopt, std::nullopt, kVhf, "000000", 0},
+      {"no options, UHF frequency", "", "460.0000", std::nullopt, std::nullopt, kUhf, "000000", 0},
+      {"no options, --band", "", "", std::nullopt, kUhf, kUhf, "000000", 0},
+      {"the base's options", "", "460.0000", base, std::nullopt, kUhf, "778899", 9},
+      {"a key given wins", "  \"TimeOutStep\": 3,\n", "460.0000", base, std::nullopt, kUhf, "778899", 3},
+      {"Model given wins", "  \"Model\": \"KB300V\",\n", "150.0000", base, kUhf, kVhf, "778899", 9},
+  };
+  for (const Case& c : cases) {
+    ImportOptions options;
+    options.base = c.base;
+    options.band = c.band;
+    ImportResult r = ImportJson(text(c.keys, c.rx), options);
+    EXPECT_EQ(Lines(r), std::vector<std::string>{}) << c.name;
+    ASSERT_TRUE(r.writable) << c.name;
+    EXPECT_EQ(r.set.MODEL, c.model) << c.name;
+    EXPECT_EQ(r.set.SerNo, c.serial) << c.name;
+    EXPECT_EQ(r.set.TOTTime, c.tot) << c.name;
+    EXPECT_EQ(EnteredFreq(r.set.ChBuf[1].RxFStr), c.rx) << c.name;
+    EXPECT_FALSE(ChannelInUse(r.set.ChBuf[0])) << c.name;
+  }
+  // The channels may not be left out.
+  ImportResult none = ImportJson("{\"Model\": \"KB300V\"}", {});
+  EXPECT_EQ(Lines(none), std::vector<std::string>{"set.json:1: Channels: missing"});
+}
+
 TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
   std::string text =
       "{\n"
@@ -109,7 +160,6 @@ TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
                           "set.json:6: PriorityScan: \"maybe\" is neither On nor Off",
                           "set.json:7: PrioritySample: 0.7 is not a sample period (0.5 to 2.5 s in steps of 0.5)",
                           "set.json:9: TimeOutStep: \"3\" is not a whole number from 0 to 15",
-                          "set.json:1: LastChannel: missing",
                           "set.json:14: ComPort: \"COM3\" is not a port (COM1 or COM2)",
                           "set.json:19: Channel: channel 1 is listed already, on line 16",
                           "set.json:19: RxFreq: 180.0000 MHz is outside the band of the KB300V (148-175 MHz)",

@@ -73,8 +73,12 @@ TEST_F(ExchangeTest, AChannelListOfTheOtherToolMapsRowByRow) {
     EXPECT_EQ(ch.BCL + ch.BCLO + ch.PenaltyTimer, 0);
   }
   EXPECT_FALSE(ChannelInUse(result.set.ChBuf[13]));
-  ASSERT_EQ(result.notes.size(), 1u);
-  EXPECT_EQ(ProblemLine("list.csv", result.notes[0]), "list.csv:1: Name: the radio keeps no channel names; 12 names dropped");
+  ASSERT_EQ(result.notes.size(), 2u);
+  // Location 0 is no channel.
+  EXPECT_EQ(ProblemLine("list.csv", result.notes[0]),
+            "list.csv:1: Location: not every row has a channel number 1 to 99 of its own; the rows "
+            "become channels 1 to 13 in order");
+  EXPECT_EQ(ProblemLine("list.csv", result.notes[1]), "list.csv:1: Name: the radio keeps no channel names; 12 names dropped");
 }
 
 TEST_F(ExchangeTest, TheOtherToolsValuesTheRadioCannotHoldAreRefused) {
@@ -121,13 +125,17 @@ TEST_F(ExchangeTest, TheOtherToolsValuesTheRadioCannotHoldAreRefused) {
 TEST_F(ExchangeTest, AListOfTheOtherToolTakesTheOptionsOfTheBase) {
   ProgramData base = NewSet(kUhf);
   base.SerNo = "123456";
+  // Flags the list has no column for.
+  base.ChBuf[1].BCL = base.ChBuf[1].BCLO = base.ChBuf[1].PenaltyTimer = 1;
   ImportOptions options;
   options.base = base;
-  std::string list = kHeader + "0,,456.0,,0,,88.5,88.5,023,NN,023,,NFM" + kAfterMode + "\r\n";
+  std::string list = kHeader + "2,,456.0,,0,,88.5,88.5,023,NN,023,,NFM" + kAfterMode + "\r\n";
   ImportResult result = ImportCsv(list, options);
   ASSERT_TRUE(result.writable);
   EXPECT_EQ(result.set.SerNo, "123456");
-  EXPECT_EQ(result.set.ChBuf[0].RxFStr, "456.0000");
+  EXPECT_EQ(result.set.ChBuf[1].RxFStr, "456.0000");
+  EXPECT_EQ(result.set.ChBuf[1].BCL + result.set.ChBuf[1].BCLO + result.set.ChBuf[1].PenaltyTimer, 3);
+  EXPECT_FALSE(ChannelInUse(result.set.ChBuf[0]));
   EXPECT_TRUE(result.notes.empty());
 }
 

@@ -84,6 +84,10 @@ TEST(PrinterDevice, IsWrittenAsItStands) {
   ASSERT_GE(reader, 0);
   const std::string job = Pattern(3000) + "\f";
   std::string received;
+  PrintJob j;
+  ASSERT_EQ(OpenPrinter(fifo, j), 0);
+  // Drained once the printer has it open: before that a read finds no
+  // writer and ends at once.
   std::thread drain([&] {
     fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
     char buf[512];
@@ -91,8 +95,6 @@ TEST(PrinterDevice, IsWrittenAsItStands) {
       if (n > 0) received.append(buf, static_cast<size_t>(n));
     }
   });
-  PrintJob j;
-  ASSERT_EQ(OpenPrinter(fifo, j), 0);
   EXPECT_TRUE(j.own_file.empty());
   EXPECT_EQ(ClosePrinter(j, WritePrinter(j, job)), 0);
   drain.join();

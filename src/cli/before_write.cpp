@@ -1,0 +1,88 @@
+#include "cli/before_write.h"
+
+#include <array>
+#include <cstdio>
+
+#include "cli/backup.h"
+#include "cli/messages.h"
+#include "cli/serial_numbers.h"
+#include "cli/set_file.h"
+#include "model/image_layout.h"
+#include "model/image_text.h"
+
+namespace kb::cli {
+namespace {
+
+std::string BandName(const EepEntry& model) {
+  return model == kModelUhf ? "KB300U (UHF)" : "KB300V (VHF)";
+}
+
+void Refuse(RadioOutcome& out, std::string result, std::string error) {
+  out.status = kFailed;
+  out.result = std::move(result);
+  out.errors.push_back(std::move(error));
+}
+
+// "" when the radio may take the file's set: it holds a set of the same
+// band, or none yet; else why not.
+std::string BandRefusal(const RadioMemory& held, const Image& image, const std::string& file) {
+  EepEntry radio = EntryText(EntryForm(kEepModel), held[kEepModel]);
+  const EepEntry& wanted = image[kEepModel];
+  if (radio == kNoModel || radio == wanted) return "";
+  if (radio == kModelVhf || radio == kModelUhf)
+    return "the radio holds a " + BandName(radio) + " set; " + file + " is a " + BandName(wanted) + " set";
+  std::array<char, 4> byte{};
+  std::snprintf(byte.data(), byte.size(), "%02X", held[kEepModel]);
+  return "the radio's model byte " + std::string(byte.data()) + "h names neither band; " + file +
+         " is a " + BandName(wanted) + " set";
+}
+
+}  // namespace
+
+ReadFirst WhatToReadFirst(const RadioJob& job) {
+  if (!job.backup_dir.empty()) return ReadFirst::Whole;
+  if (!job.any_band || job.serial == SerialFrom::Radio) return ReadFirst::FirstBlock;
+  return ReadFirst::Nothing;
+}
+
+bool SerialLeft(const RadioJob& job, const std::string& device, RadioOutcome& out) {
+  if (job.serial != SerialFrom::Numbered || job.number <= kLastSerial) return true;
+  Refuse(out, "no serial number",
+         device + ": no serial number left for this radio (--serial ends at " +
+             SerialText(kLastSerial) + ")");
+  return false;
+}
+
+std::optional<Image> ImageForRadio(const RadioJob& job, const RadioMemory& held,
+                                   const std::string& device, RadioOutcome& out) {
+  if (!job.any_band) {
+    if (std::string why = BandRefusal(held, job.image, job.file); !why.empty()) {
+      Refuse(out, "wrong band", device + ": " + why);
+      return std::nullopt;
+    }
+  }
+  switch (job.serial) {
+    case SerialFrom::File: out.serial = SerialOfImage(job.image); break;
+    case SerialFrom::Numbered: out.serial = SerialText(job.number); break;
+    case SerialFrom::Radio:
+      out.serial = SerialOfMemory(held);
+      if (!IsSerialNumber(out.serial)) {
+        out.serial.clear();
+        Refuse(out, "no serial number",
+               device + ": the radio's serial number is not six digits; --serial NNNNNN gives one");
+        return std::nullopt;
+      }
+      break;
+  }
+  if (!job.backup_dir.empty()) {
+    Backup backup = SaveBackup(job.backup_dir, held);
+    if (!backup.error.empty()) {
+      Refuse(out, "backup failed", device + ": no backup, nothing written: " + backup.error);
+      return std::nullopt;
+    }
+    out.backup = backup.path;
+  }
+  return job.serial == SerialFrom::File ? job.image : ImageWithSerial(job.image, out.serial);
+}
+
+}  // namespace kb::cli

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""A dealer's fleet against kb300-radiosim on pseudo-terminals: a radio of
+the other band refused, serial numbers kept or numbered over side-by-side
+ports and --repeat with the log, the backup before a write, the difference
+lists cut short or whole, and the progress with the number on a terminal in
+tmux."""
+
+import os
+import subprocess
+import tempfile
+
+import tmuxlib
+from expected_image import vhf_file_bytes
+from radio import Radio, image_bytes
+from tmuxlib import Session
+
+TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
+PROGRAMMED = image_bytes(TWO_CHANNELS) + bytes(1024 - 812)
+SERIAL = 1  # radio memory bytes 1 to 3: the serial number, two digits each
+TIMEOUT_S = 30
+HEADER = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n"
+UHF_PLAN = HEADER + "1,450.0125,455.0125,67.0,D023N,12.5,Off,Off,On,Off,Off\r\n"
+
+
+def program(build):
+    return os.path.join(os.path.abspath(build), "kb300prog")
+
+
+def run(build, *args, cwd):
+    return subprocess.run([program(build), *args], cwd=cwd, capture_output=True, text=True,
+                          timeout=TIMEOUT_S)
+
+
+def with_serial(memory, serial):
+    """The memory with a serial number of six digits, as the radio keeps it."""
+    out = bytearray(memory)
+    out[SERIAL:SERIAL + 3] = bytes.fromhex(serial)
+    return bytes(out)
+
+
+def serial_of(memory):
+    return memory[SERIAL:SERIAL + 3].hex()
+
+
+def writes(radio):
+    return sum(1 for h in list(radio.heard) if h.startswith("write"))
+
+
+def set_files(build, d):
+    """set.rpd (VHF, serial 000000) and uhf.rpd in the directory."""
+    with open(os.path.join(d, "set.rpd"), "wb") as f:
+        f.write(vhf_file_bytes(TWO_CHANNELS))
+    with open(os.path.join(d, "uhf.csv"), "w", newline="") as f:
+        f.write(UHF_PLAN)
+    r = run(build, "import", "uhf.csv", "-o", "uhf.rpd", "-q", cwd=d)
+    assert r.returncode == 0, r.stderr
+
+
+def log_rows(d, name):
+    with open(os.path.join(d, name)) as f:
+        return [line.rstrip("\n").split(",") for line in f][1:]
+
+
+def test_a_radio_of_the_other_band_is_refused_unless_any_band(build):
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
+        set_files(build, d)
+        # Never programmed: any band is written.
+        r = run(build, "write", "uhf.rpd", "--port", radio.path, "--fast-link", "-q", cwd=d)
+        assert (r.returncode, r.stderr) == (0, ""), r.stderr
+        uhf = radio.dumped()
+        assert uhf[0] == 0x20
+        before = writes(radio)
+
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--fast-link", "--log", "log.csv",
+                cwd=d)
+        assert r.returncode == 1, r.stderr
+        assert r.stderr.splitlines() == [
+            f"kb300prog: {radio.path}: the radio holds a KB300U (UHF) set; set.rpd is a KB300V "
+            "(VHF) set"], r.stderr
+        assert writes(radio) == before and radio.dumped() == uhf
+        assert [row[3] for row in log_rows(d, "log.csv")] == ["wrong band"]
+
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--fast-link", "--any-band", cwd=d)
+        assert r.returncode == 0, r.stderr
+        assert radio.dumped()[0] == 0x10 and radio.dumped()[16:32] == PROGRAMMED[16:32]
+
+
+def test_serial_numbers_side_by_side_and_repeat_with_the_log(build):
+    """Two adaptors, two rounds: the numbers go on in port order, round after
+    round; then each radio keeps its own, and verify looks past it."""
+    with tempfile.TemporaryDirectory() as d, \
+            Radio(build, "--wire-timing") as a1, Radio(build, "--wire-timing") as b1, \
+            Radio(build, "--wire-timing") as a2, Radio(build, "--wire-timing") as b2:
+        set_files(build, d)
+        ports = [os.path.join(d, "ttyA"), os.path.join(d, "ttyB")]
+        for port, radio in zip(ports, (a1, b1)):
+            os.symlink(radio.path, port)
+        proc = subprocess.Popen([program(build), "write", "set.rpd", "--port", ports[0], "--port",
+                                 ports[1], "--serial", "41", "--repeat", "--log", "fleet.csv",
+                                 "--fast-link"], cwd=d, stdin=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        said = []
+        for answer, next_radios in (("\n", (a2, b2)), ("q\n", None)):
+            for line in proc.stderr:
+                said.append(line.rstrip("\n"))
+                if line.startswith("Connect the next radio"):
+                    break
+            if next_radios:
+                for port, radio in zip(ports, next_radios):
+                    os.unlink(port)
+                    os.symlink(radio.path, port)
+            proc.stdin.write(answer)
+            proc.stdin.flush()
+        said += [line.rstrip("\n") for line in proc.stderr]
+        assert proc.wait(TIMEOUT_S) == 0, said
+        assert [serial_of(r.dumped()) for r in (a1, b1, a2, b2)] == \
+            ["000041", "000042", "000043", "000044"], said
+        for port, serial in zip(ports * 2, ("000041", "000042", "000043", "000044")):
+            assert f"kb300prog: {port}: writing serial {serial}" in said, said
+            assert any(s.startswith(f"kb300prog: {port}: written and verified, serial {serial} (")
+                       for s in said), said
+        assert [(row[1], row[3], row[6]) for row in log_rows(d, "fleet.csv")] == [
+            (ports[0], "verified", "000041"), (ports[1], "verified", "000042"),
+            (ports[0], "verified", "000043"), (ports[1], "verified", "000044")]
+
+        # The same set again, each radio keeping its number.
+        r = run(build, "write", "set.rpd", "--port", a1.path, "--port", b2.path, "--serial",
+                "keep", "--fast-link", "--log", "keep.csv", cwd=d)
+        assert r.returncode == 0, r.stderr
+        assert (serial_of(a1.dumped()), serial_of(b2.dumped())) == ("000041", "000044")
+        assert [row[6] for row in log_rows(d, "keep.csv")] == ["000041", "000044"]
+        r = run(build, "verify", "set.rpd", "--port", a1.path, "--port", b2.path, "--serial",
+                "keep", "--fast-link", "-q", cwd=d)
+        assert (r.returncode, r.stdout, r.stderr) == (0, "", ""), r.stderr
+        r = run(build, "verify", "set.rpd", "--port", a1.path, "--fast-link", "-q", cwd=d)
+        assert r.returncode == 1
+        assert r.stdout.splitlines() == [
+            f"{a1.path}: 0003 H (header, serial number): radio 41, file 00"], r.stdout
+
+        # Past the last number: the radio is not written, and no next one is asked for.
+        before = a2.dumped()
+        r = run(build, "write", "set.rpd", "--port", a1.path, "--port", a2.path, "--serial",
+                "999999", "--repeat", "--fast-link", cwd=d, )
+        assert r.returncode == 1, r.stderr
+        assert serial_of(a1.dumped()) == "999999" and a2.dumped() == before
+        assert f"kb300prog: {a2.path}: no serial number left for this radio (--serial ends at " \
+               "999999)" in r.stderr.splitlines(), r.stderr
+        assert r.stderr.splitlines()[-1] == \
+            "kb300prog: no next radio: 999999 was the last serial number", r.stderr
+
+
+def test_a_backup_before_each_write(build):
+    with tempfile.TemporaryDirectory() as d, \
+            Radio(build, "--wire-timing", memory=with_serial(PROGRAMMED, "123456")) as radio:
+        set_files(build, d)
+        r = run(build, "read", "read.rpd", "--port", radio.path, "--fast-link", "-q", cwd=d)
+        assert r.returncode == 0, r.stderr
+        with open(os.path.join(d, "read.rpd"), "rb") as f:
+            read_saves = f.read()
+        os.mkdir(os.path.join(d, "backups"))
+        for _ in range(2):
+            r = run(build, "write", "uhf.rpd", "--any-band", "--port", radio.path, "--backup",
+                    "backups", "--serial", "keep", "--log", "log.csv", "--fast-link", cwd=d)
+            assert r.returncode == 0, r.stderr
+            assert r.stderr.splitlines()[0] == f"kb300prog: {radio.path}: backing up", r.stderr
+        names = sorted(os.listdir(os.path.join(d, "backups")))
+        assert len(names) == 2, names
+        first = names[0]
+        # 123456-YYYYMMDDTHHMMSSZ.RPD, a second one beside it (another time, or -2).
+        assert first.startswith("123456-") and first[15] == "T" and first.endswith("Z.RPD"), first
+        with open(os.path.join(d, "backups", first), "rb") as f:
+            assert f.read() == read_saves
+        assert [row[7] for row in log_rows(d, "log.csv")] == \
+            [os.path.join("backups", n) for n in names]
+        assert serial_of(radio.dumped()) == "123456" and radio.dumped()[0] == 0x20
+
+        # The editor opens the backup as any programming file.
+        with Session(build, ["--sound", "none", os.path.join("backups", first)], cwd=d) as s:
+            s.wait_text(" Press any key to continue... ")
+            s.send("Space")
+            s.wait_text(f"[ C:\\backups\\{first} ]", row=2)
+            s.wait_text("150.0250MHz         NO        ___.____MHz", row=6)
+
+    # A radio that stops answering during the backup keeps what it held.
+    with tempfile.TemporaryDirectory() as d, \
+            Radio(build, "--wire-timing", "--answer-limit", "51", memory=PROGRAMMED) as radio:
+        set_files(build, d)
+        os.mkdir(os.path.join(d, "backups"))
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--backup", "backups",
+                "--fast-link", cwd=d)
+        assert r.returncode == 1, r.stderr
+        lines = r.stderr.splitlines()
+        assert lines[-2].startswith(f"kb300prog: {radio.path}: read failed at address 00"), lines
+        assert lines[-1] == f"kb300prog: {radio.path}: no backup, nothing written", lines
+        assert writes(radio) == 0 and radio.dumped() == PROGRAMMED
+        assert os.listdir(os.path.join(d, "backups")) == []
+
+        # A backup directory that is not there: known before any radio.
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--backup", "none", cwd=d)
+        assert (r.returncode, r.stderr) == (3, "kb300prog: none: No such file or directory\n")
+
+
+def test_differences_are_cut_at_twenty_unless_all_are_asked_for(build):
+    many = {k: ("160.0000", "160.0000") for k in range(30)}
+    with tempfile.TemporaryDirectory() as d, \
+            Radio(build, "--wire-timing", memory=image_bytes(many) + bytes(212)) as radio:
+        set_files(build, d)
+        for extra, shown in (([], 21), (["--all-differences"], None)):
+            r = run(build, "verify", "set.rpd", "--port", radio.path, "--fast-link", *extra,
+                    cwd=d)
+            assert r.returncode == 1, r.stderr
+            count = int(r.stderr.splitlines()[-1].split(" at ")[1].split()[0])
+            lines = r.stdout.splitlines()
+            assert count > 20 and len(lines) == (shown or count), (count, lines)
+            if shown:
+                assert lines[-1] == f"{radio.path}: \u2026 and {count - 20} more " \
+                                    "(--all-differences lists them)", lines
+    with tempfile.TemporaryDirectory() as d, \
+            Radio(build, "--wire-timing", "--wrong-tail") as radio:
+        set_files(build, d)
+        for extra, shown in (([], 21), (["--all-differences"], 609)):
+            r = run(build, "write", "set.rpd", "--port", radio.path, "--fast-link", *extra, cwd=d)
+            assert r.returncode == 1, r.stderr
+            assert len(r.stdout.splitlines()) == shown, r.stdout
+        assert r.stdout.splitlines()[0] == \
+            f"{radio.path}: 0001 H (header, serial number): radio FF, file 00", r.stdout
+
+
+def test_the_progress_line_keeps_to_one_row_with_its_number(build):
+    """A long port name and the serial number: the board is still redrawn in
+    place, each line cut to the terminal's width."""
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
+        set_files(build, d)
+        port = os.path.join(d, "usb-FTDI_FT232R_USB_UART_A50285BI-if00")
+        os.symlink(radio.path, port)
+        command = (f"{program(build)} write set.rpd --serial 7 --port {port}; echo status $?; "
+                   "sleep 60")
+        with Session(build, command=["sh", "-c", command], cwd=d) as s:
+            s.wait_text(f"{port}: writing 000007  block ", row=1)
+            s.wait_text("status 0", timeout=TIMEOUT_S)
+            shown = [line.rstrip() for line in s.screen() if line.strip()]
+            # The board's one line cut to 79 columns, the result (wrapped, as any
+            # long line), the status.
+            assert shown[0].startswith(f"{port}: verified, serial 0000") and len(shown[0]) == 79, \
+                shown
+            assert sum(1 for line in shown if line.startswith(port)) == 1, shown
+            assert shown[1].startswith(f"kb300prog: {port}: written and"), shown
+            assert shown[-1] == "status 0", shown
+
+
+if __name__ == "__main__":
+    tmuxlib.main()
