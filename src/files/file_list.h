@@ -36,7 +36,7 @@ void FindFile();
 // Paints the list: sbar the selected position (0 to 19) on the page that
 // starts at entry cline; mode 1 with the focus, 2 without.
 void FileList(int sbar, int cline, char mode);
-// Makes the drive (A: to G:) and directory of chpath current; for a bare
+// Makes the drive (A: to Z:) and directory of chpath current; for a bare
 // drive ("C:") fname becomes that drive's current directory. 0 on success.
 char ChangeDir(std::string_view chpath);
 
