@@ -15,7 +15,6 @@ constexpr unsigned char kAttrDrive = 0x40;
 struct UDIR {
   char flag = 0;
   unsigned char attrib = 0;  // 40h a drive; otherwise as the directory search reports it
-  std::uint32_t size = 0;    // files only
   std::string buf;           // "C:\" for a drive, else the host name
 };
 
