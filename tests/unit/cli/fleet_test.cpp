@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/fleet.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/radio_log.h"
 #include "cli/side_by_side.h"
 #include "platform/host_fs.h"
+#include "platform/serial.h"
+#include "sim/sim_line.h"
 #include "support/drive_tree.h"
 #include "support/fixture.h"
 
@@ -101,6 +104,41 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   EXPECT_EQ(got.errors, sent.errors);
   EXPECT_EQ(got.differences, sent.differences);
   EXPECT_FALSE(TakeReportLine("?", 0, board, got, ended));
+}
+
+// The exit status of a round over several ports is the worst of its radios,
+// wherever the failed one stands among them.
+TEST_F(FleetTest, OneFailedRadioAmongSeveralFailsTheRound) {
+  platform::InstallSerial(sim::MakeLineWithSimulator(*hl.clock));
+  const std::string good = "sim:" + (tree / "a.mem").string();
+  const std::string good2 = "sim:" + (tree / "b.mem").string();
+  const std::string missing = (tree / "no-such-tty").string();
+  struct Case {
+    std::vector<std::string> devices;
+    int status;
+  };
+  const Case cases[] = {
+      {{good}, kDone},
+      {{missing}, kFailed},
+      {{good, good2}, kDone},
+      {{missing, good}, kFailed},
+      {{good, missing}, kFailed},
+      {{good, missing, good2}, kFailed},
+  };
+  RadioJob job;
+  job.kind = JobKind::Read;
+  for (const Case& c : cases) {
+    FleetOptions options;
+    options.devices = c.devices;
+    options.quiet = true;
+    ::testing::internal::CaptureStderr();
+    const int status = RunFleet(job, options);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::string all;
+    for (const auto& d : c.devices) all += d + " ";
+    EXPECT_EQ(status, c.status) << all << said;
+    EXPECT_EQ(said.find(missing) != std::string::npos, c.status == kFailed) << all << said;
+  }
 }
 
 }  // namespace
