@@ -29,7 +29,7 @@ void SetTone(data_buffer& ch, bool rx, const ToneChoice& tone) {
   (rx ? ch.RxTStr : ch.TxTStr) = tone.text;
 }
 
-bool ChannelFromFields(const std::function<std::string(int)>& field, const data_buffer& base_ch,
+bool ChannelFromFields(const std::function<std::string(int)>& field, char model, const data_buffer& base_ch,
                        data_buffer& out, const std::function<void(std::string_view, std::string)>& report) {
   bool ok = true;
   auto check = [&](int column, const std::string& problem) {
@@ -37,8 +37,8 @@ bool ChannelFromFields(const std::function<std::string(int)>& field, const data_
     report(kChannelColumns[column], problem);
     ok = false;
   };
-  auto rx = ParseFreqField(field(1));
-  auto tx = ParseFreqField(field(2));
+  auto rx = ParseFreqField(field(1), model);
+  auto tx = ParseFreqField(field(2), model);
   auto rx_tone = ParseToneField(field(3));
   auto tx_tone = ParseToneField(field(4));
   auto spacing = ParseSpacingField(field(5));

@@ -17,11 +17,11 @@ std::array<std::string, 11> ChannelFields(const data_buffer& ch, int k);
 
 // Builds a channel from its column texts (field(i) gives the text of
 // kChannelColumns[i]), checked as the grid checks typed values, against the
-// current set's band. A problem goes to report with its column. The record
+// band of model. A problem goes to report with its column. The record
 // of the same channel in the base keeps its hidden "receive frequency
 // entered" flag while the receive frequency is unchanged. False when any
 // field was refused.
-bool ChannelFromFields(const std::function<std::string(int)>& field, const data_buffer& base_ch,
+bool ChannelFromFields(const std::function<std::string(int)>& field, char model, const data_buffer& base_ch,
                        data_buffer& out, const std::function<void(std::string_view, std::string)>& report);
 
 // Sets a side's tone as the tone picker stores it.

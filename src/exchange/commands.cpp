@@ -70,8 +70,8 @@ std::optional<ProgramData> LoadProgramFile(const std::string& path, const FileTe
     return std::nullopt;
   }
   SetRead read = SetFromFileBytes(text.bytes);
-  if (read.result == FileRead::Ok) return read.set;
-  outcome.messages.push_back((path + (read.result == FileRead::TooShort ? ": the programming file ends early"
+  if (read.result == FileCheck::Ok) return read.set;
+  outcome.messages.push_back((path + (read.result == FileCheck::TooShort ? ": the programming file ends early"
                                                                              : ": not a programming file")));
   return std::nullopt;
 }

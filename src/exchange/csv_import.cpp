@@ -33,46 +33,46 @@ void ImportOwnCsv(const CsvTable& table, std::size_t header, const ImportOptions
   result.set = options.base ? *options.base : NewSet(band);
   result.set.MODEL = band;
 
-  WithSet(result.set, [&] {
-    std::vector<bool> listed(kMaxChannels, false);
-    std::vector<int> listed_on(kMaxChannels, 0);
-    int rows = 0;
-    for (std::size_t r = header + 1; r < table.records.size(); ++r) {
-      const CsvRecord& row = table.records[r];
-      if (BlankRow(row)) continue;
-      ++rows;
-      bool row_ok = true;
-      auto report = [&](std::string_view column, std::string text) {
-        result.problems.push_back({row.line, std::string(column), std::move(text)});
-        row_ok = false;
-      };
-      if (rows > kMaxChannels) report("row", "more than 99 channels; the radio holds 99");
-      if (RowTooLong(row, columns.names.size())) {
-        report("row", "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                          std::to_string(columns.names.size()));
-      }
-      auto channel = ParseChannelField(FieldOf(row, at[0]));
-      std::size_t k = channel.ok() ? static_cast<std::size_t>(channel.value - 1) : 0;
-      if (!channel.ok()) {
-        report("Channel", channel.problem);
-      } else if (listed[k]) {
-        report("Channel", "channel " + std::to_string(channel.value) + " is listed already, on line " +
-                              std::to_string(listed_on[k]));
-      }
-      data_buffer base_ch = channel.ok() ? data.ChBuf[k] : EmptyChannel(0);
-      data_buffer ch;
-      auto field = [&](int i) { return FieldOf(row, at[static_cast<std::size_t>(i)]); };
-      if (!ChannelFromFields(field, base_ch, ch, report)) row_ok = false;
-      if (!row_ok) {
-        ++result.left_out;
-        continue;
-      }
-      data.ChBuf[k] = ch;
-      listed[k] = true;
-      listed_on[k] = row.line;
+  ProgramData& set = result.set;
+  std::vector<bool> listed(kMaxChannels, false);
+  std::vector<int> listed_on(kMaxChannels, 0);
+  int rows = 0;
+  for (std::size_t r = header + 1; r < table.records.size(); ++r) {
+    const CsvRecord& row = table.records[r];
+    if (BlankRow(row)) continue;
+    ++rows;
+    bool row_ok = true;
+    auto report = [&](std::string_view column, std::string text) {
+      result.problems.push_back({row.line, std::string(column), std::move(text)});
+      row_ok = false;
+    };
+    if (rows > kMaxChannels) report("row", "more than 99 channels; the radio holds 99");
+    if (RowTooLong(row, columns.names.size())) {
+      report("row", "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                        std::to_string(columns.names.size()));
     }
-    EmptyUnlisted(data, listed);
-  });
+    auto channel = ParseChannelField(FieldOf(row, at[0]));
+    std::size_t k = channel.ok() ? static_cast<std::size_t>(channel.value - 1) : 0;
+    if (!channel.ok()) {
+      report("Channel", channel.problem);
+    } else if (listed[k]) {
+      report("Channel", "channel " + std::to_string(channel.value) + " is listed already, on line " +
+                            std::to_string(listed_on[k]));
+    }
+    data_buffer base_ch = channel.ok() ? set.ChBuf[k] : EmptyChannel(0);
+    data_buffer ch;
+    auto field = [&](int i) { return FieldOf(row, at[static_cast<std::size_t>(i)]); };
+    if (!ChannelFromFields(field, set.MODEL, base_ch, ch, report)) row_ok = false;
+    if (!row_ok) {
+      ++result.left_out;
+      continue;
+    }
+    set.ChBuf[k] = ch;
+    listed[k] = true;
+    listed_on[k] = row.line;
+  }
+  EmptyUnlisted(set, listed);
+
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ int ChannelNumber(const std::string& text) {
 
 std::optional<std::int64_t> ParseMhz(std::string_view text) { return ParseFixed(text, 6); }
 
-Checked<std::string> GridFreqFromHz(std::int64_t hz) {
+Checked<std::string> GridFreqFromHz(std::int64_t hz, char model) {
   if (hz < 0 || hz >= 1000 * kHzPerMhz) return {{}, MhzText(hz) + " MHz is not a frequency the radio can hold"};
   if (hz % 100 != 0) {
     return {{}, MhzText(hz) + " MHz needs more than four decimals; the radio holds steps of 100 Hz"};
@@ -93,21 +93,21 @@ Checked<std::string> GridFreqFromHz(std::int64_t hz) {
   std::snprintf(buf, sizeof buf, "%03lld.%04lld", static_cast<long long>(hz / kHzPerMhz),
                 static_cast<long long>(hz % kHzPerMhz / 100));
   std::string text = buf;
-  if (ChkFreq(text) != 2) {
-    bool uhf = data.MODEL == kUhf;
-    return {{}, text + " MHz is outside the band of the " + std::string(ModelName(data.MODEL)) +
+  if (ChkFreq(text, model) != 2) {
+    bool uhf = model == kUhf;
+    return {{}, text + " MHz is outside the band of the " + std::string(ModelName(model)) +
                     (uhf ? " (450-470 MHz)" : " (148-175 MHz)")};
   }
   if (!OnChannelRaster(text)) return {{}, text + " MHz is off the channel raster (steps of 5 or 6.25 kHz)"};
   return {text, {}};
 }
 
-Checked<std::string> ParseFreqField(std::string_view text) {
+Checked<std::string> ParseFreqField(std::string_view text, char model) {
   text = Trimmed(text);
   if (text.empty()) return {std::string(kEmptyFreqText), {}};
   auto hz = ParseMhz(text);
   if (!hz) return {{}, Quoted(text) + " is not a frequency in MHz"};
-  return GridFreqFromHz(*hz);
+  return GridFreqFromHz(*hz, model);
 }
 
 std::string ToneField(int kind, int inverted, int number) {

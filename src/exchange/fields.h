@@ -27,12 +27,12 @@ struct Checked {
 std::optional<std::int64_t> ParseMhz(std::string_view text);
 
 // A frequency in hertz as the grid's text, checked as the grid checks a
-// typed frequency: whole 100 Hz, band limits of the current set's MODEL,
+// typed frequency: whole 100 Hz, band limits of model (a set's MODEL),
 // channel raster.
-Checked<std::string> GridFreqFromHz(std::int64_t hz);
+Checked<std::string> GridFreqFromHz(std::int64_t hz, char model);
 // A frequency field: "" for none, else MHz as ParseMhz reads it, checked as
 // GridFreqFromHz.
-Checked<std::string> ParseFreqField(std::string_view text);
+Checked<std::string> ParseFreqField(std::string_view text, char model);
 
 // Tone texts: "None", "67.0", "D023N", "D023I", "Ext".
 std::string ToneField(int kind, int inverted, int number);

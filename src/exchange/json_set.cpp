@@ -81,10 +81,8 @@ class JsonImport {
       Report("/Model", "Model", Quoted(*model) + " is not a model (KB300V or KB300U)");
     }
     result_.set = NewSet(band);
-    WithSet(result_.set, [&] {
-      ReadOptions();
-      ReadChannels();
-    });
+    ReadOptions(result_.set);
+    ReadChannels(result_.set);
   }
 
  private:
@@ -146,43 +144,43 @@ class JsonImport {
     if (v) field = static_cast<T>(*v);
   }
 
-  void ReadOptions() {
+  void ReadOptions(ProgramData& set) {
     if (auto serial = Text("/SerialNumber", "SerialNumber")) {
       bool printable = std::all_of(serial->begin(), serial->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
       if (serial->size() > 6 || !printable) {
         Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six characters)");
       } else {
-        data.SerNo = *serial;
+        set.SerNo = *serial;
       }
     }
     if (auto home = Whole("/HomeChannel", "HomeChannel", 0, 99)) {
-      data.HomeChStr = TwoDigits(*home);
-      data.HomeChEd = *home != 0 ? 1 : 0;
+      set.HomeChStr = TwoDigits(*home);
+      set.HomeChEd = *home != 0 ? 1 : 0;
     }
-    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) data.PriChStr = TwoDigits(*pri);
-    Set(Flag("/PriorityScan", "PriorityScan"), data.PScanEd);
+    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) set.PriChStr = TwoDigits(*pri);
+    Set(Flag("/PriorityScan", "PriorityScan"), set.PScanEd);
     Set(OneOf("/PrioritySample", "PrioritySample", {0.5, 1.0, 1.5, 2.0, 2.5}, "a sample period (0.5 to 2.5 s in steps of 0.5)"),
-        data.PriSTime);
+        set.PriSTime);
     if (auto ps = OneOf("/PowerSaving", "PowerSaving", {kPowerSaveMs.begin(), kPowerSaveMs.end()}, "a power saving time (0, 300, 600, 900 or 1200 ms)")) {
-      data.PSavTim = static_cast<std::uint8_t>(*ps);
-      data.PSavEd = *ps == 0 ? 1 : 0;  // as the power saving picker keeps them
+      set.PSavTim = static_cast<std::uint8_t>(*ps);
+      set.PSavEd = *ps == 0 ? 1 : 0;  // as the power saving picker keeps them
     }
-    Set(Whole("/TimeOutStep", "TimeOutStep", 0, 15), data.TOTTime);
-    if (auto beep = Flag("/Beep", "Beep")) data.BeepEd = *beep ? 0 : 1;
-    Set(Flag("/Scan", "Scan"), data.ScanEd);
-    Set(Whole("/ScanAttack", "ScanAttack", 0, 4), data.ScanWTime);
-    Set(Whole("/ScanResume", "ScanResume", 0, 4), data.ScanDTime);
-    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) data.LastChStr = TwoDigits(*last);
+    Set(Whole("/TimeOutStep", "TimeOutStep", 0, 15), set.TOTTime);
+    if (auto beep = Flag("/Beep", "Beep")) set.BeepEd = *beep ? 0 : 1;
+    Set(Flag("/Scan", "Scan"), set.ScanEd);
+    Set(Whole("/ScanAttack", "ScanAttack", 0, 4), set.ScanWTime);
+    Set(Whole("/ScanResume", "ScanResume", 0, 4), set.ScanDTime);
+    if (auto last = Whole("/LastChannel", "LastChannel", 0, 99)) set.LastChStr = TwoDigits(*last);
     if (auto port = Text("/ComPort", "ComPort")) {
       if (*port == "COM1" || *port == "COM2") {
-        data.ComPort = *port == "COM2" ? 2 : 1;
+        set.ComPort = *port == "COM2" ? 2 : 1;
       } else {
         Report("/ComPort", "ComPort", Quoted(*port) + " is not a port (COM1 or COM2)");
       }
     }
   }
 
-  void ReadChannels() {
+  void ReadChannels(ProgramData& set) {
     const json* channels = Get("/Channels", "Channels");
     if (channels == nullptr) return;
     if (!channels->is_array()) {
@@ -221,7 +219,7 @@ class JsonImport {
         if (std::find(reported.begin(), reported.end(), key) != reported.end()) return;
         Report(at + "/" + std::string(key), key, std::move(problem));
       };
-      bool built = ChannelFromFields(field, EmptyChannel(0), ch, report);
+      bool built = ChannelFromFields(field, set.MODEL, EmptyChannel(0), ch, report);
       std::optional<bool> rx_inhibit;
       if (obj.contains(std::string(kRxInhibit))) rx_inhibit = Flag(at + "/" + std::string(kRxInhibit), kRxInhibit);
       if (!built || result_.problems.size() != before) {
@@ -229,7 +227,7 @@ class JsonImport {
         continue;
       }
       if (rx_inhibit) ch.RxInhibit = *rx_inhibit ? 1 : 0;
-      data.ChBuf[k] = ch;
+      set.ChBuf[k] = ch;
       listed[k] = true;
       listed_on[k] = text_.LineOf(at);
     }

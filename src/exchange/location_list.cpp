@@ -135,22 +135,23 @@ std::optional<std::int64_t> TxHz(Row& row, std::int64_t rx_hz, bool& receive_onl
   return split ? *offset : plus ? rx_hz + *offset : rx_hz - *offset;
 }
 
-// One row as channel k; false when anything in it was refused.
-bool RowChannel(Row& row, data_buffer& ch) {
+// One row as channel k of a set of model; false when anything in it was
+// refused.
+bool RowChannel(Row& row, char model, data_buffer& ch) {
   std::string freq(Trimmed(row.Field("Frequency")));
   auto rx_hz = ParseMhz(freq);
   std::optional<std::string> rx;
   if (!rx_hz) {
     row.Report("Frequency", Quoted(freq) + " is not a frequency in MHz");
   } else {
-    rx = row.Take("Frequency", GridFreqFromHz(*rx_hz));
+    rx = row.Take("Frequency", GridFreqFromHz(*rx_hz, model));
   }
   bool receive_only = false;
   std::optional<std::string> tx;
   if (rx_hz) {
     auto tx_hz = TxHz(row, *rx_hz, receive_only);
     if (tx_hz) {
-      auto checked = GridFreqFromHz(*tx_hz);
+      auto checked = GridFreqFromHz(*tx_hz, model);
       if (!checked.ok()) checked.problem = "transmit frequency " + checked.problem;
       std::string column = Trimmed(row.Field("Duplex")).empty() ? "Frequency" : "Offset";
       // The receive frequency's own problem says it already.
@@ -193,35 +194,35 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
   result.set = options.base ? *options.base : NewSet(band);
   result.set.MODEL = band;
 
-  WithSet(result.set, [&] {
-    std::vector<bool> listed(kMaxChannels, false);
-    int rows = 0, names = 0;
-    for (std::size_t r = header + 1; r < table.records.size(); ++r) {
-      const CsvRecord& record = table.records[r];
-      if (BlankRow(record)) continue;
-      ++rows;
-      Row row{record, columns, result};
-      if (rows > kMaxChannels) row.Report("row", "more than 99 channels; the radio holds 99");
-      if (RowTooLong(record, columns.names.size())) {
-        row.Report("row", "the row has " + std::to_string(record.fields.size()) + " fields, the header " +
-                              std::to_string(columns.names.size()));
-      }
-      if (!Trimmed(row.Field("Name")).empty()) ++names;
-      data_buffer ch;
-      if (!RowChannel(row, ch) || !row.ok) {
-        ++result.left_out;
-        continue;
-      }
-      data.ChBuf[static_cast<std::size_t>(rows - 1)] = ch;
-      listed[static_cast<std::size_t>(rows - 1)] = true;
+  ProgramData& set = result.set;
+  std::vector<bool> listed(kMaxChannels, false);
+  int rows = 0, names = 0;
+  for (std::size_t r = header + 1; r < table.records.size(); ++r) {
+    const CsvRecord& record = table.records[r];
+    if (BlankRow(record)) continue;
+    ++rows;
+    Row row{record, columns, result};
+    if (rows > kMaxChannels) row.Report("row", "more than 99 channels; the radio holds 99");
+    if (RowTooLong(record, columns.names.size())) {
+      row.Report("row", "the row has " + std::to_string(record.fields.size()) + " fields, the header " +
+                            std::to_string(columns.names.size()));
     }
-    EmptyUnlisted(data, listed);
-    if (names > 0) {
-      result.notes.push_back({head.line, "Name",
-                              "the radio keeps no channel names; " + std::to_string(names) +
-                                  (names == 1 ? " name" : " names") + " dropped"});
+    if (!Trimmed(row.Field("Name")).empty()) ++names;
+    data_buffer ch;
+    if (!RowChannel(row, set.MODEL, ch) || !row.ok) {
+      ++result.left_out;
+      continue;
     }
-  });
+    set.ChBuf[static_cast<std::size_t>(rows - 1)] = ch;
+    listed[static_cast<std::size_t>(rows - 1)] = true;
+  }
+  EmptyUnlisted(set, listed);
+  if (names > 0) {
+    result.notes.push_back({head.line, "Name",
+                            "the radio keeps no channel names; " + std::to_string(names) +
+                                (names == 1 ? " name" : " names") + " dropped"});
+  }
+
 }
 
 }  // namespace kb::exchange

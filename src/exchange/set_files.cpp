@@ -18,7 +18,7 @@ namespace kb::exchange {
 ProgramData NewSet(char model) {
   ProgramData set;
   set.MODEL = model;
-  WithSet(set, [] { MakeDefaultSet(GetCurDirText()); });
+  MakeDefaultSet(GetCurDirText(), set);
   return set;
 }
 
@@ -33,12 +33,12 @@ constexpr int kDcs172 = 27;  // list position of code 172
 // The decoder reads a tone byte 0x86 as no tone, yet it is what the writer
 // makes of code 172 inverted (its partner 036 is not in the list). Named so,
 // the byte survives being exported and imported.
-void DecodeKeepingInverted172() {
-  DecodeImage();
-  int last = std::min(data.MaxChNo, kChannelSlots - 1);
+void DecodeKeepingInverted172(ProgramData& set) {
+  DecodeImage(set);
+  int last = std::min(set.MaxChNo, kChannelSlots - 1);
   for (int k = 0; k <= last; ++k) {
-    const EepEntry* r = &data.eepdata[static_cast<std::size_t>(EepRecord(k))];
-    data_buffer& ch = data.ChBuf[static_cast<std::size_t>(k)];
+    const EepEntry* r = &set.eepdata[static_cast<std::size_t>(EepRecord(k))];
+    data_buffer& ch = set.ChBuf[static_cast<std::size_t>(k)];
     int inverted172 = DcsNumber(kDcs172, true);
     auto keep = [&](const EepEntry& e, bool rx) {
       if (EntryValue(Encoding::Hex, e) != ToneCode(kToneDcs, inverted172)) return;
@@ -54,34 +54,25 @@ void DecodeKeepingInverted172() {
 SetRead SetFromFileBytes(std::string_view bytes) {
   SetRead out;
   out.set = NewSet(kVhf);
-  WithSet(out.set, [&] {
-    ProgramFileReader reader = ReaderForSet();
-    FeedProgramFile(reader, bytes);
-    FileCheck check = CheckProgramFile(reader);
-    if (check != FileCheck::Ok) {
-      out.result = check == FileCheck::BadHeader ? FileRead::NotProgramFile : FileRead::TooShort;
-      return;
-    }
-    TakeEntries(reader, data.eepdata);
-    DecodeKeepingInverted172();
-  });
+  ProgramFileReader reader = ReaderForSet(out.set);
+  FeedProgramFile(reader, bytes);
+  out.result = CheckProgramFile(reader);
+  if (out.result != FileCheck::Ok) return out;
+  TakeEntries(reader, out.set.eepdata);
+  DecodeKeepingInverted172(out.set);
   return out;
 }
 
 std::string FileBytesOfSet(const ProgramData& set) {
   ProgramData copy = set;
-  return WithSet(copy, [] {
-    ConParaEep();
-    return FormatProgramFile();
-  });
+  ConParaEep(copy);
+  return FormatProgramFile(copy);
 }
 
 ProgramData AsStored(const ProgramData& set) {
   ProgramData copy = set;
-  WithSet(copy, [] {
-    ConParaEep();
-    DecodeKeepingInverted172();
-  });
+  ConParaEep(copy);
+  DecodeKeepingInverted172(copy);
   return copy;
 }
 

@@ -1,29 +1,15 @@
 // Programming sets held as values beside the editor's own: a new set of a
 // band, a set read from a programming file's bytes, the file's bytes of a
-// set. The program's converters work on kb::data; WithSet lends them a set.
+// set.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "files/rpd_file.h"
 #include "model/program_data.h"
 
 namespace kb::exchange {
-
-// Runs fn with set standing in for the program's set; the program's own is
-// back when fn returns or throws.
-template <class Fn>
-decltype(auto) WithSet(ProgramData& set, Fn&& fn) {
-  struct Swap {
-    ProgramData& set;
-    explicit Swap(ProgramData& s) : set(s) { std::swap(set, data); }
-    ~Swap() { std::swap(set, data); }
-    Swap(const Swap&) = delete;
-    Swap& operator=(const Swap&) = delete;
-  } swap(set);
-  return std::forward<Fn>(fn)();
-}
 
 // A new set of the band, as the band window makes it.
 ProgramData NewSet(char model);
@@ -34,9 +20,8 @@ std::string_view ModelName(char model);
 // True when the bytes begin with the programming file's header.
 bool LooksLikeProgramFile(std::string_view bytes);
 
-enum class FileRead { Ok, NotProgramFile, TooShort };
 struct SetRead {
-  FileRead result = FileRead::Ok;
+  FileCheck result = FileCheck::Ok;
   ProgramData set;
 };
 // A programming file's bytes as a set: the image read as Open reads it and

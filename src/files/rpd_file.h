@@ -17,11 +17,12 @@ namespace kb {
 
 constexpr std::string_view kFileHeader = "PC Programmer Data For Radio";
 
-// The number of image entries a file holds: 8 x MaxChNo + 17.
-int FileEntryCount();
+// The number of image entries a file of the set holds: 8 x MaxChNo + 17.
+int FileEntryCount(const ProgramData& set = data);
 
-// The bytes of the file for the entries 0 .. FileEntryCount() - 1 of eepdata.
-std::string FormatProgramFile();
+// The bytes of the file for the entries 0 .. FileEntryCount() - 1 of the
+// set's eepdata.
+std::string FormatProgramFile(const ProgramData& set = data);
 
 // Reads a file as DOS text, block by block: every CR is dropped, Ctrl-Z ends
 // the text. The first 29 characters are the header (the 29th, normally the
@@ -43,8 +44,8 @@ enum class FileCheck { Ok, BadHeader, TooShort };
 // ends early would leave the image half old, half new.
 FileCheck CheckProgramFile(const ProgramFileReader& reader);
 
-// A reader that wants the entries of a file of the current set.
-ProgramFileReader ReaderForSet();
+// A reader that wants the entries of a file of the set.
+ProgramFileReader ReaderForSet(const ProgramData& set = data);
 // Feeds the host file at path to the reader; false when it cannot be read
 // (error, when given, receives the errno value).
 bool ReadProgramFileAt(const std::string& path, ProgramFileReader& reader, int* error = nullptr);

@@ -31,16 +31,16 @@ bool TakeChar(ProgramFileReader& r, char c) {
 
 }  // namespace
 
-int FileEntryCount() { return std::clamp(8 * data.MaxChNo + 17, 0, kImageSize); }
+int FileEntryCount(const ProgramData& set) { return std::clamp(8 * set.MaxChNo + 17, 0, kImageSize); }
 
-std::string FormatProgramFile() {
-  const int n = FileEntryCount();
+std::string FormatProgramFile(const ProgramData& set) {
+  const int n = FileEntryCount(set);
   std::string out;
   out.reserve(kFileHeader.size() + 2 + static_cast<std::size_t>(n) * 3 + n / kEntriesPerLine * 2);
   out += kFileHeader;
   out += "\r\n";
   for (int k = 0; k < n; ++k) {
-    const EepEntry& e = data.eepdata[static_cast<std::size_t>(k)];
+    const EepEntry& e = set.eepdata[static_cast<std::size_t>(k)];
     out += e[0];
     out += e[1];
     out += ' ';
@@ -62,9 +62,9 @@ bool FeedProgramFile(ProgramFileReader& reader, std::string_view bytes) {
   return true;
 }
 
-ProgramFileReader ReaderForSet() {
+ProgramFileReader ReaderForSet(const ProgramData& set) {
   ProgramFileReader reader;
-  reader.wanted = FileEntryCount();
+  reader.wanted = FileEntryCount(set);
   return reader;
 }
 

@@ -32,7 +32,7 @@ std::int32_t PlacesValue(std::string_view s) {
 
 }  // namespace
 
-int ChkFreq(std::string_view frqstr) {
+int ChkFreq(std::string_view frqstr, char model) {
   std::string_view s = Terminated(frqstr);
   if (s.size() < 8) return 0;
   int blanks = 0;
@@ -46,7 +46,7 @@ int ChkFreq(std::string_view frqstr) {
   if (blanks == static_cast<int>(kDigitPlaces.size())) return 1;
   if (blanks > 0) return 0;
   std::int32_t value = PlacesValue(s);
-  bool uhf = data.MODEL == kUhf;
+  bool uhf = model == kUhf;
   std::int32_t low = uhf ? kUhfLow : kVhfLow;
   std::int32_t high = uhf ? kUhfHigh : kVhfHigh;
   return value >= low && value <= high ? 2 : 0;

@@ -7,7 +7,8 @@
 
 namespace kb {
 
-int ChkFreq(std::string_view frqstr);        // 0 invalid, 1 empty, 2 valid
+// 0 invalid, 1 empty, 2 valid, in the band of model (the current set's).
+int ChkFreq(std::string_view frqstr, char model = data.MODEL);
 // 0 accepted, 1 rejected: off the channel raster, after refuse has told the
 // user (the editor's warning, which waits for a key).
 char CheckReferFreq(std::string_view buf, void (*refuse)());

@@ -3,9 +3,12 @@
 
 #include <functional>
 
+#include "model/program_data.h"
+
 namespace kb {
 
-void ConParaEep();  // set -> eepdata (entries 0x000..0x32F)
+// set -> its eepdata (entries 0x000..0x32F).
+void ConParaEep(ProgramData& set = data);
 
 // What decoding asks of the screen it runs under: the band of an image whose
 // entry 0x000 names no model ("00"; it sets MODEL), and the decoded model's
@@ -17,8 +20,8 @@ struct DecodeScreen {
 // eepdata -> set: the band asked for first when entry 0x000 is "00", which
 // then names the model; the model's name shown after.
 void ConEepPara(const DecodeScreen& screen);
-// The decoding alone, for a caller with no screen: the band comes from the
-// flags whatever entry 0x000 holds.
-void DecodeImage();
+// The decoding alone, of a set's eepdata into the set, for a caller with no
+// screen: the band comes from the flags whatever entry 0x000 holds.
+void DecodeImage(ProgramData& set = data);
 
 }  // namespace kb

@@ -22,41 +22,41 @@ void ReadDigit(char c, int max, std::uint8_t& value) {
 }
 
 // The six serial characters replace the first six of SerNo.
-void DecodeSerial() {
-  const auto& e = data.eepdata;
-  std::string serial;
-  for (int i = 0; i < 3; ++i) serial.append(e[kEepSerial + i].begin(), e[kEepSerial + i].end());
-  if (data.SerNo.size() > serial.size()) serial += data.SerNo.substr(serial.size());
-  data.SerNo = serial.substr(0, serial.find('\0'));
+void DecodeSerial(ProgramData& set) {
+  const auto& e = set.eepdata;
+  std::string serial(6, '0');
+  for (std::size_t i = 0; i < 6; ++i) serial[i] = e[kEepSerial + i / 2][i % 2];
+  if (set.SerNo.size() > serial.size()) serial += set.SerNo.substr(serial.size());
+  set.SerNo = serial.substr(0, serial.find('\0'));
 }
 
-void DecodeOptions() {
-  const auto& e = data.eepdata;
-  data.PriChStr = EntryString(e[kEepPriCh]);
-  data.HomeChStr = EntryString(e[kEepHomeCh]);
-  data.HomeChEd = EntryValue(Encoding::Decimal, e[kEepHomeCh]) != 0 ? 1 : 0;
-  ReadDigit(e[kEepScanTimes][0], 4, data.ScanWTime);
-  ReadDigit(e[kEepScanTimes][1], 4, data.ScanDTime);
-  ReadDigit(e[kEepPriTimeTot][0], 4, data.PriSTime);
-  ReadDigit(e[kEepPriTimeTot][1], 15, data.TOTTime);
-  ReadDigit(e[kEepPowerSave][1], 4, data.PSavTim);
+void DecodeOptions(ProgramData& set) {
+  const auto& e = set.eepdata;
+  set.PriChStr = EntryString(e[kEepPriCh]);
+  set.HomeChStr = EntryString(e[kEepHomeCh]);
+  set.HomeChEd = EntryValue(Encoding::Decimal, e[kEepHomeCh]) != 0 ? 1 : 0;
+  ReadDigit(e[kEepScanTimes][0], 4, set.ScanWTime);
+  ReadDigit(e[kEepScanTimes][1], 4, set.ScanDTime);
+  ReadDigit(e[kEepPriTimeTot][0], 4, set.PriSTime);
+  ReadDigit(e[kEepPriTimeTot][1], 15, set.TOTTime);
+  ReadDigit(e[kEepPowerSave][1], 4, set.PSavTim);
 }
 
 // The option flags, and the band: bit 0 decides it, whatever entry 0x000 says.
-void DecodeFlags() {
-  unsigned flags = static_cast<unsigned>(HexValue(data.eepdata[kEepFlags]));
-  for (const OptionFlag& f : kOptionFlags) data.*f.field = (flags & f.mask) != 0 ? 1 : 0;
-  data.EEpSize = 1;
-  data.MaxChNo = 99;
-  data.MODEL = (flags & kUhfFlag) != 0 ? kUhf : kVhf;
+void DecodeFlags(ProgramData& set) {
+  unsigned flags = static_cast<unsigned>(HexValue(set.eepdata[kEepFlags]));
+  for (const OptionFlag& f : kOptionFlags) set.*f.field = (flags & f.mask) != 0 ? 1 : 0;
+  set.EEpSize = 1;
+  set.MaxChNo = 99;
+  set.MODEL = (flags & kUhfFlag) != 0 ? kUhf : kVhf;
 }
 
-void DecodeTone(unsigned char side, int k, const EepEntry& entry) {
+void DecodeTone(ProgramData& set, unsigned char side, int k, const EepEntry& entry) {
   Tone tone = ToneFromCode(HexValue(entry));
-  data_buffer& ch = data.ChBuf[k];
+  data_buffer& ch = set.ChBuf[k];
   (side == 0 ? ch.RxTKind : ch.TxTKind) = tone.kind;
   (side == 0 ? ch.RxTRvs : ch.TxTRvs) = 0;
-  GetTonStr(side, k, tone.number);
+  GetTonStr(side, k, tone.number, set);
 }
 
 char HundredHzDigit(char khz) { return khz == '2' || khz == '7' ? '5' : '0'; }
@@ -65,8 +65,8 @@ char HundredHzDigit(char khz) { return khz == '2' || khz == '7' ? '5' : '0'; }
 bool EmptyPlace(char c) { return c == '_' || c == '?'; }
 
 // f: the five frequency entries of a record.
-void DecodeFrequencies(data_buffer& ch, const EepEntry* f) {
-  char mhz100 = data.MODEL == kVhf ? '1' : '4';
+void DecodeFrequencies(char model, data_buffer& ch, const EepEntry* f) {
+  char mhz100 = model == kVhf ? '1' : '4';
   ch.RxFStr = {mhz100, f[0][0], f[0][1], '.', f[1][0], f[1][1], f[2][0], HundredHzDigit(f[2][0])};
   // A receive-only channel stores no transmit digits; it reads back as the
   // empty frequency rather than as a text that no check would pass.
@@ -78,24 +78,24 @@ void DecodeFrequencies(data_buffer& ch, const EepEntry* f) {
   }
 }
 
-void DecodeRecord(int k) {
-  data_buffer& ch = data.ChBuf[k];
-  const EepEntry* r = &data.eepdata[EepRecord(k)];
+void DecodeRecord(ProgramData& set, int k) {
+  data_buffer& ch = set.ChBuf[k];
+  const EepEntry* r = &set.eepdata[EepRecord(k)];
   unsigned flags = static_cast<unsigned>(HexValue(r[kEepRecFlags]));
   for (const ChannelFlag& f : kChannelFlags) ch.*f.field = (flags & f.mask) != 0 ? 1 : 0;
-  DecodeTone(0, k, r[kEepRecRxTone]);
-  DecodeTone(1, k, r[kEepRecTxTone]);
-  DecodeFrequencies(ch, r + kEepRecFreqs);
+  DecodeTone(set, 0, k, r[kEepRecRxTone]);
+  DecodeTone(set, 1, k, r[kEepRecTxTone]);
+  DecodeFrequencies(set.MODEL, ch, r + kEepRecFreqs);
 }
 
 }  // namespace
 
-void DecodeImage() {
-  DecodeSerial();
-  DecodeOptions();
-  DecodeFlags();
-  int last = std::min(data.MaxChNo, kChannelSlots - 1);
-  for (int k = 0; k <= last; ++k) DecodeRecord(k);
+void DecodeImage(ProgramData& set) {
+  DecodeSerial(set);
+  DecodeOptions(set);
+  DecodeFlags(set);
+  int last = std::min(set.MaxChNo, kChannelSlots - 1);
+  for (int k = 0; k <= last; ++k) DecodeRecord(set, k);
 }
 
 void ConEepPara(const DecodeScreen& screen) {

@@ -28,20 +28,20 @@ std::string ZeroPadded(std::string_view text, std::size_t width) {
 
 EepEntry Pair(std::string_view two) { return {two[0], two[1]}; }
 
-void EncodeHeader() {
-  auto& e = data.eepdata;
-  if (data.MODEL == kVhf) e[kEepModel] = {'1', '0'};
-  if (data.MODEL == kUhf) e[kEepModel] = {'2', '0'};
-  std::string serial = ZeroPadded(data.SerNo, 6);
+void EncodeHeader(ProgramData& set) {
+  auto& e = set.eepdata;
+  if (set.MODEL == kVhf) e[kEepModel] = {'1', '0'};
+  if (set.MODEL == kUhf) e[kEepModel] = {'2', '0'};
+  std::string serial = ZeroPadded(set.SerNo, 6);
   for (int i = 0; i < 3; ++i) e[kEepSerial + i] = {serial[2 * i], serial[2 * i + 1]};
   e[kEepConstant] = {'0', '1'};
-  e[kEepPriCh] = Pair(ZeroPadded(data.PriChStr, 2));
-  e[kEepHomeCh] = Pair(ZeroPadded(data.HomeChStr, 2));
-  if (data.ScanEd == 1) e[kEepScanTimes] = {RangeDigit(data.ScanWTime, 4), RangeDigit(data.ScanDTime, 4)};
-  e[kEepPriTimeTot] = {data.PScanEd == 1 ? RangeDigit(data.PriSTime, 4) : '0', RangeDigit(data.TOTTime, 15)};
-  e[kEepPowerSave] = {'0', RangeDigit(data.PSavTim, 4)};
-  unsigned flags = (data.EEpSize == 1 ? kEepSizeFlag : 0) | (data.MODEL == kUhf ? kUhfFlag : 0);
-  for (const OptionFlag& f : kOptionFlags) flags |= data.*f.field == 1 ? f.mask : 0;
+  e[kEepPriCh] = Pair(ZeroPadded(set.PriChStr, 2));
+  e[kEepHomeCh] = Pair(ZeroPadded(set.HomeChStr, 2));
+  if (set.ScanEd == 1) e[kEepScanTimes] = {RangeDigit(set.ScanWTime, 4), RangeDigit(set.ScanDTime, 4)};
+  e[kEepPriTimeTot] = {set.PScanEd == 1 ? RangeDigit(set.PriSTime, 4) : '0', RangeDigit(set.TOTTime, 15)};
+  e[kEepPowerSave] = {'0', RangeDigit(set.PSavTim, 4)};
+  unsigned flags = (set.EEpSize == 1 ? kEepSizeFlag : 0) | (set.MODEL == kUhf ? kUhfFlag : 0);
+  for (const OptionFlag& f : kOptionFlags) flags |= set.*f.field == 1 ? f.mask : 0;
   e[kEepFlags] = Hex(flags);
 }
 
@@ -53,9 +53,9 @@ std::string_view FrequencyText(const std::string& s) {
   return text.size() < 8 ? kEmptyFreqText : text;
 }
 
-void EncodeRecord(int k) {
-  const data_buffer& ch = data.ChBuf[k];
-  EepEntry* r = &data.eepdata[EepRecord(k)];
+void EncodeRecord(ProgramData& set, int k) {
+  const data_buffer& ch = set.ChBuf[k];
+  EepEntry* r = &set.eepdata[EepRecord(k)];
   unsigned flags = 0;
   for (const ChannelFlag& f : kChannelFlags) flags |= ch.*f.field == 1 ? f.mask : 0;
   r[kEepRecFlags] = Hex(flags);
@@ -73,11 +73,11 @@ void EncodeRecord(int k) {
 
 }  // namespace
 
-void ConParaEep() {
-  std::fill_n(data.eepdata.begin(), kHeaderEntries, EepEntry{'0', '0'});
-  EncodeHeader();
-  int last = std::min(data.MaxChNo, kChannelSlots - 1);
-  for (int k = 0; k <= last; ++k) EncodeRecord(k);
+void ConParaEep(ProgramData& set) {
+  std::fill_n(set.eepdata.begin(), kHeaderEntries, EepEntry{'0', '0'});
+  EncodeHeader(set);
+  int last = std::min(set.MaxChNo, kChannelSlots - 1);
+  for (int k = 0; k <= last; ++k) EncodeRecord(set, k);
 }
 
 }  // namespace kb

@@ -7,33 +7,33 @@
 
 namespace kb {
 
-void MakeDefaultSet(std::string_view dir) {
-  data.PSavEd = 1;
-  data.BeepEd = 0;
-  data.PSavTim = 0;
-  data.TOTTime = 0;
-  data.PriSTime = 0;
-  data.ScanEd = 0;
-  data.ScanWTime = 0;
-  data.ScanDTime = 3;
-  data.PScanEd = 0;
+void MakeDefaultSet(std::string_view dir, ProgramData& set) {
+  set.PSavEd = 1;
+  set.BeepEd = 0;
+  set.PSavTim = 0;
+  set.TOTTime = 0;
+  set.PriSTime = 0;
+  set.ScanEd = 0;
+  set.ScanWTime = 0;
+  set.ScanDTime = 3;
+  set.PScanEd = 0;
 
-  data.PriChStr = "01";
-  data.HomeChStr = "01";
-  data.LastChStr = "00";
-  data.SerNo = "000000";
+  set.PriChStr = "01";
+  set.HomeChStr = "01";
+  set.LastChStr = "00";
+  set.SerNo = "000000";
 
-  int count = std::min(data.MaxChNo, kChannelSlots);
-  for (int k = 0; k < count; ++k) data.ChBuf[k] = EmptyChannel(0);
+  int count = std::min(set.MaxChNo, kChannelSlots);
+  for (int k = 0; k < count; ++k) set.ChBuf[k] = EmptyChannel(0);
 
   // A drive root ("C:\") already ends in the separator.
-  data.CurFName = std::string(dir) + (dir.size() > 3 ? "\\" : "") + "UNTITLED.RPD";
+  set.CurFName = std::string(dir) + (dir.size() > 3 ? "\\" : "") + "UNTITLED.RPD";
 }
 
-void ResetInvalidChannels() {
-  int count = std::min(data.MaxChNo, kChannelSlots);
+void ResetInvalidChannels(ProgramData& set) {
+  int count = std::min(set.MaxChNo, kChannelSlots);
   for (int k = 0; k < count; ++k) {
-    if (ChkFreq(data.ChBuf[k].RxFStr) == 0) data.ChBuf[k] = EmptyChannel(1);
+    if (ChkFreq(set.ChBuf[k].RxFStr, set.MODEL) == 0) set.ChBuf[k] = EmptyChannel(1);
   }
 }
 

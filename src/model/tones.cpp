@@ -64,8 +64,8 @@ ToneChoice ChooseTone(int kind, int pos, bool inverted) {
   }
 }
 
-void GetTonStr(unsigned char txtflg, int curch, int toneno) {
-  data_buffer& ch = data.ChBuf[curch];
+void GetTonStr(unsigned char txtflg, int curch, int toneno, ProgramData& set) {
+  data_buffer& ch = set.ChBuf[curch];
   int kind = txtflg == 0 ? ch.RxTKind : ch.TxTKind;
   (txtflg == 0 ? ch.RxTNo : ch.TxTNo) = toneno;
   if (txtflg != 0 && (kind == kToneNone || kind == kToneExternal)) ch.TxTRvs = 0;
@@ -73,5 +73,7 @@ void GetTonStr(unsigned char txtflg, int curch, int toneno) {
   std::string text = ToneText(kind, toneno);
   if (!text.empty()) (txtflg == 0 ? ch.RxTStr : ch.TxTStr) = text;
 }
+
+void GetTonStr(unsigned char txtflg, int curch, int toneno) { GetTonStr(txtflg, curch, toneno, data); }
 
 }  // namespace kb

@@ -13,6 +13,8 @@
 
 namespace kb {
 
+struct ProgramData;
+
 constexpr int kToneNone = 0;
 constexpr int kToneCtcss = 1;
 constexpr int kToneDcs = 2;
@@ -101,6 +103,8 @@ ToneChoice ChooseTone(int kind, int pos, bool inverted);
 // Sets the side's tone number and rebuilds its tone text from its kind.
 // txtflg 0: receive side, else transmit side. The caller sets the kind (and
 // the inversion) first.
+// Record curch of set, or of the program's set.
+void GetTonStr(unsigned char txtflg, int curch, int toneno, ProgramData& set);
 void GetTonStr(unsigned char txtflg, int curch, int toneno);
 
 }  // namespace kb

@@ -22,24 +22,21 @@ void Check(bool ok) {
 }
 
 void CheckSet(const ProgramData& set) {
-  ProgramData copy = set;
-  WithSet(copy, [] {
-    for (int k = 0; k < data.MaxChNo; ++k) {
-      const data_buffer& ch = data.ChBuf[static_cast<std::size_t>(k)];
-      for (const std::string* f : {&ch.RxFStr, &ch.TxFStr}) {
-        int r = ChkFreq(*f);
-        Check(r == 1 || (r == 2 && OnChannelRaster(*f)) || !ChannelInUse(ch));
-      }
-      Check(ch.RxTKind >= 0 && ch.RxTKind <= 3 && ch.TxTKind >= 0 && ch.TxTKind <= 3);
+  for (int k = 0; k < set.MaxChNo; ++k) {
+    const data_buffer& ch = set.ChBuf[static_cast<std::size_t>(k)];
+    for (const std::string* f : {&ch.RxFStr, &ch.TxFStr}) {
+      int r = ChkFreq(*f, set.MODEL);
+      Check(r == 1 || (r == 2 && OnChannelRaster(*f)) || !ChannelInUse(ch));
     }
-  });
+    Check(ch.RxTKind >= 0 && ch.RxTKind <= 3 && ch.TxTKind >= 0 && ch.TxTKind <= 3);
+  }
 }
 
 void CheckRoundTrip(const ProgramData& set) {
   const std::string bytes = FileBytesOfSet(set);
   Check(bytes.size() == 2557);
   SetRead read = SetFromFileBytes(bytes);
-  Check(read.result == FileRead::Ok);
+  Check(read.result == FileCheck::Ok);
   ImportOptions over;
   over.base = read.set;
   ImportResult csv = ImportCsv(ExportCsv(read.set), over);

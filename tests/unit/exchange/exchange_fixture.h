@@ -17,11 +17,9 @@ namespace kb::exchange::test {
 
 // Types a frequency into a side of record k as the grid stores it on Enter.
 inline void Enter(ProgramData& set, int k, bool rx, const std::string& text) {
-  WithSet(set, [&] {
-    ASSERT_NE(ChkFreq(text), 0) << text;
-    ASSERT_TRUE(OnChannelRaster(text)) << text;
-    StoreConfirmedFreq(data.ChBuf[static_cast<std::size_t>(k)], rx, text, ChkFreq(text));
-  });
+  ASSERT_NE(ChkFreq(text, set.MODEL), 0) << text;
+  ASSERT_TRUE(OnChannelRaster(text)) << text;
+  StoreConfirmedFreq(set.ChBuf[static_cast<std::size_t>(k)], rx, text, ChkFreq(text, set.MODEL));
 }
 
 inline void Pick(ProgramData& set, int k, bool rx, const ToneChoice& tone) {

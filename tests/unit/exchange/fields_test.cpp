@@ -42,8 +42,7 @@ TEST_F(ExchangeTest, FrequencyFieldsPassTheGridsChecks) {
            {kVhf, ".", "", "is not a frequency in MHz"},
            {kVhf, "99999999999999999999", "", "is not a frequency in MHz"},
        }) {
-    ProgramData set = NewSet(c.model);
-    auto r = WithSet(set, [&] { return ParseFreqField(c.text); });
+    auto r = ParseFreqField(c.text, c.model);
     EXPECT_EQ(r.ok() ? r.value : "", c.stored) << c.text;
     EXPECT_NE(r.problem.find(c.problem), std::string::npos) << c.text << ": " << r.problem;
     EXPECT_EQ(r.problem.empty(), c.problem.empty()) << c.text;

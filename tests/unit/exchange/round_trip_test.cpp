@@ -86,7 +86,7 @@ ProgramData OptionsAt(bool high) {
 // A file as Open and Save leave it: unused channels emptied with 12.5 kHz.
 ProgramData Reread(const ProgramData& set) {
   ProgramData out = SetFromFileBytes(FileBytesOfSet(set)).set;
-  WithSet(out, [] { ResetInvalidChannels(); });
+  ResetInvalidChannels(out);
   return out;
 }
 
@@ -110,7 +110,7 @@ TEST_F(ExchangeTest, ExportThenImportGivesTheSameFileBytes) {
     SCOPED_TRACE(c.name);
     const std::string bytes = FileBytesOfSet(c.set);
     SetRead read = SetFromFileBytes(bytes);
-    ASSERT_EQ(read.result, FileRead::Ok);
+    ASSERT_EQ(read.result, FileCheck::Ok);
 
     ImportOptions over_file;
     over_file.base = read.set;
