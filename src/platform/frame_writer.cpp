@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -63,6 +64,24 @@ std::string Utf8(char32_t u) {
 }
 
 int AnsiForeground(int pc) { return pc < 8 ? 30 + kAnsi[pc] : 90 + kAnsi[pc - 8]; }
+
+// Lines of plain text broken at spaces to fit width columns; a word longer
+// than a line is cut where the line ends.
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines, std::size_t width) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string_view rest = line;
+    while (rest.size() > width) {
+      std::size_t cut = rest.rfind(' ', width);
+      std::size_t next = cut == std::string_view::npos || cut == 0 ? width : cut + 1;
+      if (cut == std::string_view::npos || cut == 0) cut = width;
+      out.emplace_back(rest.substr(0, cut));
+      rest.remove_prefix(next);
+    }
+    out.emplace_back(rest);
+  }
+  return out;
+}
 
 // Keeps the shorter of two ways; nullopt stands for no way at all.
 void Keep(std::optional<std::string>& best, std::optional<std::string> way) {
@@ -520,12 +539,13 @@ std::optional<std::string> FrameWriter::resend(int row, int from, int to) const 
   return s;
 }
 
-std::string FrameWriter::notice(const std::vector<std::string>& lines) {
+std::string FrameWriter::notice(const std::vector<std::string>& text_lines) {
   out_.clear();
   reset_pen();
   out_ += caps_.clear;
   cx_ = cy_ = 0;
   cursor_known_ = true;
+  const std::vector<std::string> lines = Wrapped(text_lines, static_cast<std::size_t>(std::max(1, cols_)));
   for (int row = 0; row < rows_ && row < static_cast<int>(lines.size()); ++row) {
     // Not into the bottom-right corner, which may scroll.
     int room = row == rows_ - 1 ? cols_ - 1 : cols_;

@@ -61,8 +61,9 @@ class FrameWriter {
   // The bytes that show the image centred on the terminal, the cursor at its
   // cell in its shape.
   std::string frame(const ScreenImage& screen);
-  // Lines of plain text from the top-left of a cleared screen, in the
-  // terminal's own colours; the cursor hidden at the top-left.
+  // Lines of plain text from the top-left of a cleared screen, broken at
+  // spaces where the terminal is narrower, in the terminal's own colours;
+  // the cursor hidden at the top-left.
   std::string notice(const std::vector<std::string>& lines);
   // Attributes and colours reset, the cursor shown in the terminal's own
   // shape, keypad mode off, the screen cleared and the shell's screen back:

@@ -70,6 +70,10 @@ struct Services {
   // Ends the program. The real one restores the terminal and exits the
   // process; the test double throws ProgramExit.
   std::function<void(int status)> exit;
+  // True when leaving now would lose work (a set changed since it was last
+  // saved or read): the size notice then asks before its q leaves. Unset:
+  // nothing to lose.
+  std::function<bool()> unsaved_work;
   // An ending signal ends the program at the next wait (the screens). When
   // false the waits go on, and the caller stops at a point of its choosing
   // when PendingTermination() says a signal came (the command line).

@@ -100,6 +100,7 @@ struct TerminalConsole::Impl {
   int rows = 0, cols = 0;
   bool small = false;
   bool notice_shown = false;
+  bool asking_to_leave = false;  // the notice asks whether to leave unsaved work
   bool resize_due = false;
 
   std::deque<RawKey> pending;  // read ahead after an Esc
@@ -219,6 +220,7 @@ void TerminalConsole::Impl::check_resize() {
   // paints it anew.
   take_geometry();
   notice_shown = false;
+  if (!small) asking_to_leave = false;
   if (small) {
     draw_notice();
   } else if (have_wanted) {
@@ -228,12 +230,20 @@ void TerminalConsole::Impl::check_resize() {
 
 void TerminalConsole::Impl::draw_notice() {
   std::string have = std::to_string(cols) + " x " + std::to_string(rows);
-  write_out(writer->notice({
-      "This program needs a terminal of at least 80 x 25;",
-      "this one is " + have + ".",
-      "Make the window larger to carry on,",
-      "or press q to leave.",
-  }));
+  if (asking_to_leave) {
+    write_out(writer->notice({
+        "The programming set has changes that are not saved.",
+        "Press y to leave without saving them,",
+        "or any other key to go back.",
+    }));
+  } else {
+    write_out(writer->notice({
+        "This program needs a terminal of at least 80 x 25;",
+        "this one is " + have + ".",
+        "Make the window larger to carry on,",
+        "or press q to leave.",
+    }));
+  }
   notice_shown = true;
 }
 
@@ -314,10 +324,22 @@ bool TerminalConsole::Impl::sequence_input(bool begun, RawKey& k) {
 }
 
 // While the size notice is shown the program cannot be used, but it can be
-// left: q as the program is left, Ctrl+C as by an interrupt.
+// left: q as the program is left, once y confirms it when work would be
+// lost; Ctrl+C as by an interrupt.
 void TerminalConsole::Impl::notice_key(int code) {
-  if (code == CharKey('q') || code == CharKey('Q')) ExitProgram(0);
   if (code == kCtrlC) ExitProgram(kInterruptStatus);
+  if (code == 0) return;
+  if (asking_to_leave) {
+    if (code == CharKey('y') || code == CharKey('Y')) ExitProgram(0);
+    asking_to_leave = false;
+    draw_notice();
+    return;
+  }
+  if (code != CharKey('q') && code != CharKey('Q')) return;
+  const auto& unsaved_work = Installed().unsaved_work;
+  if (!unsaved_work || !unsaved_work()) ExitProgram(0);
+  asking_to_leave = true;
+  draw_notice();
 }
 
 bool TerminalConsole::Impl::wait_input(int timeout_ms) {

@@ -5,7 +5,7 @@ console's description and the VT100's have no alternate screen, so leaving
 its top-left; their key lists lack most of what tmux sends, and the keys
 still work while unknown sequences type nothing. A stop request changes
 nothing on the screen. The notice for a terminal that is too small can be
-left with q and Ctrl+C."""
+left with q and Ctrl+C, and asks first when the set has unsaved changes."""
 
 import os
 import signal
@@ -134,6 +134,32 @@ def test_the_size_notice_can_be_left(build):
         with start_small(build) as s:
             s.send(key)
             expect_notice_end(s, status, key)
+
+
+def test_the_size_notice_asks_before_unsaved_work_is_left(build):
+    """A set changed since it was saved: q at the notice asks first, any key
+    but y goes back to the notice, y leaves. In a narrow window the notice's
+    lines are broken between words."""
+    with Session(build, ["--sound", "none"], wrap=True) as s:
+        s.wait_text(" Press any key to continue... ")
+        to_the_grid(s)
+        s.type("1500250")
+        s.send("Enter")
+        s.wait_text("150.0250MHz", col=20, row=6)
+        s.resize(40, 24)
+        s.wait_text("this one is 40 x 24.", col=1)
+        lines = [line.rstrip() for line in s.screen() if line.strip()]
+        assert " ".join(lines) == ("This program needs a terminal of at least 80 x 25; this one is "
+                                   "40 x 24. Make the window larger to carry on, or press q to "
+                                   "leave."), s.screen_text()
+        s.send("q")
+        s.wait_text("not saved.", col=1)
+        s.send("n")
+        s.wait_text("or press q to leave.", col=1)
+        s.send("q")
+        s.wait_text("Press y to leave without saving them,", col=1)
+        s.send("y")
+        expect_notice_end(s, 0, "y")
 
 
 if __name__ == "__main__":
