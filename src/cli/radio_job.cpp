@@ -11,15 +11,10 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 
 namespace kb::cli {
 namespace {
-
-std::string Hex2(std::uint8_t value) {
-  std::array<char, 4> text{};
-  std::snprintf(text.data(), text.size(), "%02X", value);
-  return text.data();
-}
 
 std::string PlaceText(unsigned addr) {
   EntryPlace place = PlaceOf(addr);
@@ -168,8 +163,8 @@ std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory
   std::vector<std::string> lines;
   for (unsigned a = 0; a < count; ++a) {
     if (compared[a] == wanted[a]) continue;
-    lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + Hex2(radio[a]) + ", file " +
-                    Hex2(wanted[a]));
+    lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + platform::HexText(radio[a], 2) +
+                    ", file " + platform::HexText(wanted[a], 2));
   }
   return lines;
 }

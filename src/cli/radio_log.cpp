@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/messages.h"
+#include "exchange/csv.h"
 #include "link/blocks.h"
 #include "platform/host_fs.h"
 #include "platform/std_streams.h"
@@ -22,8 +23,11 @@ int RadioLog::Append(const std::string& started, const std::string& device,
   if (path_.empty()) return kDone;
   std::array<char, 32> seconds{};
   std::snprintf(seconds.data(), seconds.size(), "%.1f", outcome.seconds);
-  std::string row = CsvField(started) + "," + CsvField(device) + "," + CsvField(file) + "," +
-                    CsvField(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
+  auto field = [](const std::string& text) {
+    return exchange::CsvField(text, exchange::EdgeSpaces::Kept);
+  };
+  std::string row = field(started) + "," + field(device) + "," + field(file) + "," +
+                    field(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
                     seconds.data() + "\n";
   return Write(row);
 }
@@ -34,16 +38,6 @@ int RadioLog::Write(const std::string& rows) {
     return kFileError;
   }
   return kDone;
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 }  // namespace kb::cli

@@ -27,7 +27,4 @@ class RadioLog {
   std::string path_;
 };
 
-// A CSV field, quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text);
-
 }  // namespace kb::cli

@@ -10,6 +10,7 @@
 #include "cli/messages.h"
 #include "platform/children.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace kb::cli {
 namespace {
@@ -25,7 +26,7 @@ class PipeProgress final : public JobProgress {
 
  private:
   void Send(char kind, const std::string& text) {
-    platform::WriteFully(fd_, std::string(1, kind) + " " + text + "\n");
+    platform::WriteAll(fd_, std::string(1, kind) + " " + text + "\n");
   }
   int fd_;
 };
@@ -33,7 +34,7 @@ class PipeProgress final : public JobProgress {
 int ChildWork(int fd, const RadioJob& job, const std::string& device) {
   PipeProgress progress(fd);
   RadioOutcome outcome = RunRadioJob(job, device, progress);
-  platform::WriteFully(fd, OutcomeLines(outcome));
+  platform::WriteAll(fd, OutcomeLines(outcome));
   return outcome.status;
 }
 

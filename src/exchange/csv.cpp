@@ -1,39 +1,11 @@
 #include "exchange/csv.h"
 
+#include "platform/utf8.h"
+
 namespace kb::exchange {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// Bytes of the UTF-8 sequence a lead byte starts, 0 for a byte no sequence
-// starts with (overlong two-byte leads C0 and C1 included, and F5 to FF).
-int SequenceLength(unsigned char c) {
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) return 3;
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether the continuation bytes of a sequence are valid for its lead,
-// overlong forms, surrogates and code points above 10FFFF excluded.
-bool ValidSequence(std::string_view s, std::size_t i, int len) {
-  if (i + static_cast<std::size_t>(len) > s.size()) return false;
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  for (int k = 1; k < len; ++k) {
-    if ((at(static_cast<std::size_t>(k)) & 0xC0) != 0x80) return false;
-  }
-  unsigned char lead = at(0), next = len > 1 ? at(1) : 0;
-  if (lead == 0xE0 && next < 0xA0) return false;
-  if (lead == 0xED && next > 0x9F) return false;
-  if (lead == 0xF0 && next < 0x90) return false;
-  if (lead == 0xF4 && next > 0x8F) return false;
-  return true;
-}
-
-bool NeedsQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-}
 
 }  // namespace
 
@@ -48,9 +20,9 @@ int FirstNonTextLine(std::string_view text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') ++line;
     bool control = c < 0x20 && c != '\t' && c != '\r' && c != '\n';
-    int len = SequenceLength(c);
-    if (control || c == 0x7F || len == 0 || !ValidSequence(text, i, len)) return line;
-    i += static_cast<std::size_t>(len);
+    platform::Utf8Char d = platform::DecodeUtf8(text.substr(i));
+    if (control || c == 0x7F || d.code_point == platform::kNotUtf8) return line;
+    i += d.length;
   }
   return 0;
 }
@@ -144,21 +116,23 @@ CsvTable ParseCsv(std::string_view text) {
   return table;
 }
 
+std::string CsvField(std::string_view text, EdgeSpaces spaces) {
+  bool edge = spaces == EdgeSpaces::Quoted && !text.empty() &&
+              (text.front() == ' ' || text.back() == ' ');
+  if (!edge && text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
 std::string CsvLine(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
-    const std::string& f = fields[i];
-    if (!NeedsQuotes(f)) {
-      out += f;
-      continue;
-    }
-    out += '"';
-    for (char c : f) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
+    out += CsvField(fields[i]);
   }
   out += "\r\n";
   return out;

@@ -25,6 +25,13 @@ struct CsvTable {
 // closing quote and a quoted field that never closes are errors.
 CsvTable ParseCsv(std::string_view text);
 
+// A field as CSV text: in double quotes, its quotes doubled, when it holds a
+// comma, a quote, a CR or an LF, or when it starts or ends with a space,
+// which some readers would drop. The radio log has always kept such spaces
+// unquoted.
+enum class EdgeSpaces { Quoted, Kept };
+std::string CsvField(std::string_view text, EdgeSpaces spaces = EdgeSpaces::Quoted);
+
 // One record as text, fields quoted where they need it, ended by CR LF.
 std::string CsvLine(const std::vector<std::string>& fields);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "ui/screen_text.h"
 
 namespace kb {
@@ -59,13 +60,13 @@ std::string HostUpper(std::string_view host) {
   out.reserve(host.size());
   for (std::size_t i = 0; i < host.size();) {
     auto d = DecodeAt(host, i);
-    int b = ScreenByte(d.cp);
+    int b = ScreenByte(d.code_point);
     if (b >= 0 && UpperByte(static_cast<unsigned char>(b)) != b) {
-      Encode(platform::Cp437ToUnicode(UpperByte(static_cast<unsigned char>(b))), out);
+      platform::AppendUtf8(platform::Cp437ToUnicode(UpperByte(static_cast<unsigned char>(b))), out);
     } else {
-      out.append(host.substr(i, d.len));
+      out.append(host.substr(i, d.length));
     }
-    i += d.len;
+    i += d.length;
   }
   return out;
 }

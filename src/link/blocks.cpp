@@ -1,10 +1,9 @@
 #include "link/blocks.h"
 
-#include <cstdio>
-
 #include "link/framing.h"
 #include "link/packing.h"
 #include "link/port.h"
+#include "platform/text.h"
 
 namespace kb {
 namespace {
@@ -112,10 +111,6 @@ RadioMemory MemoryOfImage(const Image& image) {
   return memory;
 }
 
-std::string Hex4(unsigned addr) {
-  std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "%04X", addr & 0xFFFF);
-  return text.data();
-}
+std::string Hex4(unsigned addr) { return platform::HexText(addr & 0xFFFF, 4); }
 
 }  // namespace kb

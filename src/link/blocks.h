@@ -55,7 +55,7 @@ void StoreMemory(Image& image, const RadioMemory& memory);
 // The bytes the image's blocks 0 to LastBlock() stand for, as a write sends them.
 RadioMemory MemoryOfImage(const Image& image);
 
-// "%04X" of addr.
+// An address as the transfer texts show it: four hexadecimal digits ("01A4").
 std::string Hex4(unsigned addr);
 
 }  // namespace kb

@@ -1,9 +1,7 @@
 #include "link/transfer_window.h"
 
-#include <array>
-#include <cstdio>
-
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -34,9 +32,8 @@ void CountBlock(Progress& progress, unsigned addr) {
   if (progress.counted != 0) return;
   bool plain = PlainStyle();
   ytOutChar(progress.column++, 12, plain ? ui.white : ui.red, plain ? ui.cyan : ui.gray, kShade);
-  std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "%02X", addr + 3);
-  ytOutString(41, 9, ui.black, ui.gray, text.data());
+  // From 100h on the number covers the space before the "H".
+  ytOutString(41, 9, ui.black, ui.gray, platform::HexText(addr + 3, 2));
 }
 
 std::string EndState(const TransferResult& result) {

@@ -75,18 +75,6 @@ void CloseFd(int fd) {
   if (fd >= 0) close(fd);
 }
 
-bool WriteFully(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (!(n < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void SignalChild(const Child& child, int sig) {
   if (child.pid > 0) kill(child.pid, sig);
 }

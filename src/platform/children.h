@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kb::platform {
@@ -29,8 +28,6 @@ std::vector<int> WaitReadable(const std::vector<int>& fds, int timeout_ms);
 // What fd holds now; nullopt once the writer has closed it.
 std::optional<std::string> ReadAvailable(int fd);
 void CloseFd(int fd);
-// Writes every byte (a child's report); false when the reader has gone.
-bool WriteFully(int fd, std::string_view bytes);
 
 // Sends sig to the child.
 void SignalChild(const Child& child, int sig);

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminfo.h"
+#include "platform/utf8.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -25,9 +26,8 @@ constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvDim = 16, k
 constexpr int kMostResent = 6;
 
 std::string Raw(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
+  const char* s = TerminfoString(name);
+  return s != nullptr ? s : "";
 }
 
 std::string Ready(const char* name) {
@@ -47,21 +47,6 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 std::string Sgr(int n) { return "\033[" + std::to_string(n) + "m"; }
-
-std::string Utf8(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
-}
 
 int AnsiForeground(int pc) { return pc < 8 ? 30 + kAnsi[pc] : 90 + kAnsi[pc - 8]; }
 
@@ -142,13 +127,13 @@ TerminalCaps CurrentTerminalCaps() {
   c.rmcup = Ready("rmcup");
   c.bel = Ready("bel");
   if (c.bel.empty()) c.bel = Ready("flash");
-  c.colors = std::max(0, tigetnum("colors"));
-  c.pairs = std::max(0, tigetnum("pairs"));
-  c.ncv = std::max(0, tigetnum("ncv"));
-  c.am = tigetflag("am") > 0;
-  c.xenl = tigetflag("xenl") > 0;
-  c.msgr = tigetflag("msgr") > 0;
-  c.bce = tigetflag("bce") > 0;
+  c.colors = TerminfoNumber("colors");
+  c.pairs = TerminfoNumber("pairs");
+  c.ncv = TerminfoNumber("ncv");
+  c.am = TerminfoFlag("am");
+  c.xenl = TerminfoFlag("xenl");
+  c.msgr = TerminfoFlag("msgr");
+  c.bce = TerminfoFlag("bce");
   return c;
 }
 
@@ -233,7 +218,11 @@ FrameWriter::FrameWriter(TerminalCaps caps, bool utf8) : caps_(std::move(caps)) 
   }
   for (int ch = 0; ch < 256; ++ch) {
     auto b = static_cast<std::uint8_t>(ch);
-    glyphs_[ch] = utf8 ? Utf8(Cp437ToUnicode(b)) : std::string(1, Cp437ToAscii(b));
+    if (utf8) {
+      AppendUtf8(Cp437ToUnicode(b), glyphs_[ch]);
+    } else {
+      glyphs_[ch] = std::string(1, Cp437ToAscii(b));
+    }
   }
 }
 

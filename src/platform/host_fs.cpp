@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace kb::platform {
 namespace {
@@ -79,20 +80,6 @@ void CopyOwnership(int fd, const std::string& target) {
   if (::stat(target.c_str(), &st) != 0) return;
   (void)::fchmod(fd, st.st_mode & 07777);
   if (::geteuid() == 0) (void)::fchown(fd, st.st_uid, st.st_gid);
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    long n = WriteCalls().write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
 }
 
 int Sync(int fd) { return WriteCalls().sync(fd) == 0 ? 0 : errno; }
@@ -224,7 +211,7 @@ int AppendToFile(const std::string& path, std::string_view bytes, std::string_vi
   std::string all;
   if (::fstat(fd, &st) == 0 && st.st_size == 0) all = first_line;
   all += bytes;
-  int rc = WriteAll(fd, all);
+  int rc = WriteAll(fd, all, WriteCalls().write);
   if (::close(fd) != 0 && rc == 0) rc = errno;
   return rc;
 }
@@ -236,7 +223,7 @@ int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush)
   TempFile tmp;
   if (int rc = CreateTemp(target, tmp)) return rc;
   CopyOwnership(tmp.fd, target);
-  int rc = WriteAll(tmp.fd, bytes);
+  int rc = WriteAll(tmp.fd, bytes, WriteCalls().write);
   if (rc == 0 && flush) rc = Sync(tmp.fd);
   int close_rc = Close(tmp.fd);
   if (rc == 0) rc = close_rc;
@@ -253,9 +240,7 @@ FileWriteCalls SystemWriteCalls() {
       [](const char* path) {
         return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       },
-      [](int fd, const void* bytes, std::size_t count) {
-        return static_cast<long>(::write(fd, bytes, count));
-      },
+      SystemWrite,
       [](int fd) { return ::fsync(fd); },
       [](int fd) { return ::close(fd); },
       [](const char* from, const char* to) { return ::rename(from, to); },

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/write_all.h"
+
 extern char** environ;
 
 namespace kb::platform {
@@ -75,19 +77,6 @@ int StartSpooler(PrintJob& job) {
   }
   job.fd = pipe_fds[1];
   job.spooler = pid;
-  return 0;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
   return 0;
 }
 

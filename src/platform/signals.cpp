@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/write_all.h"
 
 namespace kb::platform {
 namespace {
@@ -37,17 +38,8 @@ alignas(16) std::array<char, 64 * 1024> g_alt_stack;
 void RestoreFromHandler() {
   if (!g_armed) return;
   g_armed = 0;
-  std::size_t done = 0;
-  while (done < g_restore.length) {
-    ssize_t n = write(g_restore.out_fd, g_restore.bytes.data() + done, g_restore.length - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the terminal is gone
-    }
-  }
+  // A terminal that is gone takes nothing; the modes are put back all the same.
+  WriteAll(g_restore.out_fd, std::string_view(g_restore.bytes.data(), g_restore.length));
   tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.modes);
 }
 

@@ -24,8 +24,7 @@ bool ProbeTerminal(const std::string& term, int fd, std::string* error) {
                          : "no terminal description database found";
     return false;
   }
-  char* cup = tigetstr("cup");
-  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  bool addressable = TerminfoString("cup") != nullptr;
   del_curterm(cur_term);
   set_curterm(before);
   if (!addressable) {
@@ -34,6 +33,18 @@ bool ProbeTerminal(const std::string& term, int fd, std::string* error) {
   }
   return true;
 }
+
+const char* TerminfoString(const char* name) {
+  char* s = tigetstr(name);
+  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+int TerminfoNumber(const char* name) {
+  int n = tigetnum(name);  // -1 absent or cancelled, -2 not a number
+  return n < 0 ? 0 : n;
+}
+
+bool TerminfoFlag(const char* name) { return tigetflag(name) > 0; }
 
 std::string ExpandCapability(const char* cap) {
   std::string out;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace kb {
 
 // Shown for a character the code page lacks, or a byte that is not UTF-8: a
@@ -18,14 +20,10 @@ constexpr char kStandIn = '\xFE';
 // that it compares only with itself and is never on the screen.
 constexpr char32_t kBadByte = 0x110000;
 
-// The character of host text at byte i, and its length in bytes.
-struct Decoded {
-  char32_t cp;
-  std::size_t len;
-};
-Decoded DecodeAt(std::string_view s, std::size_t i);
+// The character of host text at byte i, and its length in bytes; a byte
+// that is not UTF-8 as kBadByte plus the byte.
+platform::Utf8Char DecodeAt(std::string_view s, std::size_t i);
 std::vector<char32_t> Decode(std::string_view s);
-void Encode(char32_t cp, std::string& out);
 
 // The screen byte of a character, -1 when the code page lacks it.
 int ScreenByte(char32_t cp);

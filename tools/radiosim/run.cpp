@@ -21,6 +21,8 @@
 #include "sim/radio_model.h"
 #include "protocol/protocol.h"
 #include "platform/serial.h"
+#include "platform/text.h"
+#include "platform/write_all.h"
 #include "radiosim/radiosim.h"
 
 namespace kb::radiosim {
@@ -93,19 +95,21 @@ bool DumpMemory(const std::string& file, const sim::RadioModel& radio) {
   return std::rename(temp.c_str(), file.c_str()) == 0;
 }
 
-void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) <= 0) return;  // nobody reads: the bytes are lost
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
+// A write to the line, which is non-blocking, that waits while it is full.
+long WriteWaiting(int fd, const void* bytes, std::size_t count) {
+  for (;;) {
+    ssize_t n = write(fd, bytes, count);
+    if (!(n < 0 && errno == EAGAIN)) return n;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 1000) <= 0) {
+      errno = EAGAIN;  // nobody reads: the bytes are lost
+      return -1;
     }
   }
+}
+
+void Send(int fd, const std::vector<std::uint8_t>& bytes) {
+  platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, WriteWaiting);
 }
 
 // "link check", "read 0328" or "write 0328: C2 00 FF 45", and whether it
@@ -113,14 +117,14 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 void Log(const sim::RadioModel& radio) {
   const auto& r = radio.last_request;
   std::string line = r[0] == protocol::kLinkCheck ? "link check" : r[0] == protocol::kRead ? "read" : "write";
-  std::array<char, 8> hex{};
   if (r.size() >= 3) {
-    std::snprintf(hex.data(), hex.size(), " %02X%02X", r[1], r[2]);
-    line += hex.data();
+    line += ' ';
+    line += platform::HexText(r[1], 2);
+    line += platform::HexText(r[2], 2);
   }
   for (std::size_t i = 3; i < r.size(); ++i) {
-    std::snprintf(hex.data(), hex.size(), "%s%02X", i == 3 ? ": " : " ", r[i]);
-    line += hex.data();
+    line += i == 3 ? ": " : " ";
+    line += platform::HexText(r[i], 2);
   }
   if (!radio.last_answered) line += " (no answer)";
   std::fprintf(stderr, "%s\n", line.c_str());
@@ -166,7 +170,7 @@ int Serve(Line& line, const Options& options, sim::RadioModel& radio, int signal
   for (;;) {
     std::int64_t now = NowUs();
     std::vector<std::uint8_t> due = sim::RadioTake(radio, now);
-    if (!due.empty()) WriteAll(line.fd, due);
+    if (!due.empty()) Send(line.fd, due);
     if (radio.writes != stored) {
       stored = radio.writes;
       DumpMemory(options.memory_file, radio);

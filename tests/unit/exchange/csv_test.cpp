@@ -70,6 +70,31 @@ TEST(CsvTest, SyntaxErrorsNameTheirLine) {
   }
 }
 
+TEST(CsvTest, FieldsAreQuotedOnlyWhereTheyNeedIt) {
+  struct Case {
+    std::string text, quoted, edges_kept;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"", "", ""},
+           {"plain", "plain", "plain"},
+           {"in side", "in side", "in side"},
+           {"1,5", "\"1,5\"", "\"1,5\""},
+           {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+           {"\"", "\"\"\"\"", "\"\"\"\""},
+           {"a\rb", "\"a\rb\"", "\"a\rb\""},
+           {"a\nb", "\"a\nb\"", "\"a\nb\""},
+           {"a\r\nb", "\"a\r\nb\"", "\"a\r\nb\""},
+           {" lead", "\" lead\"", " lead"},
+           {"tail ", "\"tail \"", "tail "},
+           {" ", "\" \"", " "},
+           {" a,b ", "\" a,b \"", "\" a,b \""},
+           {"\ttab\t", "\ttab\t", "\ttab\t"},  // only the space counts
+       }) {
+    EXPECT_EQ(CsvField(c.text), c.quoted) << c.text;
+    EXPECT_EQ(CsvField(c.text, EdgeSpaces::Kept), c.edges_kept) << c.text;
+  }
+}
+
 // The bytes as RFC 4180 writes them (the reader takes more than that, so
 // reading them back alone would not tell), and read back as they were.
 TEST(CsvTest, WrittenFieldsReadBackAsTheyWere) {

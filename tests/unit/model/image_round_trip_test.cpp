@@ -13,6 +13,7 @@
 #include "model/image_layout.h"
 #include "model/program_data.h"
 #include "model/tones.h"
+#include "platform/text.h"
 #include "support/fixture.h"
 
 namespace kb {
@@ -35,23 +36,18 @@ struct ToneCase {
   std::string code;            // the image entry
 };
 
-std::string HexText(int v) {
-  char buf[3];
-  std::snprintf(buf, sizeof buf, "%02X", v);
-  return buf;
-}
-
 std::vector<ToneCase> EveryTone() {
   std::vector<ToneCase> cases{{kToneNone, 0, 0, kToneNone, 0, "00"},
                               {kToneExternal, 0, 0, kToneExternal, 0, "FF"}};
-  for (int n = 1; n <= kCtcssCount; ++n) cases.push_back({kToneCtcss, 0, n, kToneCtcss, n, HexText(n)});
+  for (int n = 1; n <= kCtcssCount; ++n)
+    cases.push_back({kToneCtcss, 0, n, kToneCtcss, n, platform::HexText(n, 2)});
   for (int pos = 0; pos < kDcsCount; ++pos) {
     int n = DcsNumber(pos, false);
-    cases.push_back({kToneDcs, 0, n, kToneDcs, n, HexText(0x32 + n)});
+    cases.push_back({kToneDcs, 0, n, kToneDcs, n, platform::HexText(0x32 + n, 2)});
     int partner = DcsNumber(pos, true);
     bool listed = partner <= kDcsCount;  // 172 inverted is not
     cases.push_back({kToneDcs, 1, partner, listed ? kToneDcs : kToneNone, listed ? partner : 0,
-                     HexText(0x32 + partner)});
+                     platform::HexText(0x32 + partner, 2)});
   }
   return cases;
 }

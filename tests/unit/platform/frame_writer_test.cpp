@@ -5,9 +5,6 @@
 // terminal showing what a painting from scratch shows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,12 +13,14 @@
 #include "bench/present_bytes.h"
 #include "platform/keycodes.h"
 #include "platform/platform.h"
+#include "support/test_terminals.h"
 #include "support/vt_screen.h"
 
 namespace kb::platform {
 namespace {
 
 using bench::PtyTerminal;
+using test::TestTerminals;
 using test::VtScreen;
 
 std::string Visible(const std::string& bytes) {
@@ -56,46 +55,17 @@ ScreenImage BlueScreen() {
   return s;
 }
 
-// Compiled descriptions of terminals made for these tests, found before
-// the system's.
-class TestTerminals {
- public:
-  TestTerminals() {
-    dir_ = std::filesystem::temp_directory_path() / ("kb-terminfo-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "src") <<
-        // Auto margins without the glitch: the corner with the margins off.
-        "kbtest-margins|wraps at once; can turn the margins off,\n"
-        "\txenl@, use=xterm-256color,\n"
-        // ... nor a way to turn them off: the corner by inserting.
-        "kbtest-insert|wraps at once; can insert,\n"
-        "\txenl@, rmam@, smam@, use=xterm-256color,\n"
-        // ... nor one to insert: the corner is left as it is.
-        "kbtest-bare|wraps at once; nothing else,\n"
-        "\txenl@, rmam@, smam@, smir@, rmir@, ich@, ich1@, ech@, use=xterm-256color,\n";
-    std::string command = "tic -x -o '" + dir_.string() + "' '" + (dir_ / "src").string() + "'";
-    ok_ = std::system(command.c_str()) == 0;
-    const char* before = std::getenv("TERMINFO_DIRS");
-    before_ = before != nullptr ? before : "";
-    had_ = before != nullptr;
-    setenv("TERMINFO_DIRS", (dir_.string() + ":" + before_).c_str(), 1);
-  }
-  ~TestTerminals() {
-    if (had_) {
-      setenv("TERMINFO_DIRS", before_.c_str(), 1);
-    } else {
-      unsetenv("TERMINFO_DIRS");
-    }
-    std::filesystem::remove_all(dir_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::filesystem::path dir_;
-  std::string before_;
-  bool had_ = false;
-  bool ok_ = false;
-};
+// Terminals with automatic margins but without the eat-newline glitch.
+constexpr std::string_view kCornerTerminals =
+    // The corner with the margins off.
+    "kbtest-margins|wraps at once; can turn the margins off,\n"
+    "\txenl@, use=xterm-256color,\n"
+    // ... nor a way to turn them off: the corner by inserting.
+    "kbtest-insert|wraps at once; can insert,\n"
+    "\txenl@, rmam@, smam@, use=xterm-256color,\n"
+    // ... nor one to insert: the corner is left as it is.
+    "kbtest-bare|wraps at once; nothing else,\n"
+    "\txenl@, rmam@, smam@, smir@, rmir@, ich@, ich1@, ech@, use=xterm-256color,\n";
 
 // One change against the blue screen, and what each terminal is sent for it.
 struct ByteCase {
@@ -297,7 +267,7 @@ TEST(FrameBytes, NcursesWritesNothingOfItsOwn) {
 // scroll, with the eat-newline glitch, the margins off, or by inserting its
 // left neighbour before it; a terminal with none of these leaves it.
 TEST(FrameBytes, TheBottomRightCellNeverScrolls) {
-  TestTerminals extra;
+  TestTerminals extra(kCornerTerminals);
   ASSERT_TRUE(extra.ok()) << "tic could not compile the test descriptions";
   struct Corner {
     const char* term;
