@@ -72,6 +72,7 @@ class FrameWriter {
   std::string bell() const { return caps_.bel; }
 
  private:
+  void build_looks();
   void paint_anew();
   int put_run(const ScreenImage& screen, int x, int y);
   void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr);
@@ -94,6 +95,9 @@ class FrameWriter {
   bool erase_ = false;   // runs of blanks can be erased (ech with bce)
   bool repeat_ = false;  // runs of a character can be repeated (REP)
   std::string reset_;     // the pen to the terminal's own colours, no attributes
+  std::uint8_t plain_attrs_ = 0;   // attributes the terminal can show and take back
+  std::uint8_t colour_attrs_ = 0;  // ... of those, the ones that combine with colours
+  bool mono_adapter_ = false;      // the screen is drawn for a monochrome adapter
   std::array<Look, 256> looks_{};
   std::array<bool, 256> blank_{};  // the attribute is drawn as blanks
   std::array<std::string, 256> glyphs_{};  // all one column wide

@@ -23,6 +23,9 @@ struct ScreenImage {
   int cur_x = 1;  // 1-based column
   int cur_y = 1;  // 1-based row
   std::uint8_t cur_shape = 7;  // value last handed to ytSetCurShape; 0 hides
+  // Drawn for a monochrome adapter (display variant "3"): the attributes are
+  // shown as one shows them, not as colours.
+  bool monochrome = false;
 };
 // The shape value of the terminal's own normal cursor (the console library's
 // "normal cursor" of the plain-style menus), which no BIOS shape stands for.

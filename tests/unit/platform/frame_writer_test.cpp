@@ -358,9 +358,12 @@ void ExpectFramesAsFromScratch(Terminal term, int cols, int rows, unsigned seed)
 }
 
 TEST(FrameBytes, RandomFramesShowWhatAPaintingFromScratchShows) {
+  // rxvt-unicode and cons25 take colours and attributes from their
+  // descriptions, not as one standard sequence.
   const Terminal terms[] = {{"xterm-256color"}, {"tmux-256color"}, {"linux"},
                             {"vt100", true, false}, {"xterm-mono", true, false},
-                            {"ansi", false, false}};
+                            {"ansi", false, false}, {"screen"}, {"rxvt-unicode"},
+                            {"cons25", false, false}};
   unsigned seed = 1;
   for (const Terminal& term : terms) ExpectFramesAsFromScratch(term, kCols, kRows, seed++);
   // Centred in a larger terminal.
