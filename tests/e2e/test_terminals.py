@@ -4,7 +4,8 @@ console's description and the VT100's have no alternate screen, so leaving
 (and an ending signal) must clear the screen itself and leave the cursor at
 its top-left; their key lists lack most of what tmux sends, and the keys
 still work while unknown sequences type nothing. A stop request changes
-nothing on the screen. The notice for a terminal that is too small can be
+nothing on the screen. The frames' lines are whole under xterm-256color,
+tmux-256color and screen. The notice for a terminal that is too small can be
 left with q and Ctrl+C, and asks first when the set has unsaved changes."""
 
 import os
@@ -108,6 +109,39 @@ def test_a_stop_request_leaves_the_screen_as_it_is(build):
             s.wait_text(" WARNING MESSAGE ")
             s.send("Space")
             expect_clean_end(s, 0, term)
+
+
+def frame_line(line, left, fill, right, title=""):
+    """The line is the frame's: its corners, then nothing but the fill
+    character on both sides of the title."""
+    assert line[0] == left and line[-1] == right, line
+    inner = line[1:-1]
+    if title:
+        assert title in inner, line
+        inner = inner.replace(title, "", 1)
+    assert inner == fill * len(inner), line
+
+
+def test_frame_lines_under_each_terminal_type(build):
+    """The frames' lines are whole however the terminal repeats characters:
+    tmux ignores a repeat of one outside ASCII."""
+    for term in ("xterm-256color", "tmux-256color", "screen"):
+        with Session(build, ["--sound", "none"], term=term) as s:
+            s.wait_text(" Press any key to continue... ")
+            to_the_grid(s)
+            s.wait_text("  Ch  1  ", col=4, row=6)
+            lines = s.screen()
+            frame_line(lines[1], "╔", "═", "╗", "[ C:\\UNTITLED.RPD ]")
+            frame_line(lines[23], "╚", "═", "╝")
+            s.send("F1")
+            s.wait_text(" Open...", col=3, row=4)
+            lines = s.screen()
+            frame_line(lines[1][1:23], "┌", "─", "┐")
+            frame_line(lines[6][1:23], "├", "─", "┤")
+            frame_line(lines[10][1:23], "└", "─", "┘")
+            s.send("Escape")
+            s.wait_gone(" Open...", col=3, row=4)
+            frame_line(s.screen()[1], "╔", "═", "╗", "[ C:\\UNTITLED.RPD ]")
 
 
 def start_small(build):
