@@ -220,6 +220,7 @@ std::optional<std::string> DosPathOfHost(std::string_view host_path) {
 
 bool SearchCurDir(const std::function<void(std::string_view name, unsigned char attrib)>& visit) {
   auto dir = ResolveDosPath(".");
+  // Nothing is handed on for a directory that went away.
   if (!dir || !platform::DirectoryUsable(dir->host)) return false;
   if (!dir->parts.empty()) {
     visit(".", kAttrDirectory);

@@ -2,7 +2,6 @@
 // the change of drive and directory that browsing makes.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -20,6 +20,7 @@ namespace {
 constexpr std::array<int, 8> kAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 // Brightness order of the eight backgrounds, for monochrome terminals.
 constexpr std::array<int, 8> kLuminance{0, 1, 4, 5, 2, 3, 6, 7};
+constexpr int kGreen = 2;
 // The no_color_video bits of the attributes used here.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvDim = 16, kNcvBold = 32;
 // Unchanged cells worth sending again in place of a cursor move.
@@ -57,11 +58,14 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines, std::siz
   for (const std::string& line : lines) {
     std::string_view rest = line;
     while (rest.size() > width) {
-      std::size_t cut = rest.rfind(' ', width);
-      std::size_t next = cut == std::string_view::npos || cut == 0 ? width : cut + 1;
-      if (cut == std::string_view::npos || cut == 0) cut = width;
-      out.emplace_back(rest.substr(0, cut));
-      rest.remove_prefix(next);
+      std::size_t space = rest.rfind(' ', width);
+      if (space == std::string_view::npos || space == 0) {
+        out.emplace_back(rest.substr(0, width));
+        rest.remove_prefix(width);
+      } else {
+        out.emplace_back(rest.substr(0, space));
+        rest.remove_prefix(space + 1);
+      }
     }
     out.emplace_back(rest);
   }
@@ -103,7 +107,7 @@ Rendition ColourLook(Colours colours, int a) {
       }
       break;
     case Colours::Mono:
-      if (kLuminance[bg] > kLuminance[2]) attrs |= kReverse;
+      if (kLuminance[bg] > kLuminance[kGreen]) attrs |= kReverse;
       if (fg & 8) attrs |= kBold;
       if (fg == 1 && bg == 0) attrs |= kUnderline;
       break;

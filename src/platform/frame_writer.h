@@ -59,7 +59,8 @@ class FrameWriter {
   void set_size(int cols, int rows);
 
   // The bytes that show the image centred on the terminal, the cursor at its
-  // cell in its shape.
+  // cell in its shape; an image drawn for a monochrome adapter in that
+  // adapter's looks, in the terminal's own colours.
   std::string frame(const ScreenImage& screen);
   // Lines of plain text from the top-left of a cleared screen, broken at
   // spaces where the terminal is narrower, in the terminal's own colours;
