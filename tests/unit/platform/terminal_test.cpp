@@ -356,7 +356,8 @@ TEST(TerminalPresent, TheSizeNoticeFitsANarrowTerminal) {
       while (!row.empty() && row.back() == U' ') row.pop_back();
       if (row.empty()) continue;
       EXPECT_NE(row.front(), U' ') << "row " << y;
-      words += (words.empty() ? "" : " ") + std::string(row.begin(), row.end());
+      if (!words.empty()) words += ' ';
+      words.append(row.begin(), row.end());
     }
     EXPECT_EQ(words, "This program needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) +
                          " x 20. Make the window larger to carry on, or press q to leave.");
