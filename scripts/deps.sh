@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian, when it is missing.
-# Usage: scripts/deps.sh [run|test]
+# Usage: scripts/deps.sh [run|package|test]
 set -euo pipefail
 want=(g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
-if [ "${1:-run}" = test ]; then
-  want+=(libgtest-dev tmux python3 clang libclang-rt-dev)
-fi
+case "${1:-run}" in
+  package) want+=(dpkg-dev file) ;;
+  test) want+=(libgtest-dev tmux python3 clang libclang-rt-dev dpkg-dev file lintian man-db
+               bash-completion) ;;
+esac
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

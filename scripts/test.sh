@@ -2,7 +2,8 @@
 # Builds everything and runs every test: unit, screen and end-to-end tests,
 # the unit tests again in a Release build (-O3 finds warnings the default
 # build does not) and under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a bounded fuzzing run over the file reader and the CSV and JSON importers.
+# a bounded fuzzing run over the file reader and the CSV and JSON importers,
+# and the Debian package, built and checked.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -34,6 +35,10 @@ echo "== release build"
 cmake -S "$top" -B "$top/build-release" -DKB_TESTS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$top/build-release" -j"$jobs"
 ctest --test-dir "$top/build-release" -L unit --output-on-failure -j"$jobs"
+
+echo "== package"
+"$top/scripts/package.sh"
+bash "$top/tests/package/check_package.sh" "$top"/build-package/kb300prog_*.deb
 
 echo "== fuzz"
 bash "$top/scripts/fuzz.sh" "${KB_FUZZ_SECONDS:-60}"

@@ -2,13 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
-#include <vector>
 
 #include "cli/editor_start.h"
 #include "cli/messages.h"
+#include "cli/parser.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
 #include "platform/real.h"
@@ -61,22 +60,15 @@ class Formatter : public CLI::Formatter {
   }
 };
 
-struct Parser {
-  CLI::App app{kDescription, "kb300prog"};
-  platform::HostOptions host;
-  bool help = false;
-  bool version = false;
-  std::optional<std::string> file;
-  std::vector<CLI::App*> subs;              // in the order of Subcommands()
-  std::vector<std::unique_ptr<bool>> sub_help;
-};
-
 void AddHelp(CLI::App& app, bool& help) {
   app.set_help_flag();
   app.add_flag("-h,--help", help, "show this text and exit")->disable_flag_override();
 }
 
+}  // namespace
+
 void BuildParser(Parser& p) {
+  p.app.description(kDescription);
   p.app.formatter(std::make_shared<Formatter>());
   AddHelp(p.app, p.help);
   p.app.add_flag("--version", p.version, "show the version and exit")->disable_flag_override();
@@ -93,6 +85,8 @@ void BuildParser(Parser& p) {
     p.subs.push_back(sub);
   }
 }
+
+namespace {
 
 // The subcommand parsed, by its index in Subcommands(); -1 for none.
 int ChosenIndex(const Parser& p) {
@@ -138,14 +132,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return out;
   }
   if (p.help || (chosen >= 0 && *p.sub_help[static_cast<std::size_t>(chosen)])) {
-    std::fputs((chosen >= 0 ? p.subs[static_cast<std::size_t>(chosen)] : &p.app)->help().c_str(),
-               stdout);
-    out.status = kDone;
+    const CLI::App* shown = chosen >= 0 ? p.subs[static_cast<std::size_t>(chosen)] : &p.app;
+    out.status = WriteStandardOutput(shown->help()) ? kDone : kFailed;
     return out;
   }
   if (p.version) {
-    std::printf("kb300prog %s\n", KB_VERSION);
-    out.status = kDone;
+    std::string version = "kb300prog " + std::string(KB_VERSION) + "\n";
+    out.status = WriteStandardOutput(version) ? kDone : kFailed;
     return out;
   }
   if (chosen < 0 && p.file && LooksLikeACommand(*p.file)) {

@@ -42,4 +42,8 @@ void AddDiffOptions(CLI::App& sub);
 std::string CheckDiff(const platform::HostOptions& given);
 int RunDiff();
 
+void AddCompletionOptions(CLI::App& sub);
+std::string CheckCompletion(const platform::HostOptions& given);
+int RunCompletion();
+
 }  // namespace kb::cli

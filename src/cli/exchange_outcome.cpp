@@ -1,21 +1,14 @@
 #include "cli/exchange_outcome.h"
 
-#include <cstdio>
-
 #include "cli/messages.h"
 
 namespace kb::cli {
 
 int Finish(const exchange::Outcome& outcome) {
-  std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
-  bool flushed = std::fflush(stdout) == 0;
-  for (const std::string& p : outcome.problems) std::fprintf(stderr, "%s\n", p.c_str());
+  bool written = WriteStandardOutput(outcome.out);
+  for (const std::string& p : outcome.problems) SayLine(p);
   for (const std::string& m : outcome.messages) Say(m);
-  if (!flushed) {
-    Say("standard output: the text could not be written");
-    return kFileError;
-  }
-  return outcome.status;
+  return written ? outcome.status : kFileError;
 }
 
 }  // namespace kb::cli

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/exchange_outcome.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 
 namespace kb::cli {
 namespace {
@@ -33,6 +34,10 @@ void AddExportOptions(CLI::App& sub) {
 
 std::string CheckExport(const platform::HostOptions&) {
   if (options.output && options.output->empty()) return "-o needs a file";
+  if (options.output) {
+    std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file});
+    if (!err.empty()) return err;
+  }
   if (!options.format.empty() && !exchange::FormatNamed(options.format))
     return "--format is csv or json, not '" + options.format + "'";
   return "";

@@ -4,12 +4,13 @@
 // --skip-bad, without the refused rows).
 #include <CLI/CLI.hpp>
 
-
 #include "cli/commands.h"
 #include "cli/exchange_outcome.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 #include "exchange/fields.h"
 #include "exchange/set_files.h"
+#include "platform/std_streams.h"
 
 namespace kb::cli {
 namespace {
@@ -29,7 +30,8 @@ void AddImportOptions(CLI::App& sub) {
   options = ImportArguments{};
   sub.add_option("IN", options.file, "the text to import: .csv or .json");
   sub.add_option("-o,--output", options.output,
-                 "the programming file to write, replaced only when the whole new one is on the disk")
+                 "the programming file to write, replaced only when the whole new one is on the disk "
+                 "(- for standard output)")
       ->type_name("OUT.RPD");
   sub.add_option("--base", options.base,
                  "a CSV takes the radio-wide options (and unused channels) from this programming "
@@ -44,6 +46,12 @@ void AddImportOptions(CLI::App& sub) {
 
 std::string CheckImport(const platform::HostOptions&) {
   if (options.output.empty()) return "import needs -o OUT.RPD";
+  if (options.output == "-" && platform::StdoutIsTerminal())
+    return "-o -: standard output is a terminal; a programming file goes to a file or a pipe";
+  std::vector<std::string> inputs{options.file};
+  if (options.base) inputs.push_back(*options.base);
+  std::string err = OutputOverInput("-o " + options.output, options.output, inputs);
+  if (!err.empty()) return err;
   const std::string& band = options.band;
   if (!band.empty() && !exchange::SameLetters(band, "VHF") && !exchange::SameLetters(band, "UHF"))
     return "--band is VHF or UHF, not '" + options.band + "'";
@@ -53,7 +61,7 @@ std::string CheckImport(const platform::HostOptions&) {
 int RunImport() {
   exchange::ImportJob job;
   job.in = options.file;
-  job.out = options.output;
+  if (options.output != "-") job.out = options.output;
   job.base = options.base;
   if (!options.band.empty()) job.band = exchange::SameLetters(options.band, "UHF") ? kUhf : kVhf;
   job.skip_bad = options.skip_bad;

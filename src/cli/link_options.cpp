@@ -30,7 +30,7 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
             "adaptor each (default COM1)"
           : "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), or "
             "sim[:FILE] (the simulated radio; default COM1)");
-  port->type_name("DEV")->allow_extra_args(false);
+  port->type_name("DEV|COM1|COM2")->allow_extra_args(false);
   sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
   if (ports == Ports::Several) {
     sub.add_flag("--repeat", options.repeat,

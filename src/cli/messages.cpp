@@ -1,18 +1,34 @@
 #include "cli/messages.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/subcommand.h"
+#include "platform/std_streams.h"
+#include "platform/visible_text.h"
 
 namespace kb::cli {
 
-void Say(std::string_view text) {
-  std::fprintf(stderr, "kb300prog: %.*s\n", static_cast<int>(text.size()), text.data());
+void Say(std::string_view text) { SayLine("kb300prog: " + std::string(text)); }
+
+void SayLine(std::string_view text) {
+  std::string shown = platform::VisibleText(text);
+  std::fprintf(stderr, "%s\n", shown.c_str());
   std::fflush(stderr);
 }
 
 void Print(std::string_view text) {
-  std::fprintf(stdout, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::string shown = platform::VisibleText(text);
+  std::fprintf(stdout, "%s\n", shown.c_str());
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  errno = 0;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  written = std::fflush(stdout) == 0 && written;
+  if (!written)
+    Say("standard output: " + (errno != 0 ? platform::ErrorText(errno) : "cannot be written"));
+  return written;
 }
 
 std::string UsageText(std::string_view command) {
@@ -33,8 +49,9 @@ std::string UsageText(std::string_view command) {
 
 int UsageError(std::string_view command, std::string_view what) {
   std::string help = command.empty() ? "kb300prog --help" : "kb300prog " + std::string(command) + " --help";
-  std::fprintf(stderr, "kb300prog: %.*s\n%sTry '%s' for more.\n", static_cast<int>(what.size()),
-               what.data(), UsageText(command).c_str(), help.c_str());
+  std::string shown = platform::VisibleText(what);
+  std::fprintf(stderr, "kb300prog: %s\n%sTry '%s' for more.\n", shown.c_str(),
+               UsageText(command).c_str(), help.c_str());
   return kUsage;
 }
 

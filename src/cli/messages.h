@@ -13,10 +13,17 @@ constexpr int kFailed = 1;     // no answer, a block failed, differences, interr
 constexpr int kUsage = 2;
 constexpr int kFileError = 3;  // a file could not be read or written, or is not a programming file
 
-// "kb300prog: text" on standard error.
+// "kb300prog: text" on standard error. Every text that goes out here and
+// below may hold outside text (names, values): its control characters are
+// made visible.
 void Say(std::string_view text);
+// A line on standard error without the program's name.
+void SayLine(std::string_view text);
 // A line on standard output.
 void Print(std::string_view text);
+// The bytes on standard output as they stand, flushed; false after saying
+// "standard output: " and the reason when they could not all be written.
+bool WriteStandardOutput(std::string_view bytes);
 
 // The usage lines: of one subcommand, or (empty name) of them all.
 std::string UsageText(std::string_view command);

@@ -7,6 +7,7 @@
 #include "link/blocks.h"
 #include "platform/platform.h"
 #include "platform/std_streams.h"
+#include "platform/visible_text.h"
 
 namespace kb::cli {
 namespace {
@@ -27,7 +28,7 @@ ProgressBoard::ProgressBoard(std::vector<std::string> devices, bool quiet)
     : quiet_(quiet), terminal_(platform::StderrIsTerminal()) {
   for (auto& d : devices) {
     Line line;
-    line.device = std::move(d);
+    line.device = platform::VisibleText(d);
     lines_.push_back(std::move(line));
   }
 }

@@ -2,12 +2,11 @@
 // it, and only after a complete read.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 #include "cli/set_file.h"
 #include "platform/host_fs.h"
 #include "platform/std_streams.h"
@@ -25,15 +24,14 @@ void AddReadOptions(CLI::App& sub) {
 }
 
 std::string CheckRead(const platform::HostOptions&) {
-  return CheckLinkOptions(options, Ports::One);
+  if (std::string err = CheckLinkOptions(options, Ports::One); !err.empty()) return err;
+  return LinkFilesOverInputs(options, true);
 }
 
 int RunRead() {
   // A file that could not be written is better known before the read.
-  std::size_t slash = options.file.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : options.file.substr(0, slash + 1);
-  if (platform::KindOf(dir) != platform::PathKind::Directory) {
-    Say(options.file + ": " + platform::ErrorText(ENOENT));
+  if (int err = platform::CheckFileWritable(options.file); err != 0) {
+    Say(options.file + ": " + platform::ErrorText(err));
     return kFileError;
   }
   FleetOptions fleet = FleetOf(options);

@@ -2,11 +2,12 @@
 // very bytes Print all sends, to the printer or to a file.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <cerrno>
 #include <optional>
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 #include "cli/set_file.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
@@ -14,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/std_streams.h"
 #include "report/customer.h"
+#include "report/printer_output.h"
 #include "report/report.h"
 
 namespace kb::cli {
@@ -40,10 +42,7 @@ std::string CheckName(const char* option, const std::string& name) {
 }
 
 int ToFile(const std::string& bytes) {
-  if (*options.output == "-") {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return std::fflush(stdout) == 0 ? kDone : kFileError;
-  }
+  if (*options.output == "-") return WriteStandardOutput(bytes) ? kDone : kFileError;
   if (int err = platform::WriteFileAtomic(*options.output, bytes, true); err != 0) {
     Say(*options.output + ": " + platform::ErrorText(err));
     return kFileError;
@@ -56,7 +55,20 @@ int ToPrinter(const std::string& bytes) {
   const std::string& destination = platform::Settings().printer;
   platform::PrintJob job;
   int err = platform::OpenPrinter(destination, job);
+  if (err == ENOENT && destination == platform::kSpoolPrinter) {
+    Say(kNoSpooler);
+    return kFileError;
+  }
   if (err == 0) err = platform::ClosePrinter(job, platform::WritePrinter(job, bytes));
+  if (err == EINTR) {
+    Say("printer " + destination + ": interrupted");
+    return kFailed;
+  }
+  if (err == ETIMEDOUT) {
+    Say("printer " + destination + ": the job did not get through in " +
+        std::to_string(platform::PrintWaitLimitMs() / 1000) + " s");
+    return kFileError;
+  }
   if (err != 0) {
     Say("printer " + destination + ": " + platform::ErrorText(err));
     return kFileError;
@@ -85,6 +97,10 @@ std::string CheckReport(const platform::HostOptions& given) {
   if (options.output && (options.host.printer || given.printer))
     return "-o and --printer: choose one";
   if (options.output && options.output->empty()) return "-o needs a file";
+  if (options.output) {
+    std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file});
+    if (!err.empty()) return err;
+  }
   if (std::string err = CheckName("--customer", options.customer); !err.empty()) return err;
   return CheckName("--printed-by", options.printed_by);
 }

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "cli/messages.h"
 #include "platform/children.h"
+#include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 
@@ -40,6 +42,8 @@ int ChildWork(int fd, const RadioJob& job, const std::string& device) {
 
 struct Running {
   platform::Child child;
+  std::int64_t started_ms = 0;
+  std::int64_t ended_ms = 0;  // when its pipe closed
   std::string buffer;
   RadioOutcome outcome;
   bool ended = false;  // the child's last report line came
@@ -100,6 +104,7 @@ std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
   std::vector<Running> running(devices.size());
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const std::string& device = devices[i];
+    running[i].started_ms = platform::NowMs();
     running[i].child = platform::StartChild([&](int fd) { return ChildWork(fd, job, device); });
     running[i].open = running[i].child.pid > 0;
   }
@@ -125,19 +130,23 @@ std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
       }
       platform::CloseFd(r.child.fd);
       r.open = false;
+      r.ended_ms = platform::NowMs();
     }
   }
   std::vector<RadioOutcome> outcomes;
   for (std::size_t i = 0; i < running.size(); ++i) {
     Running& r = running[i];
-    int status = r.child.pid > 0 ? platform::WaitChild(r.child) : -1;
+    std::optional<platform::ChildEnd> end;
+    if (r.child.pid > 0) end = platform::WaitChild(r.child);
     if (!r.ended) {
+      // The child died before its last report: its own log row says how,
+      // and when.
       r.outcome = RadioOutcome{};
       r.outcome.status = kFailed;
-      r.outcome.result = "failed";
-      r.outcome.errors.push_back(devices[i] + (status < 0 ? ": no process could be started for the port"
-                                                          : ": the port's process ended with status " +
-                                                                std::to_string(status)));
+      r.outcome.result = end ? "process " + platform::EndText(*end) : "no process";
+      r.outcome.seconds = end ? static_cast<double>(r.ended_ms - r.started_ms) / 1000.0 : 0;
+      r.outcome.errors.push_back(devices[i] + (end ? ": the port's process " + platform::EndText(*end)
+                                                   : ": no process could be started for the port"));
       board.Finish(i, r.outcome);
     }
     outcomes.push_back(std::move(r.outcome));

@@ -7,7 +7,7 @@
 namespace kb::cli {
 
 std::span<const Subcommand> Subcommands() {
-  static constexpr std::array<Subcommand, 7> kTable{{
+  static constexpr std::array<Subcommand, 8> kTable{{
       {"read", "OUT.RPD [options]", "read the radio into a programming file", AddReadOptions,
        CheckRead, RunRead},
       {"write", "IN.RPD [options]", "write the file's set to the radio, then verify it",
@@ -24,6 +24,9 @@ std::span<const Subcommand> Subcommands() {
        AddImportOptions, CheckImport, RunImport},
       {"diff", "A B", "the differences between two sets (.RPD, .csv or .json), one line each",
        AddDiffOptions, CheckDiff, RunDiff},
+      {"completion", "bash [-o FILE]",
+       "the bash completion script (source it, or install it as bash-completion's)",
+       AddCompletionOptions, CheckCompletion, RunCompletion},
   }};
   return kTable;
 }

@@ -6,6 +6,7 @@
 #include "cli/fleet.h"
 #include "cli/link_options.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 #include "cli/set_file.h"
 
 namespace kb::cli {
@@ -24,7 +25,8 @@ void AddWriteOptions(CLI::App& sub) {
 }
 
 std::string CheckWrite(const platform::HostOptions&) {
-  return CheckLinkOptions(options, Ports::Several);
+  if (std::string err = CheckLinkOptions(options, Ports::Several); !err.empty()) return err;
+  return LinkFilesOverInputs(options, false);
 }
 
 int RunWrite() {

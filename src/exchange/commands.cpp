@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 
 #include "exchange/exchange.h"
 #include "exchange/set_files.h"
@@ -22,27 +21,17 @@ struct FileText {
 
 FileText ReadInput(const std::string& path) {
   FileText f;
-  switch (platform::KindOf(path)) {
-    case platform::PathKind::Missing:
-      f.error = platform::ErrorText(ENOENT);
-      return f;
-    case platform::PathKind::Directory:
-      f.error = platform::ErrorText(EISDIR);
-      return f;
-    case platform::PathKind::Other:
-      f.error = "not a regular file";
-      return f;
-    case platform::PathKind::File:
-      break;
-  }
   bool too_large = false;
-  errno = 0;
-  bool ok = platform::ReadFileBlocks(path, [&](std::string_view block) {
-    f.bytes.append(block);
-    too_large = f.bytes.size() > kMaxInput;
-    return !too_large;
-  });
-  if (!ok) f.error = errno != 0 ? platform::ErrorText(errno) : "cannot be read";
+  int err = 0;
+  bool ok = platform::ReadFileBlocks(
+      path,
+      [&](std::string_view block) {
+        f.bytes.append(block);
+        too_large = f.bytes.size() > kMaxInput;
+        return !too_large;
+      },
+      &err);
+  if (!ok) f.error = platform::ErrorText(err);
   if (too_large) f.error = "larger than any programming set or channel list";
   return f;
 }
@@ -145,13 +134,22 @@ Outcome RunImport(const ImportJob& job) {
     if (!options.base) return Failed(outcome);
   }
   ImportResult result = ImportText(kind, in.bytes, options);
+  std::string out_name = job.out.value_or("standard output");
   if (!Reported(job.in, result, outcome)) {
     outcome.messages.push_back((job.in + ": " + Count(result.problems.size(), "problem", "problems") + "; " +
-                                     job.out + " not written"));
+                                     out_name + " not written"));
     return Failed(outcome);
   }
-  if (int err = platform::WriteFileAtomic(job.out, FileBytesOfSet(result.set), true)) {
-    outcome.messages.push_back((job.out + ": " + platform::ErrorText(err)));
+  if (result.taken == 0 && result.left_out > 0) {
+    outcome.messages.push_back(job.in + ": no " + (result.kind == TextKind::Json ? "channel" : "row") +
+                               " left to import; " + out_name + " not written");
+    return Failed(outcome);
+  }
+  std::string bytes = FileBytesOfSet(result.set);
+  if (!job.out) {
+    outcome.out = bytes;
+  } else if (int err = platform::WriteFileAtomic(*job.out, bytes, true)) {
+    outcome.messages.push_back((*job.out + ": " + platform::ErrorText(err)));
     return Failed(outcome);
   }
   if (result.left_out > 0) {

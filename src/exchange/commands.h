@@ -37,7 +37,9 @@ Outcome RunExport(const ExportJob& job);
 
 struct ImportJob {
   std::string in;  // .csv or .json (else told apart by content)
-  std::string out;  // the programming file, written atomically and only when the text is taken
+  // The programming file, written atomically and only when the text is
+  // taken; standard output without one.
+  std::optional<std::string> out;
   std::optional<std::string> base;
   std::optional<char> band;  // MODEL
   bool skip_bad = false;

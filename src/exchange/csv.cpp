@@ -1,6 +1,10 @@
 #include "exchange/csv.h"
 
+#include <array>
+#include <cstdio>
+
 #include "platform/utf8.h"
+#include "platform/visible_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -14,17 +18,23 @@ std::string_view WithoutBom(std::string_view text) {
   return text;
 }
 
-int FirstNonTextLine(std::string_view text) {
+TextFault FirstTextFault(std::string_view text) {
+  TextFault control;
   int line = 1;
   for (std::size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') ++line;
-    bool control = c < 0x20 && c != '\t' && c != '\r' && c != '\n';
     platform::Utf8Char d = platform::DecodeUtf8(text.substr(i));
-    if (control || c == 0x7F || d.code_point == platform::kNotUtf8) return line;
+    if (d.code_point == platform::kNotUtf8) return {line, "not UTF-8 text"};
+    char32_t cp = d.code_point;
+    if (control.line == 0 && cp != '\t' && cp != '\r' && cp != '\n' && platform::IsControl(cp)) {
+      std::array<char, 48> what{};
+      std::snprintf(what.data(), what.size(), "control character U+%04X in a value", static_cast<unsigned>(cp));
+      control = {line, what.data()};
+    }
+    if (c == '\n') ++line;
     i += d.length;
   }
-  return 0;
+  return control;
 }
 
 CsvTable ParseCsv(std::string_view text) {

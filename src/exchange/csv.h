@@ -35,10 +35,15 @@ std::string CsvField(std::string_view text, EdgeSpaces spaces = EdgeSpaces::Quot
 // One record as text, fields quoted where they need it, ended by CR LF.
 std::string CsvLine(const std::vector<std::string>& fields);
 
-// The line of the first byte that does not belong in UTF-8 text (an invalid
-// sequence, NUL or another control character but tab, CR and LF); 0 when
-// there is none.
-int FirstNonTextLine(std::string_view text);
+// What keeps a text from being imported, at its line: "not UTF-8 text" for
+// a byte that is not part of valid UTF-8 anywhere in it (a binary file), else
+// the first control character (C0 but tab, CR and LF; DEL; C1). line 0 when
+// there is nothing.
+struct TextFault {
+  int line = 0;
+  std::string what;
+};
+TextFault FirstTextFault(std::string_view text);
 
 // The text without a UTF-8 byte order mark at its start.
 std::string_view WithoutBom(std::string_view text);

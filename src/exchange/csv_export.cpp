@@ -4,6 +4,7 @@
 #include "exchange/csv.h"
 #include "exchange/exchange.h"
 #include "exchange/set_files.h"
+#include "platform/visible_text.h"
 
 namespace kb::exchange {
 
@@ -19,7 +20,7 @@ std::string ExportCsv(const ProgramData& set) {
 }
 
 std::string ProblemLine(std::string_view file, const Problem& p) {
-  return std::string(file) + ":" + std::to_string(p.line) + ": " + p.column + ": " + p.text;
+  return std::string(file) + ":" + std::to_string(p.line) + ": " + platform::VisibleValue(p.column) + ": " + p.text;
 }
 
 }  // namespace kb::exchange

@@ -4,6 +4,7 @@
 #include "exchange/csv_parts.h"
 #include "exchange/fields.h"
 #include "exchange/set_files.h"
+#include "platform/visible_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -17,10 +18,25 @@ void Unreadable(ImportResult& result, int line, std::string column, std::string 
   result.unreadable = true;
 }
 
+// A column of the header that is none of the channel columns: its values
+// are not read, which the user should know (a misspelt name, say).
+void NoteUnknownColumns(const CsvRecord& header, ImportResult& result) {
+  for (const std::string& name : header.fields) {
+    if (Trimmed(name).empty()) continue;
+    auto known = std::find_if(std::begin(kChannelColumns), std::end(kChannelColumns),
+                              [&](std::string_view column) { return SameWord(name, column); });
+    if (known == std::end(kChannelColumns))
+      result.notes.push_back({header.line, "header",
+                              "column " + platform::VisibleValue(Trimmed(name)) +
+                                  " is not one of the channel columns; its values are ignored"});
+  }
+}
+
 void ImportOwnCsv(const CsvTable& table, std::size_t header, const ImportOptions& options, ImportResult& result) {
   Columns columns = HeaderColumns(table.records[header],
                                   kChannelColumns, result);
   if (result.unreadable) return;
+  NoteUnknownColumns(table.records[header], result);
   std::vector<std::optional<std::size_t>> at;
   for (std::string_view name : kChannelColumns) at.push_back(columns.Find(name));
 
@@ -47,9 +63,10 @@ void ImportOwnCsv(const CsvTable& table, std::size_t header, const ImportOptions
       row_ok = false;
     };
     if (rows > kMaxChannels) report("row", "more than 99 channels; the radio holds 99");
-    if (RowTooLong(row, columns.names.size())) {
-      report("row", "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                        std::to_string(columns.names.size()));
+    if (std::string wrong = FieldCountProblem(row, columns); !wrong.empty()) {
+      report("row", wrong);
+      ++result.left_out;
+      continue;
     }
     auto channel = ParseChannelField(FieldOf(row, at[0]));
     std::size_t k = channel.ok() ? static_cast<std::size_t>(channel.value - 1) : 0;
@@ -68,11 +85,11 @@ void ImportOwnCsv(const CsvTable& table, std::size_t header, const ImportOptions
       continue;
     }
     set.ChBuf[k] = ch;
+    ++result.taken;
     listed[k] = true;
     listed_on[k] = row.line;
   }
   EmptyUnlisted(set, listed);
-
 }
 
 }  // namespace
@@ -84,8 +101,8 @@ ImportResult ImportCsv(std::string_view text, const ImportOptions& options) {
     Unreadable(result, 1, "file", "larger than any channel list (" + std::to_string(kMaxText >> 20) + " MiB)");
     return result;
   }
-  if (int line = FirstNonTextLine(text)) {
-    Unreadable(result, line, "file", "not UTF-8 text");
+  if (TextFault fault = FirstTextFault(text); fault.line != 0) {
+    Unreadable(result, fault.line, "file", fault.what);
     return result;
   }
   CsvTable table = ParseCsv(text);
@@ -124,7 +141,7 @@ Columns HeaderColumns(const CsvRecord& header, std::span<const std::string_view>
     if (Trimmed(columns.names[i]).empty()) continue;
     for (std::size_t j = 0; j < i; ++j) {
       if (SameWord(columns.names[j], Trimmed(columns.names[i]))) {
-        Unreadable(result, header.line, "header", "column " + std::string(Trimmed(columns.names[i])) + " appears twice");
+        Unreadable(result, header.line, "header", "column " + platform::VisibleValue(Trimmed(columns.names[i])) + " appears twice");
         break;
       }
     }
@@ -144,11 +161,15 @@ bool BlankRow(const CsvRecord& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return Trimmed(f).empty(); });
 }
 
-bool RowTooLong(const CsvRecord& row, std::size_t columns) {
-  for (std::size_t i = columns; i < row.fields.size(); ++i) {
-    if (!Trimmed(row.fields[i]).empty()) return true;
-  }
-  return false;
+std::string FieldCountProblem(const CsvRecord& row, const Columns& columns) {
+  auto named = [](const std::vector<std::string>& fields) {
+    std::size_t n = fields.size();
+    while (n > 0 && Trimmed(fields[n - 1]).empty()) --n;
+    return n;
+  };
+  std::size_t header = columns.names.size();
+  if (row.fields.size() >= named(columns.names) && named(row.fields) <= header) return "";
+  return std::to_string(row.fields.size()) + " fields, the header has " + std::to_string(header);
 }
 
 }  // namespace kb::exchange

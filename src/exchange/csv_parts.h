@@ -29,8 +29,11 @@ std::string FieldOf(const CsvRecord& row, std::optional<std::size_t> index);
 // A row whose fields are all blank (a spreadsheet's trailing rows).
 bool BlankRow(const CsvRecord& row);
 
-// A row with more fields than the header, the extra ones not blank.
-bool RowTooLong(const CsvRecord& row, std::size_t columns);
+// "" or, for a row with other than the header's number of fields, what is
+// wrong: "12 fields, the header has 11". Blank fields beyond the header's
+// last named column are no matter on either side, as spreadsheets add or
+// drop them.
+std::string FieldCountProblem(const CsvRecord& row, const Columns& columns);
 
 constexpr int kMaxChannels = 99;
 

@@ -50,6 +50,7 @@ struct ImportResult {
   // a column missing): nothing of it can be taken, skip_bad or not.
   bool unreadable = false;
   int left_out = 0;  // rows or channels left out under skip_bad
+  int taken = 0;     // rows or channels taken
   // The set may be written: no problems, or skip_bad and a readable text.
   bool writable = false;
 };

@@ -8,6 +8,7 @@
 #include "exchange/set_files.h"
 #include "model/freq_rules.h"
 #include "model/image_text.h"
+#include "platform/visible_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -62,7 +63,7 @@ std::string_view Trimmed(std::string_view text) {
 // Built piece by piece: GCC 12 at -O3 warns of an overlap in "literal" + string.
 std::string Quoted(std::string_view text) {
   std::string out(1, '"');
-  out += text;
+  out += platform::VisibleValue(text);
   out += '"';
   return out;
 }
@@ -139,7 +140,7 @@ Checked<ToneChoice> CtcssTone(std::string_view hz) {
   for (int pos = 0; pos < kCtcssCount; ++pos) {
     if (ParseFixed(kCtcssText[static_cast<std::size_t>(pos)], 1) == tenths) return {ChooseTone(kToneCtcss, pos, false), {}};
   }
-  return {{}, std::string(Trimmed(hz)) + " Hz is not a CTCSS tone of the radio"};
+  return {{}, platform::VisibleValue(Trimmed(hz)) + " Hz is not a CTCSS tone of the radio"};
 }
 
 Checked<ToneChoice> DcsTone(std::string_view code, bool inverted) {
@@ -150,7 +151,7 @@ Checked<ToneChoice> DcsTone(std::string_view code, bool inverted) {
                                    std::string(3 - code.size(), '0') + std::string(code) == listed);
     if (same) return {ChooseTone(kToneDcs, pos, inverted), {}};
   }
-  return {{}, "DCS code " + std::string(code) + " is not in the radio's list"};
+  return {{}, "DCS code " + platform::VisibleValue(code) + " is not in the radio's list"};
 }
 
 Checked<ToneChoice> ParseToneField(std::string_view text) {

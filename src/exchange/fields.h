@@ -57,7 +57,8 @@ Checked<int> ParseChannelField(std::string_view text);
 // The band a frequency field lies in (kVhf or kUhf), nullopt when neither.
 std::optional<char> BandOfFreq(std::string_view text);
 
-// The text in double quotes, as the problems quote a value.
+// The text in double quotes, as the problems quote a value: made visible
+// and cut to the room of a value.
 std::string Quoted(std::string_view text);
 
 // Leading and trailing blanks removed.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "exchange/fields.h"
+
 namespace kb::exchange {
 namespace {
 
@@ -56,7 +58,7 @@ constexpr std::size_t kMaxDepth = 32;
 // Builds the value and notes the line of each part of it.
 class LineSax {
  public:
-  LineSax(JsonText& out, const Position& pos) : out_(out), pos_(pos) {}
+  LineSax(std::string_view text, JsonText& out, const Position& pos) : text_(text), out_(out), pos_(pos) {}
 
   bool null() { return Scalar(nullptr); }
   bool boolean(bool v) { return Scalar(v); }
@@ -73,11 +75,17 @@ class LineSax {
     frames_.back().key = k;
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+  // In words of our own: the library's would quote the text as it stands.
+  // position counts the bytes read, the one that did not fit included.
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
     out_.error_line = pos_.line;
-    std::string what = ex.what();
-    std::size_t colon = what.find(": ", what.find("column"));
-    out_.error = colon == std::string::npos ? what : what.substr(colon + 2);
+    if (position > text_.size()) {
+      out_.error = "the text ends before its JSON is complete";
+      return false;
+    }
+    std::size_t at = position - 1, end = at + 1;
+    while (end < text_.size() && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) ++end;
+    out_.error = "unexpected " + Quoted(text_.substr(at, end - at));
     return false;
   }
 
@@ -136,6 +144,7 @@ class LineSax {
     return true;
   }
 
+  std::string_view text_;
   JsonText& out_;
   const Position& pos_;
   std::vector<Frame> frames_;
@@ -151,7 +160,7 @@ int JsonText::LineOf(const std::string& pointer) const {
 JsonText ParseJsonText(std::string_view text) {
   JsonText out;
   Position pos;
-  LineSax sax(out, pos);
+  LineSax sax(text, out, pos);
   json::sax_parse(CountingIterator(text, 0, &pos), CountingIterator(text, text.size(), &pos), &sax);
   if (out.error_line != 0) out.value = nullptr;
   return out;

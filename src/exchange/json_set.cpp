@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "exchange/channel_row.h"
+#include "exchange/csv.h"
 #include "exchange/exchange.h"
 #include "exchange/fields.h"
 #include "exchange/json_lines.h"
 #include "exchange/set_files.h"
+#include "platform/visible_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -23,6 +25,10 @@ using nlohmann::ordered_json;
 
 constexpr std::size_t kMaxText = 4 << 20;
 constexpr std::string_view kRxInhibit = "RxInhibit";
+
+// A value as JSON text in plain ASCII: a set read from a file may hold bytes
+// that are no UTF-8 in its serial number, written as U+FFFD.
+std::string Dumped(const ordered_json& j) { return j.dump(-1, ' ', true, json::error_handler_t::replace); }
 
 ordered_json Options(const ProgramData& s) {
   ordered_json j;
@@ -115,7 +121,7 @@ class JsonImport {
     const json* v = Get(pointer, key);
     if (v == nullptr) return std::nullopt;
     if (!v->is_number_integer() || v->get<long long>() < low || v->get<long long>() > high) {
-      Report(pointer, key, v->dump() + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      Report(pointer, key, platform::VisibleValue(v->dump()) + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
       return std::nullopt;
     }
     return static_cast<int>(v->get<long long>());
@@ -128,7 +134,7 @@ class JsonImport {
     for (std::size_t i = 0; v->is_number() && i < values.size(); ++i) {
       if (std::fabs(v->get<double>() - values[i]) < 1e-9) return static_cast<int>(i);
     }
-    Report(pointer, key, v->dump() + " is not " + words);
+    Report(pointer, key, platform::VisibleValue(v->dump()) + " is not " + words);
     return std::nullopt;
   }
   std::optional<bool> Flag(const std::string& pointer, std::string_view key) {
@@ -228,10 +234,11 @@ class JsonImport {
       }
       if (rx_inhibit) ch.RxInhibit = *rx_inhibit ? 1 : 0;
       set.ChBuf[k] = ch;
+      ++result_.taken;
       listed[k] = true;
       listed_on[k] = text_.LineOf(at);
     }
-    EmptyUnlisted(data, listed);
+    EmptyUnlisted(set, listed);
   }
 
   const JsonText& text_;
@@ -244,11 +251,11 @@ std::string ExportJson(const ProgramData& set) {
   // One channel a line, so that a change to a channel is one changed line.
   std::string out = "{\n";
   const ordered_json options = Options(set);
-  for (const auto& [key, value] : options.items()) out += "  " + json(key).dump() + ": " + value.dump() + ",\n";
+  for (const auto& [key, value] : options.items()) out += "  " + json(key).dump() + ": " + Dumped(value) + ",\n";
   out += "  \"Channels\": [\n";
   int count = std::min(set.MaxChNo, kChannelSlots - 1);
   for (int k = 0; k < count; ++k) {
-    out += "    " + ChannelObject(set.ChBuf[static_cast<std::size_t>(k)], k).dump();
+    out += "    " + Dumped(ChannelObject(set.ChBuf[static_cast<std::size_t>(k)], k));
     out += k + 1 < count ? ",\n" : "\n";
   }
   out += "  ]\n}\n";
@@ -260,6 +267,11 @@ ImportResult ImportJson(std::string_view text, const ImportOptions& options) {
   result.kind = TextKind::Json;
   if (text.size() > kMaxText) {
     result.problems.push_back({1, "file", "larger than any programming set (" + std::to_string(kMaxText >> 20) + " MiB)"});
+    result.unreadable = true;
+    return result;
+  }
+  if (TextFault fault = FirstTextFault(text); fault.line != 0) {
+    result.problems.push_back({fault.line, "file", fault.what});
     result.unreadable = true;
     return result;
   }

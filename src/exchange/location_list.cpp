@@ -203,9 +203,10 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
     ++rows;
     Row row{record, columns, result};
     if (rows > kMaxChannels) row.Report("row", "more than 99 channels; the radio holds 99");
-    if (RowTooLong(record, columns.names.size())) {
-      row.Report("row", "the row has " + std::to_string(record.fields.size()) + " fields, the header " +
-                            std::to_string(columns.names.size()));
+    if (std::string wrong = FieldCountProblem(record, columns); !wrong.empty()) {
+      row.Report("row", wrong);
+      ++result.left_out;
+      continue;
     }
     if (!Trimmed(row.Field("Name")).empty()) ++names;
     data_buffer ch;
@@ -214,6 +215,7 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
       continue;
     }
     set.ChBuf[static_cast<std::size_t>(rows - 1)] = ch;
+    ++result.taken;
     listed[static_cast<std::size_t>(rows - 1)] = true;
   }
   EmptyUnlisted(set, listed);
@@ -222,7 +224,6 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
                             "the radio keeps no channel names; " + std::to_string(names) +
                                 (names == 1 ? " name" : " names") + " dropped"});
   }
-
 }
 
 }  // namespace kb::exchange

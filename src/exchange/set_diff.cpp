@@ -4,6 +4,7 @@
 #include "exchange/exchange.h"
 #include "exchange/fields.h"
 #include "exchange/set_files.h"
+#include "platform/visible_text.h"
 
 namespace kb::exchange {
 namespace {
@@ -25,7 +26,7 @@ std::string ChannelText(const std::string& stored) {
 std::vector<std::pair<std::string, std::string>> OptionWords(const ProgramData& s) {
   return {
       {"model", std::string(ModelName(s.MODEL))},
-      {"serial number", s.SerNo},
+      {"serial number", platform::VisibleValue(s.SerNo)},
       {"home channel", ChannelText(s.HomeChStr)},
       {"priority channel", ChannelText(s.PriChStr)},
       {"priority scan", std::string(OnOffField(s.PScanEd == 1))},
@@ -39,7 +40,8 @@ std::vector<std::pair<std::string, std::string>> OptionWords(const ProgramData& 
   };
 }
 
-std::string Shown(const std::string& field) { return field.empty() ? "empty" : field; }
+// Fields of a set read from a file hold what the file held.
+std::string Shown(const std::string& field) { return field.empty() ? "empty" : platform::VisibleValue(field); }
 
 }  // namespace
 

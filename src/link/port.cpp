@@ -5,6 +5,7 @@
 
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/visible_text.h"
 
 namespace kb {
 namespace {
@@ -21,7 +22,10 @@ bool Accepted(int value, std::initializer_list<int> allowed) {
 }
 
 std::string OpenErrorText(const std::string& device, const std::string& reason) {
-  std::string text = " " + device + ": " + reason + " ";
+  // Built piece by piece: GCC 12 at -O3 warns of an overlap in "literal" + string.
+  std::string text(1, ' ');
+  text += platform::VisibleText(device);
+  text += ": " + reason + " ";
   if (text.size() > kMessageRoom) text = " ..." + text.substr(text.size() - (kMessageRoom - 4));
   return text;
 }

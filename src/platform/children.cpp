@@ -4,16 +4,27 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/signals.h"
+#include "platform/wait_clock.h"
 
 namespace kb::platform {
+namespace {
+
+constexpr int kGraceMs = 50;      // for a child told to end, before it is killed
+constexpr int kLookAgainMs = 10;
+
+}  // namespace
 
 Child StartChild(const std::function<int(int out_fd)>& work) {
   int p[2];
@@ -51,7 +62,7 @@ std::vector<int> WaitReadable(const std::vector<int>& fds, int timeout_ms) {
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) ready.push_back(fds[i]);
   }
-  if (WakeFd() >= 0 && (p.back().revents & POLLIN)) TakeResize();
+  if (WakeFd() >= 0 && (p.back().revents & POLLIN)) ClearWake();
   return ready;
 }
 
@@ -79,14 +90,51 @@ void SignalChild(const Child& child, int sig) {
   if (child.pid > 0) kill(child.pid, sig);
 }
 
-int WaitChild(const Child& child) {
-  int status = 0;
-  while (waitpid(child.pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
+ChildEnd WaitChild(const Child& child) {
+  if (auto end = WaitChildEnd(child.pid, -1, true)) return *end;
+  return EndChild(child.pid, true, kGraceMs);
+}
+
+std::string EndText(const ChildEnd& end) {
+  if (end.signal == 0) return "ended with status " + std::to_string(end.status);
+  return "ended by signal " + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")";
+}
+
+std::optional<ChildEnd> WaitChildEnd(int pid, int timeout_ms, bool interruptible) {
+  // A descriptor that becomes readable when the child ends, so that the wait
+  // sleeps in poll beside the wake-up descriptor; without one (an old
+  // kernel) the wait looks again every few milliseconds.
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  std::int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
+  std::optional<ChildEnd> end;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      end = WIFSIGNALED(status) ? ChildEnd{0, WTERMSIG(status)} : ChildEnd{WEXITSTATUS(status), 0};
+      break;
+    }
+    if (r < 0 && errno != EINTR) {
+      end = ChildEnd{1, 0};  // not ours to wait for: nothing more to know
+      break;
+    }
+    if (interruptible && PendingTermination() != 0) break;
+    int wait = deadline < 0 ? -1
+                            : static_cast<int>(std::max<std::int64_t>(0, deadline - MonotonicMs()));
+    if (wait == 0) break;
+    if (pidfd < 0) wait = wait < 0 ? kLookAgainMs : std::min(wait, kLookAgainMs);
+    std::array<pollfd, 2> p{{{pidfd, POLLIN, 0}, {interruptible ? WakeFd() : -1, POLLIN, 0}}};
+    if (poll(p.data(), p.size(), wait) > 0 && (p[1].revents & POLLIN)) ClearWake();
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 1;
+  if (pidfd >= 0) close(pidfd);
+  return end;
+}
+
+ChildEnd EndChild(int pid, bool leads_group, int grace_ms) {
+  kill(leads_group ? -pid : pid, SIGTERM);
+  if (auto end = WaitChildEnd(pid, grace_ms, false)) return *end;
+  kill(leads_group ? -pid : pid, SIGKILL);
+  return WaitChildEnd(pid, -1, false).value_or(ChildEnd{0, SIGKILL});
 }
 
 }  // namespace kb::platform

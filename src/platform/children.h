@@ -29,9 +29,25 @@ std::vector<int> WaitReadable(const std::vector<int>& fds, int timeout_ms);
 std::optional<std::string> ReadAvailable(int fd);
 void CloseFd(int fd);
 
+// How a child process ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+  int status = 0;
+  int signal = 0;  // 0: it exited
+};
+// "ended with status 3", "ended by signal 9 (Killed)".
+std::string EndText(const ChildEnd& end);
+
+// Waits up to timeout_ms (negative: no limit) for the process pid, a child
+// of this one, to end, and reaps it. nullopt when the time ran out or, with
+// interruptible, an ending signal came first: the child is left running.
+std::optional<ChildEnd> WaitChildEnd(int pid, int timeout_ms, bool interruptible);
+// Ends the child (and the process group it leads, if it leads one): SIGTERM,
+// then SIGKILL after grace_ms, and reaps it.
+ChildEnd EndChild(int pid, bool leads_group, int grace_ms);
+
 // Sends sig to the child.
 void SignalChild(const Child& child, int sig);
-// Waits for the child to end: its exit status, or 128 + the signal that ended it.
-int WaitChild(const Child& child);
+// Waits for the child to end; an ending signal that comes meanwhile ends it.
+ChildEnd WaitChild(const Child& child);
 
 }  // namespace kb::platform

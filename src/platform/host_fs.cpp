@@ -25,11 +25,6 @@ std::string DirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A symbolic link is written through, whether its file exists or not: the
 // file at the end of the links is the one replaced or created, and the
 // links stay. 0, or ELOOP for links that never end.
@@ -54,11 +49,13 @@ struct TempFile {
   std::string path;
 };
 
+// The temporary name is short whatever the target's, so that a name near
+// the system's longest still has room for its temporary file.
 int CreateTemp(const std::string& target, TempFile& tmp) {
   static unsigned counter = 0;
-  std::string stem = DirName(target) + "/." + BaseName(target) + ".";
+  std::string stem = DirName(target) + "/.kb300-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    std::string name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
     // Armed before the file exists, so that no moment is left uncovered; the
     // name holds this process's id, so it is nobody else's file.
     ArmTemporaryFileRemoval(name);
@@ -108,9 +105,17 @@ int CheckTarget(const std::string& target) {
     case PathKind::Directory:
       return EISDIR;
     case PathKind::Other:
-      return EINVAL;
+      return kNotRegularFile;
   }
-  return EINVAL;
+  return kNotRegularFile;
+}
+
+// The directory the temporary file goes into must take a new file.
+int CheckDirectory(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -185,7 +190,7 @@ bool ReadFileBlocks(const std::string& path,
   if (fd < 0) return fail(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    int err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     ::close(fd);
     return fail(err);
   }
@@ -205,15 +210,33 @@ bool ReadFileBlocks(const std::string& path,
 }
 
 int AppendToFile(const std::string& path, std::string_view bytes, std::string_view first_line) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno;
+  // Not blocking: a FIFO without a reader is refused at once, not waited on.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return errno == ENXIO ? kNotRegularFile : errno;
   struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNotRegularFile;
+  }
   std::string all;
-  if (::fstat(fd, &st) == 0 && st.st_size == 0) all = first_line;
+  if (st.st_size == 0) all = first_line;
   all += bytes;
   int rc = WriteAll(fd, all, WriteCalls().write);
   if (::close(fd) != 0 && rc == 0) rc = errno;
   return rc;
+}
+
+int CheckFileWritable(const std::string& path) {
+  std::string target;
+  if (int rc = WriteTarget(path, target)) return rc;
+  if (int rc = CheckTarget(target)) return rc;
+  return CheckDirectory(DirName(target));
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush) {

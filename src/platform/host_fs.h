@@ -18,6 +18,11 @@ std::string StartDirectory();
 // The user's home directory ($HOME, else the password entry), "/" without one.
 std::string HomeDirectory();
 
+// The services below fail with an errno value, or with this one: the path
+// names something else than a regular file (a device, a FIFO) where only a
+// file will do. ErrorText says "not a regular file".
+inline constexpr int kNotRegularFile = -1;
+
 enum class PathKind { Missing, File, Directory, Other };
 PathKind KindOf(const std::string& path);
 
@@ -37,12 +42,13 @@ std::optional<std::vector<std::string>> ListNames(const std::string& path);
 // Hands the file's bytes to sink in blocks, in order, until the end or until
 // sink returns false. False when the file cannot be opened or a read fails;
 // error, when given, then receives the errno value (EISDIR for a directory,
-// EINVAL for anything else that is not a regular file).
+// kNotRegularFile for anything else that is not a regular file).
 bool ReadFileBlocks(const std::string& path,
                     const std::function<bool(std::string_view)>& sink, int* error = nullptr);
 
 // Appends bytes to the file, created when missing; first_line goes in
-// before them when the file is empty. Returns 0 or the errno value.
+// before them when the file is empty. Returns 0 or the errno value
+// (kNotRegularFile for a device or a FIFO, never waited on).
 int AppendToFile(const std::string& path, std::string_view bytes,
                  std::string_view first_line = {});
 
@@ -53,6 +59,16 @@ int AppendToFile(const std::string& path, std::string_view bytes,
 // the temporary file is removed and an existing file is left as it was.
 // Returns 0 or the errno value of the step that failed.
 int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush);
+
+// 0 when WriteFileAtomic would find the file at path one it may replace (or
+// create) and its directory one that takes the temporary file; else the
+// errno value (or kNotRegularFile) it would fail with. Known before the work
+// whose result it is to hold.
+int CheckFileWritable(const std::string& path);
+
+// Both paths name one existing file (the same device and inode, through
+// links of either kind).
+bool SameFile(const std::string& a, const std::string& b);
 
 // The system calls WriteFileAtomic makes, in one table so that a test can
 // stand in for any of them and fail a step as the system would (errno set,

@@ -87,11 +87,11 @@ void AddHostOptions(CLI::App& app, HostOptions& given) {
   app.add_option("--com1", given.com1,
                  "device of COM1 (KB300_COM1; default /dev/ttyS0); sim or sim:FILE: the "
                  "simulated radio, its memory kept in FILE")
-      ->type_name("PATH")
+      ->type_name("DEV")
       ->check(NotEmpty())
       ->group(group);
   app.add_option("--com2", given.com2, "device of COM2 (KB300_COM2; default /dev/ttyS1)")
-      ->type_name("PATH")
+      ->type_name("DEV")
       ->check(NotEmpty())
       ->group(group);
   app.add_option("--sound", given.sound,
@@ -107,6 +107,7 @@ void AddHostOptions(CLI::App& app, HostOptions& given) {
                  "\"A=/mnt/floppy;D=/home/me\"; default C: start directory, D: home, E: /)")
       ->type_name("X=DIR")
       ->check(DriveSpec())
+      ->allow_extra_args(false)  // one value each, so that FILE.RPD after it stays FILE.RPD
       ->group(group);
   app.add_flag("--fast-link", given.fast_link,
                "take each radio answer as soon as it is complete instead of at 10 ms steps "

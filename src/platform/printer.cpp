@@ -1,35 +1,38 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <ctime>
 
-#include "platform/write_all.h"
+#include "platform/children.h"
+#include "platform/platform.h"
+#include "platform/signals.h"
+#include "platform/wait_clock.h"
 
 extern char** environ;
 
 namespace kb::platform {
 namespace {
 
+constexpr int kGraceMs = 50;  // for lp told to end, before it is killed
+
 // A file is emptied; a device, FIFO or terminal is written as it stands.
-// O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of waiting.
+// O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of waiting,
+// and stays: every write waits in poll, where a signal or the job's time
+// ends it.
 int OpenPath(const std::string& path, PrintJob& job) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   struct stat st{};
   int err = fstat(fd, &st) == 0 ? 0 : errno;
   if (err == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) err = errno;
-  if (err == 0) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) err = errno;
-  }
   if (err != 0) {
     close(fd);
     return err;
@@ -40,7 +43,8 @@ int OpenPath(const std::string& path, PrintJob& job) {
 }
 
 // lp reads the job from a pipe; its own output would land on our screen, so
-// it goes to /dev/null. Nothing else of ours is handed down.
+// it goes to /dev/null. Nothing else of ours is handed down. Its process
+// group is its own, so that it and whatever it starts are ended together.
 int StartSpooler(PrintJob& job) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return errno;
@@ -61,7 +65,8 @@ int StartSpooler(PrintJob& job) {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::array<std::string, 3> args{std::string(kSpoolPrinter), "-o", "raw"};
   std::array<char*, 4> argv{args[0].data(), args[1].data(), args[2].data(), nullptr};
@@ -75,24 +80,73 @@ int StartSpooler(PrintJob& job) {
     close(pipe_fds[1]);
     return err;
   }
+  ArmChildEnd(pid);
+  fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
   job.fd = pipe_fds[1];
   job.spooler = pid;
   return 0;
 }
 
-// Exit status 0 of the spooler, waited for.
-int WaitSpooler(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return errno;
+int TimeLeft(const PrintJob& job) {
+  return static_cast<int>(std::max<std::int64_t>(0, job.deadline_ms - MonotonicMs()));
+}
+
+// Waits until fd takes more bytes: 0, or ETIMEDOUT, EINTR.
+int WaitWritable(const PrintJob& job) {
+  for (;;) {
+    if (PendingTermination() != 0) return EINTR;
+    int left = TimeLeft(job);
+    if (left == 0) return ETIMEDOUT;
+    std::array<pollfd, 2> p{{{job.fd, POLLOUT, 0}, {WakeFd(), POLLIN, 0}}};
+    if (poll(p.data(), p.size(), left) <= 0) continue;
+    if (p[1].revents & POLLIN) ClearWake();
+    if (p[0].revents != 0) return 0;  // writable, or an error the write will tell
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
+}
+
+int WriteInTime(const PrintJob& job, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(job.fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) return EIO;
+    if (errno != EAGAIN && errno != EINTR) return errno;
+    if (int err = WaitWritable(job)) return err;
+  }
+  return 0;
+}
+
+// lp told to end before it is given the end of its input, so that it
+// spools nothing; it is ended group and all, SIGKILL after a grace.
+void StopSpooler(const PrintJob& job) {
+  EndChild(job.spooler, true, kGraceMs);
+  DisarmChildEnd();
+}
+
+// lp's exit status 0, waited for while the job has time; lp that did not
+// end in it (or before an ending signal) is stopped.
+int AwaitSpooler(const PrintJob& job) {
+  std::optional<ChildEnd> end = WaitChildEnd(job.spooler, TimeLeft(job), true);
+  if (!end) {
+    StopSpooler(job);
+    return PendingTermination() != 0 ? EINTR : ETIMEDOUT;
+  }
+  DisarmChildEnd();
+  return end->signal == 0 && end->status == 0 ? 0 : EIO;
 }
 
 }  // namespace
 
+int& PrintWaitLimitMs() {
+  static int limit = kPrintWaitLimitMs;
+  return limit;
+}
+
 int OpenPrinter(const std::string& destination, PrintJob& job) {
   job = PrintJob{};
+  job.deadline_ms = MonotonicMs() + PrintWaitLimitMs();
   if (destination == kSpoolPrinter) return StartSpooler(job);
   return OpenPath(destination, job);
 }
@@ -106,7 +160,7 @@ int WritePrinter(PrintJob& job, std::string_view bytes) {
   sigpending(&pending);
   bool was_pending = sigismember(&pending, SIGPIPE) == 1;
   sigprocmask(SIG_BLOCK, &pipe_set, &old_mask);
-  int err = WriteAll(job.fd, bytes);
+  int err = WriteInTime(job, bytes);
   if (err == EPIPE && !was_pending) {
     const timespec no_wait{};
     sigtimedwait(&pipe_set, nullptr, &no_wait);
@@ -117,14 +171,18 @@ int WritePrinter(PrintJob& job, std::string_view bytes) {
 
 int ClosePrinter(PrintJob& job, int write_error) {
   int err = write_error;
-  if (job.spooler > 0 && err != 0) kill(job.spooler, SIGTERM);
+  if (job.spooler > 0 && err != 0) StopSpooler(job);
   if (job.fd >= 0 && close(job.fd) != 0 && err == 0) err = errno;
-  if (job.spooler > 0) {
-    int status = WaitSpooler(job.spooler);
-    if (err == 0) err = status;
+  if (job.spooler > 0 && write_error == 0) {
+    if (err != 0) {
+      StopSpooler(job);
+    } else {
+      err = AwaitSpooler(job);
+    }
   }
   if (err != 0 && !job.own_file.empty()) unlink(job.own_file.c_str());
   job = PrintJob{};
+  if (err == EINTR) EndIfSignalled();
   return err;
 }
 

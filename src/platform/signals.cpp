@@ -28,6 +28,7 @@ RestoreData g_restore;
 volatile sig_atomic_t g_armed = 0;
 std::array<char, PATH_MAX> g_temp_path{};
 volatile sig_atomic_t g_temp_armed = 0;
+volatile sig_atomic_t g_child_group = 0;
 volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};
@@ -49,6 +50,11 @@ void RemoveTemporaryFile() {
   unlink(g_temp_path.data());
 }
 
+void EndChildGroup() {
+  if (g_child_group > 0) kill(-g_child_group, SIGKILL);
+  g_child_group = 0;
+}
+
 void Wake() {
   int saved = errno;
   if (g_wake[1] >= 0) {
@@ -64,6 +70,7 @@ void Wake() {
 void OnTerminate(int sig) {
   if (g_pending != 0) {
     RemoveTemporaryFile();
+    EndChildGroup();
     RestoreFromHandler();
     DieBySignal(sig);
   }
@@ -73,6 +80,7 @@ void OnTerminate(int sig) {
 
 void OnFatal(int sig) {
   RemoveTemporaryFile();
+  EndChildGroup();
   RestoreFromHandler();
   DieBySignal(sig);
 }
@@ -106,7 +114,9 @@ void InstallSignalHandlers() {
   ss.ss_size = g_alt_stack.size();
   sigaltstack(&ss, nullptr);
 
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) Catch(sig, OnTerminate, SA_RESTART);
+  // Not restarted: a call that blocks (an open, a write, a wait for a child)
+  // fails with EINTR, so that no wait outlasts an ending signal.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) Catch(sig, OnTerminate, 0);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     Catch(sig, OnFatal, SA_RESTART | SA_ONSTACK);
   Catch(SIGWINCH, OnResize, SA_RESTART);
@@ -137,14 +147,21 @@ void ArmTemporaryFileRemoval(std::string_view path) {
 
 void DisarmTemporaryFileRemoval() { g_temp_armed = 0; }
 
+void ArmChildEnd(int pid) { g_child_group = pid; }
+
+void DisarmChildEnd() { g_child_group = 0; }
+
 int WakeFd() { return g_wake[0]; }
 
-bool TakeResize() {
-  if (g_wake[0] >= 0) {
-    char buf[64];
-    while (read(g_wake[0], buf, sizeof buf) > 0) {
-    }
+void ClearWake() {
+  if (g_wake[0] < 0) return;
+  char buf[64];
+  while (read(g_wake[0], buf, sizeof buf) > 0) {
   }
+}
+
+bool TakeResize() {
+  ClearWake();
   if (!g_resized) return false;
   g_resized = 0;
   return true;

@@ -11,9 +11,10 @@ namespace kb::platform {
 // Installs the handlers (before the terminal library is started, so that it
 // leaves these signals to us):
 // - SIGINT, SIGTERM, SIGHUP, SIGQUIT: noted, and the wake-up descriptor made
-//   readable; the wait that sees it ends the program on the main path
-//   (EndIfSignalled). A second one before that happens restores the terminal
-//   in the handler and ends the process at once;
+//   readable; a blocking call they interrupt is not restarted. The wait that
+//   sees it ends the program on the main path (EndIfSignalled). A second one
+//   before that happens restores the terminal in the handler and ends the
+//   process at once;
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: terminal restored, then the
 //   signal's default action (a core dump where enabled);
 // - SIGWINCH: noted for the presenter, and the wake-up descriptor made readable;
@@ -35,10 +36,18 @@ void DisarmTerminalRestore();
 void ArmTemporaryFileRemoval(std::string_view path);
 void DisarmTemporaryFileRemoval();
 
+// A child process in a process group of its own (lp), which the handlers
+// end with SIGKILL, group and all, when a signal ends the process at once.
+// One at a time.
+void ArmChildEnd(int pid);
+void DisarmChildEnd();
+
 // A descriptor that becomes readable when the window size changed or an
-// ending signal came (-1 before InstallSignalHandlers), and the test that
-// takes the news of a resize.
+// ending signal came (-1 before InstallSignalHandlers); emptying it, the
+// news kept for the tests below; and the test that takes the news of a
+// resize.
 int WakeFd();
+void ClearWake();
 bool TakeResize();
 
 // The ending signal that came and has not been acted on; 0 for none.

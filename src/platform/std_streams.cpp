@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/host_fs.h"
 #include "platform/signals.h"
 
 namespace kb::platform {
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 LineRead ReadInputLine(std::string& line) {
   line.clear();
@@ -22,7 +25,7 @@ LineRead ReadInputLine(std::string& line) {
     std::array<pollfd, 2> p{{{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}}};
     int r = poll(p.data(), WakeFd() >= 0 ? 2 : 1, -1);
     if (r < 0 && errno != EINTR) return LineRead::End;
-    if (p[1].revents & POLLIN) TakeResize();  // the news is read; the loop looks at the signal
+    if (p[1].revents & POLLIN) ClearWake();  // the loop looks at the signal
     if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char c = 0;
     ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -46,6 +49,8 @@ std::string LocalTimeIso8601() {
   return text.data();
 }
 
-std::string ErrorText(int err) { return std::system_category().message(err); }
+std::string ErrorText(int err) {
+  return err == kNotRegularFile ? "not a regular file" : std::system_category().message(err);
+}
 
 }  // namespace kb::platform

@@ -7,6 +7,8 @@ namespace kb::platform {
 
 // Standard error is a terminal (progress is drawn in place there).
 bool StderrIsTerminal();
+// Standard output is a terminal.
+bool StdoutIsTerminal();
 
 enum class LineRead { Line, End, Interrupted };
 // Reads one line from standard input, without its line end. An ending
@@ -16,7 +18,7 @@ LineRead ReadInputLine(std::string& line);
 // The local time now in ISO 8601 with its offset: 2026-12-23T22:48:12+01:00.
 std::string LocalTimeIso8601();
 
-// The system's text for an errno value.
+// The system's text for an errno value (or kNotRegularFile).
 std::string ErrorText(int err);
 
 }  // namespace kb::platform

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <string_view>
 
 #include "platform/key_decoder.h"
@@ -15,6 +14,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_parts.h"
 #include "platform/terminfo.h"
+#include "platform/wait_clock.h"
 
 namespace kb::platform {
 namespace {
@@ -28,12 +28,6 @@ constexpr int kGoneStatus = 128 + SIGHUP;
 constexpr int kEscDelayMs = 25;
 constexpr int kInterruptStatus = 128 + SIGINT;
 constexpr int kCtrlC = 0x2E03;
-
-std::int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 

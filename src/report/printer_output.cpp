@@ -1,13 +1,22 @@
 #include "report/printer_output.h"
 
+#include <cerrno>
+#include <string>
+
 #include "platform/options.h"
 #include "ui/message.h"
 
 namespace kb {
 
 int PrintInit(platform::PrintJob& job) {
-  if (platform::OpenPrinter(platform::Settings().printer, job) == 0) return 0;
-  MessageWindow(kPrinterError);
+  const std::string& destination = platform::Settings().printer;
+  int err = platform::OpenPrinter(destination, job);
+  if (err == 0) return 0;
+  if (err == ENOENT && destination == platform::kSpoolPrinter) {
+    MessageWindow(" " + std::string(kNoSpooler) + " ");
+  } else {
+    MessageWindow(kPrinterError);
+  }
   return -1;
 }
 

@@ -10,9 +10,11 @@
 namespace kb {
 
 inline constexpr std::string_view kPrinterError = " Printer Error !";
+// What printing to the print queue says when there is no lp to take the job.
+inline constexpr std::string_view kNoSpooler = "lp not found: install cups-client or use --printer FILE";
 
 // Opens the printer chosen on the command line for one job. 0 when it is
-// ready; -1 after " Printer Error !" when it is not.
+// ready; -1 after " Printer Error !" (or kNoSpooler) when it is not.
 int PrintInit(platform::PrintJob& job);
 
 // The routines append to the bytes of the job being built.

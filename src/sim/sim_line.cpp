@@ -2,18 +2,12 @@
 
 #include <string>
 
-#include "platform/host_fs.h"
-#include "platform/std_streams.h"
+#include "sim/memory_file.h"
 #include "sim/simulated_serial.h"
 
 namespace kb::sim {
 namespace {
 
-constexpr std::string_view kSim = "sim";
-
-std::string MemoryFile(std::string_view device) {
-  return device.size() > kSim.size() ? std::string(device.substr(kSim.size() + 1)) : "";
-}
 
 class LineWithSimulator final : public platform::SerialPort {
  public:
@@ -32,11 +26,12 @@ class LineWithSimulator final : public platform::SerialPort {
       active_ = device_.get();
       return device_->open(path, format, on_byte);
     }
-    memory_file_ = MemoryFile(path);
-    if (std::string why = LoadMemory(); !why.empty()) return why;
-    // Written once now, so that a file that cannot be kept fails here and
-    // not unseen when the port closes.
-    if (std::string why = SaveMemory(); !why.empty()) return why;
+    memory_file_ = MemoryFileOf(path);
+    if (!memory_file_.empty()) {
+      RadioBytes memory{};
+      if (std::string why = LoadMemoryFile(memory_file_, memory); !why.empty()) return why;
+      radio_.radio.memory = kept_ = memory;
+    }
     radio_.sent.clear();
     active_ = &radio_;
     return radio_.open(path, format, on_byte);
@@ -45,7 +40,8 @@ class LineWithSimulator final : public platform::SerialPort {
   void close() override {
     if (!active_) return;
     active_->close();
-    if (active_ == &radio_) SaveMemory();
+    if (active_ == &radio_ && !memory_file_.empty() && radio_.radio.memory != kept_)
+      SaveMemoryFile(memory_file_, radio_.radio.memory);
     active_ = nullptr;
   }
 
@@ -61,46 +57,24 @@ class LineWithSimulator final : public platform::SerialPort {
   std::int64_t now_us() override { return (active_ ? active_ : device_.get())->now_us(); }
 
  private:
-  std::string LoadMemory() {
-    if (memory_file_.empty() ||
-        platform::KindOf(memory_file_) == platform::PathKind::Missing)
-      return {};
-    auto& memory = radio_.radio.memory;
-    memory.fill(0);
-    std::size_t at = 0;
-    int err = 0;
-    bool read = platform::ReadFileBlocks(
-        memory_file_,
-        [&](std::string_view bytes) {
-          for (char c : bytes) {
-            if (at == memory.size()) return false;
-            memory[at++] = static_cast<std::uint8_t>(c);
-          }
-          return true;
-        },
-        &err);
-    return read ? "" : platform::ErrorText(err);
-  }
-
-  std::string SaveMemory() {
-    if (memory_file_.empty()) return {};
-    const auto& memory = radio_.radio.memory;
-    std::string_view bytes(reinterpret_cast<const char*>(memory.data()), memory.size());
-    int err = platform::WriteFileAtomic(memory_file_, bytes, false);
-    return err == 0 ? "" : platform::ErrorText(err);
-  }
-
   std::unique_ptr<platform::SerialPort> device_;
   SimulatedSerial radio_;
   platform::SerialPort* active_ = nullptr;
   std::string memory_file_;
+  RadioBytes kept_{};  // what the file holds
 };
 
 }  // namespace
 
 bool IsSimulatorName(std::string_view device) {
-  return device == kSim || (device.starts_with(kSim) && device.size() > kSim.size() + 1 &&
-                            device[kSim.size()] == ':');
+  constexpr std::size_t name = kSimulatorName.size();
+  return device == kSimulatorName || (device.starts_with(kSimulatorName) &&
+                                      device.size() > name + 1 && device[name] == ':');
+}
+
+std::string MemoryFileOf(std::string_view device) {
+  constexpr std::size_t name = kSimulatorName.size();
+  return IsSimulatorName(device) && device != kSimulatorName ? std::string(device.substr(name + 1)) : "";
 }
 
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -12,15 +13,20 @@
 
 namespace kb::sim {
 
+// The device name of the simulated radio, alone or followed by ":FILE".
+inline constexpr std::string_view kSimulatorName = "sim";
+
 // True for "sim" and "sim:FILE".
 bool IsSimulatorName(std::string_view device);
+// The FILE of "sim:FILE"; "" for any other name.
+std::string MemoryFileOf(std::string_view device);
 
 // The line: the device layer, or the simulated radio for a simulator name.
 // With FILE the radio's 1024 bytes of memory (the file kb300-radiosim
-// --memory keeps) are read when the port opens, if the file exists, and
-// written back when it closes; without one the memory lasts as long as the
-// process. A FILE that cannot be read or written fails the open with the
-// system's reason.
+// --memory keeps, made blank when missing) are read when the port opens and
+// written back when it closes, if they changed; without one the memory lasts
+// as long as the process. A FILE that is not a radio memory, or cannot be
+// read or kept, fails the open with the reason (sim/memory_file.h).
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock);
 
 }  // namespace kb::sim

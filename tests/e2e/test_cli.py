@@ -435,14 +435,17 @@ def test_the_editor_on_the_simulated_radio(build):
                 assert f.read()[16:24] == image_bytes({0: ("150.0250", "___.____")})[16:24]
 
 
-def test_install_puts_both_programs_and_their_manual_pages(build):
+def test_install_puts_both_programs_their_manual_pages_and_the_completion(build):
     with tempfile.TemporaryDirectory() as prefix:
         r = subprocess.run(["cmake", "--install", os.path.abspath(build), "--prefix", prefix],
                            capture_output=True, text=True)
         assert r.returncode == 0, r.stderr
+        completion = os.path.join(prefix, "share", "bash-completion", "completions", "kb300prog")
+        with open(completion) as f:
+            assert f.read() == run(build, "completion", "bash", cwd=prefix).stdout
         for name in ("kb300prog", "kb300-radiosim"):
             assert os.access(os.path.join(prefix, "bin", name), os.X_OK), name
-            page = os.path.join(prefix, "share", "man", "man1", name + ".1")
+            page = os.path.join(prefix, "share", "man", "man1", name + ".1.gz")
             assert os.path.isfile(page), page
             if shutil.which("man"):
                 r = subprocess.run(["man", "--warnings", "-l", page], capture_output=True,

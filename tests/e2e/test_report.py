@@ -218,7 +218,13 @@ def test_lp_failing_or_missing_shows_printer_error(build):
                 start_vhf(s)
                 open_print_all(s)
                 s.send("Enter", "Enter")
-                printer_error(s)
+                if what == "no lp":
+                    s.wait_text(" lp not found: install cups-client or use --printer FILE ",
+                                col=11, row=12)
+                    s.send("Space")
+                    grid_back(s)
+                else:
+                    printer_error(s)
                 assert s.find_text("no default destination") is None, what
         assert (failing / "args").exists()
     finally:

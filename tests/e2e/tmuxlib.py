@@ -258,7 +258,7 @@ class Session:
 
     def type(self, text: str):
         """Types text literally."""
-        self.tmux("send-keys", "-t", "e2e", "-l", text)
+        self.tmux("send-keys", "-t", "e2e", "-l", "--", text)
 
     # -- screen ----------------------------------------------------------
     def screen(self) -> list:

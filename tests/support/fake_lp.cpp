@@ -1,6 +1,8 @@
 #include "support/fake_lp.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -23,6 +25,17 @@ fs::path MakeTempDir(const char* prefix) {
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ProcessGone(int pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (kill(pid, 0) != 0) return true;
+    std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z') return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 ScratchDir::ScratchDir() : dir_(MakeTempDir("kbreport")) {}

@@ -32,6 +32,9 @@ class FakeLp {
   bool had_path_ = false;
 };
 
+// The process has ended (gone, or a zombie), waited for up to two seconds.
+bool ProcessGone(int pid);
+
 // The bytes of a file, "" when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/visible_text.h"
 #include "radiosim/radiosim.h"
 #include "version.h"
 
@@ -15,12 +16,12 @@ constexpr std::string_view kHelp =
     "A KB300V/KB300U radio with its programming adaptor. Without --device it\n"
     "opens a new pseudo-terminal and prints its path on the first line of\n"
     "standard output; point the programmer at it with --com1 PATH.\n"
-    "It ends on SIGTERM, SIGINT or SIGHUP, writing its memory first.\n"
+    "It ends on SIGTERM, SIGINT or SIGHUP.\n"
     "\n"
     "  --device PATH     serve this serial device (9600 baud, 8N1) instead\n"
-    "  --memory FILE     the radio's 1024 bytes of memory: read at start when\n"
-    "                    the file exists, written after every stored block\n"
-    "                    and on exit\n"
+    "  --memory FILE     the radio's 1024 bytes of memory: read at start (made\n"
+    "                    blank when missing; any other file is refused), written\n"
+    "                    again whenever a stored block changed it\n"
     "  --wire-timing     pace every byte as a 9600-baud line does\n"
     "  --write-ms N      the radio takes N ms to store a block (default 0)\n"
     "  --verbose         one line on standard error for every request heard\n"
@@ -42,7 +43,7 @@ constexpr std::string_view kHelp =
     "  --version         show the version\n";
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "kb300-radiosim: %s\nTry kb300-radiosim --help.\n", why.c_str());
+  std::fprintf(stderr, "kb300-radiosim: %s\nTry kb300-radiosim --help.\n", platform::VisibleText(why).c_str());
   return 2;
 }
 

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -22,7 +21,9 @@
 #include "protocol/protocol.h"
 #include "platform/serial.h"
 #include "platform/text.h"
+#include "platform/visible_text.h"
 #include "platform/write_all.h"
+#include "sim/memory_file.h"
 #include "radiosim/radiosim.h"
 
 namespace kb::radiosim {
@@ -35,6 +36,11 @@ struct Line {
 };
 
 std::string Reason() { return std::system_category().message(errno); }
+
+// "kb300-radiosim: text" on standard error, names in it made visible.
+void Say(const std::string& text) {
+  std::fprintf(stderr, "kb300-radiosim: %s\n", platform::VisibleText(text).c_str());
+}
 
 std::int64_t NowUs() {
   using namespace std::chrono;
@@ -77,23 +83,19 @@ std::optional<Line> OpenDevice(const std::string& path, std::string& why) {
   return line;
 }
 
-void LoadMemory(const std::string& file, sim::RadioModel& radio) {
-  if (file.empty()) return;
-  std::ifstream in(file, std::ios::binary);
-  in.read(reinterpret_cast<char*>(radio.memory.data()), radio.memory.size());
-}
+// The memory file, written again whenever the radio's memory changed, so
+// that a reader of it always sees the last block stored.
+struct KeptMemory {
+  std::string file;  // empty: the memory is not kept
+  sim::RadioBytes kept{};
 
-// Written beside the file and renamed over it, so a reader never sees half.
-bool DumpMemory(const std::string& file, const sim::RadioModel& radio) {
-  if (file.empty()) return true;
-  std::string temp = file + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(radio.memory.data()), radio.memory.size());
-    if (!out.flush()) return false;
+  std::string Keep(const sim::RadioModel& radio) {
+    if (file.empty() || radio.memory == kept) return "";
+    std::string why = sim::SaveMemoryFile(file, radio.memory);
+    if (why.empty()) kept = radio.memory;
+    return why;
   }
-  return std::rename(temp.c_str(), file.c_str()) == 0;
-}
+};
 
 // A write to the line, which is non-blocking, that waits while it is full.
 long WriteWaiting(int fd, const void* bytes, std::size_t count) {
@@ -165,7 +167,8 @@ void Report(const sim::RadioModel& radio) {
                radio.hung_up ? ", hung up" : "");
 }
 
-int Serve(Line& line, const Options& options, sim::RadioModel& radio, int signals) {
+int Serve(Line& line, const Options& options, sim::RadioModel& radio, KeptMemory& memory,
+          int signals) {
   int stored = radio.writes;
   for (;;) {
     std::int64_t now = NowUs();
@@ -173,7 +176,7 @@ int Serve(Line& line, const Options& options, sim::RadioModel& radio, int signal
     if (!due.empty()) Send(line.fd, due);
     if (radio.writes != stored) {
       stored = radio.writes;
-      DumpMemory(options.memory_file, radio);
+      memory.Keep(radio);
     }
     if (radio.hung_up && radio.line.empty()) return 0;
 
@@ -198,24 +201,31 @@ int Serve(Line& line, const Options& options, sim::RadioModel& radio, int signal
 int Run(const Options& options) {
   // Our own deadlines are tight: a character lasts a millisecond.
   prctl(PR_SET_TIMERSLACK, 1UL);
+  sim::RadioModel radio = sim::MakeRadio(options.setup);
+  KeptMemory memory{options.memory_file};
+  if (!memory.file.empty()) {
+    if (std::string why = sim::LoadMemoryFile(memory.file, radio.memory); !why.empty()) {
+      Say(memory.file + ": " + why);
+      return 1;
+    }
+    memory.kept = radio.memory;
+  }
   std::string why;
   auto line = options.device.empty() ? OpenPseudoTerminal(why) : OpenDevice(options.device, why);
   if (!line) {
-    std::fprintf(stderr, "kb300-radiosim: %s\n", why.c_str());
+    Say(why);
     return 1;
   }
-  sim::RadioModel radio = sim::MakeRadio(options.setup);
-  LoadMemory(options.memory_file, radio);
   int signals = SignalFd();
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
 
-  int status = Serve(*line, options, radio, signals);
+  int status = Serve(*line, options, radio, memory, signals);
   // Hanging up: the PC's end of a pseudo-terminal sees it once both ours close.
   close(line->fd);
   if (line->hold >= 0) close(line->hold);
-  if (!DumpMemory(options.memory_file, radio)) {
-    std::fprintf(stderr, "kb300-radiosim: cannot write %s\n", options.memory_file.c_str());
+  if (std::string why = memory.Keep(radio); !why.empty()) {
+    Say(memory.file + ": " + why);
     status = 1;
   }
   Report(radio);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/options.h"
+#include "support/command_args.h"
 
 namespace kb::cli {
 namespace {
@@ -29,15 +30,13 @@ class CommandLine : public ::testing::Test {
   }
   // Parses the arguments; the standard streams are captured.
   ParsedCommandLine Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "kb300prog");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(args.size()), argv.data());
-    out = ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
+    ParsedCommandLine parsed;
+    test::Called called = test::CallWithArgs(std::move(args), [&](int argc, char** argv) {
+      parsed = ParseCommandLine(argc, argv);
+      return parsed.status;
+    });
+    out = called.out;
+    err = called.err;
     return parsed;
   }
   int Status(std::vector<std::string> args) { return Parse(std::move(args)).status; }
@@ -97,6 +96,11 @@ TEST_F(CommandLine, DriveForms) {
             -1);
   EXPECT_EQ(Settings().drives, (std::map<char, std::string>{
                                    {'A', "/mnt/other"}, {'B', "/mnt/b"}, {'C', "/x=y"}}));
+  // One value each: what follows is the next argument.
+  ParsedCommandLine p = Parse({"--drive", "C=/tmp", "A1.RPD", "--drive", "D=/d"});
+  ASSERT_EQ(p.status, -1) << err;
+  EXPECT_EQ(p.file, "A1.RPD");
+  EXPECT_EQ(Settings().drives.size(), 2u);
   setenv("KB300_DRIVES", ";E=/e;;", 1);
   ASSERT_EQ(Status({}), -1);
   EXPECT_EQ(Settings().drives, (std::map<char, std::string>{{'E', "/e"}}));
@@ -173,6 +177,9 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwo) {
       {{"report", "x.rpd", "--customer", std::string(21, 'c')}, "at most 20 characters"},
       {{"report", "x.rpd", "--printed-by", "tab\there"}, "control character"},
       {{"report", "x.rpd", "--port", "sim"}, "--port"},
+      {{"completion"}, "SHELL is missing"},
+      {{"completion", "zsh"}, "zsh"},
+      {{"completion", "bash", "-o", ""}, "-o needs a file"},
   };
   for (const auto& [args, named] : bad) {
     Settings() = HostSettings{};
@@ -242,7 +249,7 @@ TEST_F(CommandLine, EachSubcommandHasItsOwnHelp) {
   for (const auto& [name, texts] : helps) {
     EXPECT_EQ(Status({name, "--help"}), 0) << name;
     for (const auto& t : texts) EXPECT_NE(out.find(t), std::string::npos) << name << ": " << t << "\n" << out;
-    EXPECT_EQ(out.find("--com2 PATH"), std::string::npos) << "general options stay in the main help";
+    EXPECT_EQ(out.find("--com2 DEV"), std::string::npos) << "general options stay in the main help";
   }
 }
 

@@ -8,7 +8,10 @@
 
 #include "cli/command_line.h"
 #include "platform/options.h"
+#include "platform/printer.h"
+#include "support/command_args.h"
 #include "support/drive_tree.h"
+#include "support/fake_lp.h"
 
 namespace kb::cli {
 namespace {
@@ -25,23 +28,14 @@ class ExchangeCommandLine : public ::testing::Test {
  protected:
   void SetUp() override { Settings() = HostSettings{}; }
   void TearDown() override { Settings() = HostSettings{}; }
-  std::vector<std::string> Argv(std::vector<std::string> args) {
-    args.insert(args.begin(), "kb300prog");
-    return args;
-  }
   // Parses, or with run set runs, the arguments; the standard streams are captured.
   int Call(std::vector<std::string> args, bool run) {
-    args = Argv(std::move(args));
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    int status = run ? Main(static_cast<int>(args.size()), argv.data())
-                     : ParseCommandLine(static_cast<int>(args.size()), argv.data()).status;
-    out = ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
-    return status;
+    test::Called called = test::CallWithArgs(std::move(args), [run](int argc, char** argv) {
+      return run ? Main(argc, argv) : ParseCommandLine(argc, argv).status;
+    });
+    out = called.out;
+    err = called.err;
+    return called.status;
   }
   int Parse(std::vector<std::string> args) { return Call(std::move(args), false); }
   int Run(std::vector<std::string> args) { return Call(std::move(args), true); }
@@ -124,6 +118,19 @@ TEST_F(ExchangeCommandLine, ExitStatusesAndWhatIsWritten) {
   for (const auto& e : std::filesystem::directory_iterator(tree.root())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"bad.csv", "changed.csv", "plan.csv", "set.json", "set.rpd"}));
+}
+
+// report goes through the same files; the printer's time limit is its own.
+TEST_F(ExchangeCommandLine, AReportThatDoesNotGetThroughInTimeIsAFileError) {
+  tree.File("plan.csv", kPlan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("set.rpd")}), 0) << err;
+  test::FakeLp lp("cat > /dev/null; sleep 600 & echo $! > \"$OUT/started\"; wait");
+  platform::PrintWaitLimitMs() = 1000;
+  int status = Run({"report", At("set.rpd")});
+  platform::PrintWaitLimitMs() = platform::kPrintWaitLimitMs;
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err, "kb300prog: printer lp: the job did not get through in 1 s\n");
+  EXPECT_TRUE(test::ProcessGone(std::stoi(test::ReadBytes(lp.Dir() / "started"))));
 }
 
 }  // namespace

@@ -113,23 +113,32 @@ TEST(CsvTest, WrittenFieldsReadBackAsTheyWere) {
   EXPECT_EQ(t.records[1].line, 5);  // the first record spans four lines
 }
 
-TEST(CsvTest, TextThatIsNotUtf8IsFoundByLine) {
+TEST(CsvTest, TextThatIsNotUtf8OrHoldsAControlIsFoundByLine) {
   struct Case {
     std::string text;
     int line;
+    std::string what;
   };
+  const std::string not_text = "not UTF-8 text";
   for (const auto& c : std::vector<Case>{
-           {"plain,text\r\n\tand tabs\n", 0},
-           {"K\xC3\xBChlschrank \xE2\x82\xAC \xF0\x9F\x93\xBB\n", 0},
-           {std::string("a\nb\0c\n", 6), 2},
-           {"a\n\n\xFF\xFE", 3},
-           {"\xC0\xAF", 1},          // overlong
-           {"\xED\xA0\x80", 1},      // a surrogate
-           {"\xF4\x90\x80\x80", 1},  // beyond U+10FFFF
-           {"x\xE2\x82", 1},         // cut short
-           {"\x1B[31m", 1},          // a control character
+           {"plain,text\r\n\tand tabs\n", 0, ""},
+           {"K\xC3\xBChlschrank \xE2\x82\xAC \xF0\x9F\x93\xBB\n", 0, ""},
+           {"a\n\n\xFF\xFE", 3, not_text},
+           {"\xC0\xAF", 1, not_text},          // overlong
+           {"\xED\xA0\x80", 1, not_text},      // a surrogate
+           {"\xF4\x90\x80\x80", 1, not_text},  // beyond U+10FFFF
+           {"x\xE2\x82", 1, not_text},         // cut short
+           {"\x9B" "31m", 1, not_text},         // C1 as a lone byte
+           {std::string("a\nb\0c\n", 6), 2, "control character U+0000 in a value"},
+           {"\x1B[31m", 1, "control character U+001B in a value"},
+           {"a\n\"x\x7F\"", 2, "control character U+007F in a value"},
+           {"a,\xC2\x9B" "2J", 1, "control character U+009B in a value"},
+           // A binary file is not text, whatever control comes first.
+           {"\x01\n\xFF", 2, not_text},
        }) {
-    EXPECT_EQ(FirstNonTextLine(c.text), c.line) << c.text;
+    TextFault fault = FirstTextFault(c.text);
+    EXPECT_EQ(fault.line, c.line) << c.text;
+    EXPECT_EQ(fault.what, c.what) << c.text;
   }
 }
 

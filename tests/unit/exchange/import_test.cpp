@@ -1,5 +1,6 @@
 // Import checks: every refused value at its line and column, nothing
 // written when any is found, --skip-bad, and the usual forms of CSV.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ std::vector<Refusal> Refusals() {
       {"an empty file", "", 1, "header", "the file is empty"},
       {"only blank lines", "\xEF\xBB\xBF\r\n,,,\r\n \r\n", 1, "header", "the file is empty"},
       {"binary garbage", garbage, 1, "file", "not UTF-8 text"},
-      {"garbage after good lines", kHeader + kGood + "\x01\x02\x03\r\n", 3, "file", "not UTF-8 text"},
+      {"control characters after good lines", kHeader + kGood + "\x01\x02\x03\r\n", 3, "file",
+       "control character U+0001 in a value"},
       {"a quote never closed", kHeader + "1,\"150.0000,150.0000\r\n", 2, "CSV", "a quoted field is not closed"},
       {"a tone without its frequency", kHeader + "3,150.0000,,None,67.0,25,Off,Off,On,Off,Off\r\n", 2, "TxTone",
        "a transmit tone needs a transmit frequency"},
@@ -62,7 +64,9 @@ std::vector<Refusal> Refusals() {
       {"a spacing the radio lacks", kHeader + "3,150.0000,,None,None,20,Off,Off,On,Off,Off\r\n", 2, "Spacing",
        "\"20\" is not a channel spacing"},
       {"a comma too many", kHeader + "3,150.0000,,None,None,25,Off,Off,On,Off,Off,x\r\n", 2, "row",
-       "the row has 12 fields, the header 11"},
+       "12 fields, the header has 11"},
+      {"a field too few", kHeader + "3,150.0000,,None,None,25,Off,Off,On,Off\r\n", 2, "row",
+       "10 fields, the header has 11"},
   };
 }
 
@@ -138,6 +142,74 @@ TEST_F(ExchangeTest, SkipBadWritesTheRestAndSaysWhatWasLeftOut) {
   tree.File("plan.csv", "Channel,RxFreq\r\n1,150\r\n");
   EXPECT_EQ(RunImport({in, (tree / "NONE.RPD").string(), std::nullopt, std::nullopt, true}).status, kStatusFileError);
   EXPECT_FALSE(std::filesystem::exists(tree / "NONE.RPD"));
+}
+
+TEST_F(ExchangeTest, ARowOfTheWrongWidthGetsOneMessageAndAnUnknownColumnANotice) {
+  std::string text = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit,Notes\r\n"
+                     "1,150.0000,,None,None,25\r\n"
+                     "2,150.0000,150.0000,None,None,25,Off,Off,On,Off,Off,yard,x,y\r\n"
+                     "3,150.0000,150.0000,None,None,25,Off,Off,On,Off,Off,,,\r\n"
+                     "4,150.0000,150.0000,None,None,25,Off,Off,On,Off,Off,\r\n";
+  ImportResult result = ImportCsv(text, {});
+  std::vector<std::string> lines;
+  for (const Problem& p : result.problems) lines.push_back(ProblemLine("f", p));
+  for (const Problem& p : result.notes) lines.push_back(ProblemLine("f", p));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "f:2: row: 6 fields, the header has 12",
+                       "f:3: row: 14 fields, the header has 12",
+                       "f:1: header: column Notes is not one of the channel columns; its values are ignored",
+                   }));
+  EXPECT_EQ(result.taken, 2);  // blank fields past the named columns are no matter
+  EXPECT_EQ(result.left_out, 2);
+}
+
+TEST_F(ExchangeTest, SkipBadWithEveryRowRefusedWritesNothing) {
+  kb::test::TempTree tree;
+  std::string in = tree.File("plan.csv", kHeader + Row("1", "180.0000") + Row("2", "abc")).string();
+  std::string out = (tree / "OUT.RPD").string();
+  Outcome o = RunImport({in, out, std::nullopt, std::nullopt, true});
+  EXPECT_EQ(o.status, kStatusFileError);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(o.messages, std::vector<std::string>{in + ": no row left to import; " + out + " not written"});
+  // A header alone is an empty plan, and taken.
+  tree.File("plan.csv", kHeader);
+  EXPECT_EQ(RunImport({in, out, std::nullopt, std::nullopt, true}).status, kStatusDone);
+}
+
+TEST_F(ExchangeTest, WithoutAnOutputTheFileGoesToStandardOutput) {
+  kb::test::TempTree tree;
+  std::string in = tree.File("plan.csv", kHeader + kGood).string();
+  Outcome o = RunImport({in, std::nullopt, std::nullopt, std::nullopt, false});
+  EXPECT_EQ(o.status, kStatusDone);
+  EXPECT_TRUE(LooksLikeProgramFile(o.out));
+  EXPECT_EQ(SetFromFileBytes(o.out).set.ChBuf[0].RxFStr, "150.0000");
+}
+
+TEST_F(ExchangeTest, OutsideValuesInProblemsAreMadeVisibleAndCut) {
+  const std::string long_value(200, '9');
+  struct Case {
+    std::string name;
+    ImportResult result;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a quoted CSV value with a line break", ImportCsv(kHeader + "1,\"150\n.0\",,None,None,25,Off,Off,On,Off,Off\r\n", {}),
+       "f:2: RxFreq: \"150\\n.0\" is not a frequency in MHz"},
+      {"a long CSV value", ImportCsv(kHeader + "1,1." + long_value + "1,,None,None,25,Off,Off,On,Off,Off\r\n", {}),
+       "f:2: RxFreq: \"1." + std::string(58, '9') + "\u2026\" is not a frequency in MHz"},
+      {"an escape in a JSON value", ImportJson(R"({"Channels": [{"Channel": 1, "RxFreq": "\u001b[2J"}]})", {}),
+       "f:1: RxFreq: \"\\x1b[2J\" is not a frequency in MHz"},
+      {"a C1 control in a JSON value", ImportJson(R"({"Channels": [{"Channel": 1, "RxFreq": "\u009b2J"}]})", {}),
+       "f:1: RxFreq: \"\\u009b2J\" is not a frequency in MHz"},
+      {"a JSON key given twice", ImportJson("{\"\\u001b]0;x\\u0007\": 1,\n\"\\u001b]0;x\\u0007\": 2}", {}),
+       "f:2: \\x1b]0;x\\x07: given twice"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (const Problem& p : c.result.problems) lines.push_back(ProblemLine("f", p));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end())
+        << c.name << ":\n" << (lines.empty() ? "no problem" : lines[0]);
+  }
 }
 
 TEST_F(ExchangeTest, UsualCsvIsAccepted) {

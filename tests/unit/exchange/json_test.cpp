@@ -162,12 +162,15 @@ TEST_F(ExchangeTest, TextThatIsNotAJsonSetIsRefusedWhole) {
     std::string text, line;
   };
   for (const auto& c : std::vector<Case>{
-           {"", "set.json:1: JSON: "},
-           {"{\n  \"Model\": \"KB300V\",\n  \"x\": [1, 2,, 3]\n}\n", "set.json:3: JSON: syntax error"},
-           {"{\"a\": \"\xFF\"}", "set.json:1: JSON: "},
+           {"", "set.json:1: JSON: the text ends before its JSON is complete"},
+           {"{\"Model\": \"KB300V\"", "set.json:1: JSON: the text ends before its JSON is complete"},
+           {"{\n  \"Model\": \"KB300V\",\n  \"x\": [1, 2,, 3]\n}\n", "set.json:3: JSON: unexpected \",\""},
+           {"{\"a\": tru\u00e9}", "set.json:1: JSON: unexpected \"\u00e9\""},
+           {"{\"a\": \"\xFF\"}", "set.json:1: file: not UTF-8 text"},
+           {"{\"a\":\n \"\x1b[2J\"}", "set.json:2: file: control character U+001B in a value"},
            {"[1, 2]", "set.json:1: JSON: the text holds no JSON object"},
            {"\"KB300V\"", "set.json:1: JSON: the text holds no JSON object"},
-           {"{\"Model\": 1}\n{}", "set.json:2: JSON: syntax error"},
+           {"{\"Model\": 1}\n{}", "set.json:2: JSON: unexpected \"{\""},
            {std::string(200000, '['), "set.json:1: JSON: "},
        }) {
     ImportResult r = ImportJson(c.text, {});

@@ -30,6 +30,9 @@ const std::string kList = kHeader +
     "11,Cross D-D,154.000000,,0.000000,Cross,67.0,67.0,023,RR,162,DTCS->DTCS,FM,5.00,,50W,,,,,\r\n"
     "12,,154.500000,,0.000000,DTCS,88.5,88.5,023,RN,023,Tone->Tone,FM,5.00,,50W,,,,,\r\n";
 
+// The columns after Mode, empty, as the tool writes every column of a row.
+const std::string kAfterMode = ",,,,,,,,";
+
 struct Expected {
   std::string rx, tx, rx_tone, tx_tone;
   int ref_freq, scan, tx_inhibit;
@@ -96,7 +99,7 @@ TEST_F(ExchangeTest, TheOtherToolsValuesTheRadioCannotHoldAreRefused) {
             "the radio cannot hold the cross mode \"Tone->Bell\""},
            {"0,,150,,0,Cross,88.5,88.5,023,NN,036,Tone->DTCS,FM", 2, "RxDtcsCode", "DCS code 036 is not in the radio's list"},
        }) {
-    ImportResult result = ImportCsv(kHeader + c.row + "\r\n", {});
+    ImportResult result = ImportCsv(kHeader + c.row + kAfterMode + "\r\n", {});
     EXPECT_FALSE(result.writable) << c.row;
     ASSERT_FALSE(result.problems.empty()) << c.row;
     const Problem& p = result.problems[0];
@@ -106,7 +109,7 @@ TEST_F(ExchangeTest, TheOtherToolsValuesTheRadioCannotHoldAreRefused) {
   }
   // A hundredth row, and a header without Mode.
   std::string hundred = kHeader;
-  for (int n = 0; n < 100; ++n) hundred += std::to_string(n) + ",,150,,0,,88.5,88.5,023,NN,023,,FM\r\n";
+  for (int n = 0; n < 100; ++n) hundred += std::to_string(n) + ",,150,,0,,88.5,88.5,023,NN,023,,FM" + kAfterMode + "\r\n";
   ImportResult many = ImportCsv(hundred, {});
   ASSERT_EQ(many.problems.size(), 1u);
   EXPECT_EQ(ProblemLine("f", many.problems[0]), "f:101: row: more than 99 channels; the radio holds 99");
@@ -120,7 +123,7 @@ TEST_F(ExchangeTest, AListOfTheOtherToolTakesTheOptionsOfTheBase) {
   base.SerNo = "123456";
   ImportOptions options;
   options.base = base;
-  std::string list = kHeader + "0,,456.0,,0,,88.5,88.5,023,NN,023,,NFM\r\n";
+  std::string list = kHeader + "0,,456.0,,0,,88.5,88.5,023,NN,023,,NFM" + kAfterMode + "\r\n";
   ImportResult result = ImportCsv(list, options);
   ASSERT_TRUE(result.writable);
   EXPECT_EQ(result.set.SerNo, "123456");

@@ -102,6 +102,10 @@ TEST_F(PortTest, AFailedOpenNamesTheDeviceAndTheReason) {
   EXPECT_FALSE(Init_modem());
   EXPECT_FALSE(modem.is_open);
   EXPECT_EQ(modem.open_error, " /dev/ttyUSB0: Permission denied ");
+  // A name from the command line shows its control characters spelled out.
+  platform::Settings().com2 = "/dev/\x1b[2J";
+  EXPECT_FALSE(Init_modem());
+  EXPECT_EQ(modem.open_error, " /dev/\\x1b[2J: Permission denied ");
 }
 
 TEST_F(PortTest, APathThatIsNoSerialDeviceSaysSoInWords) {

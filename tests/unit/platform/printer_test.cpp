@@ -7,14 +7,18 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/platform.h"
+#include "platform/signals.h"
 #include "support/fake_lp.h"
 
 namespace kb::platform {
@@ -176,6 +180,85 @@ TEST(PrinterSpooler, AnIncompleteJobStopsLpBeforeItSpools) {
   EXPECT_EQ(ClosePrinter(job, EIO), EIO);
   EXPECT_FALSE(fs::exists(lp.Dir() / "spooled"));
   EXPECT_EQ(job.spooler, -1);
+}
+
+// A destination that takes the job and never lets it through: the job's
+// time runs out, and lp ends with whatever it started.
+TEST(PrinterWait, AJobThatDoesNotGetThroughInItsTimeIsAFailure) {
+  ScratchDir dir;
+  const std::string fifo = (dir / "stuck").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // reads nothing
+  ASSERT_GE(reader, 0);
+  struct Case {
+    const char* what;
+    std::string destination;
+    std::string lp_body;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"lp that never ends", "lp", "cat > /dev/null; sleep 600 & echo $! > \"$OUT/started\"; wait", 100},
+      {"lp that takes nothing", "lp", "sleep 600 & echo $! > \"$OUT/started\"; wait", 1 << 20},
+      {"a device that takes nothing", fifo, "", 1 << 20},
+  };
+  PrintWaitLimitMs() = 300;
+  for (const Case& c : cases) {
+    FakeLp lp(c.lp_body.empty() ? FakeLp::kTakeInput : c.lp_body);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PrintJobTo(c.destination, Pattern(c.bytes)), ETIMEDOUT) << c.what;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 300) << c.what;
+    EXPECT_LT(ms, 1500) << c.what;
+    if (c.destination == "lp") {
+      EXPECT_TRUE(test::ProcessGone(std::stoi(ReadBytes(lp.Dir() / "started")))) << c.what;
+    }
+  }
+  PrintWaitLimitMs() = kPrintWaitLimitMs;
+  close(reader);
+}
+
+// An ending signal while a job waits on a hung lp, in a process of its own
+// (the signal's news stays for the rest of a process): lp and what it
+// started end, and so does the program where the screens end it at once.
+struct SignalledJob {
+  int status = 0;      // of the process that printed
+  long long ms = 0;    // from the signal to its end
+  bool lp_gone = false;
+};
+
+SignalledJob SignalDuringAJob(bool end_on_signal) {
+  FakeLp lp("cat > /dev/null; sleep 600 & echo $! > \"$OUT/started\"; wait");
+  const fs::path started = lp.Dir() / "started";
+  pid_t pid = fork();
+  if (pid == 0) {
+    InstallSignalHandlers();
+    Services services;
+    services.end_on_signal = end_on_signal;
+    Install(std::move(services));
+    int err = PrintJobTo("lp", "a report\f");
+    _exit(err == EINTR ? 42 : 1);
+  }
+  SignalledJob out;
+  for (int i = 0; i < 500 && !fs::exists(started); ++i) usleep(10000);
+  usleep(50000);  // the job is in its wait
+  auto sent = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  waitpid(pid, &out.status, 0);
+  out.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+  out.lp_gone = fs::exists(started) && test::ProcessGone(std::stoi(ReadBytes(started)));
+  return out;
+}
+
+TEST(PrinterWait, AnEndingSignalEndsTheWaitAndLp) {
+  SignalledJob screens = SignalDuringAJob(true);
+  EXPECT_TRUE(WIFSIGNALED(screens.status) && WTERMSIG(screens.status) == SIGTERM) << screens.status;
+  EXPECT_LT(screens.ms, 100);
+  EXPECT_TRUE(screens.lp_gone);
+
+  SignalledJob command_line = SignalDuringAJob(false);
+  EXPECT_TRUE(WIFEXITED(command_line.status) && WEXITSTATUS(command_line.status) == 42) << command_line.status;
+  EXPECT_LT(command_line.ms, 100);
+  EXPECT_TRUE(command_line.lp_gone);
 }
 
 }  // namespace

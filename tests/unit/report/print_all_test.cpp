@@ -10,6 +10,7 @@
 
 #include "shell/menu_commands.h"
 #include "platform/keycodes.h"
+#include "platform/printer.h"
 #include "report/report.h"
 #include "report_fixture.h"
 #include "ui/window.h"
@@ -173,19 +174,24 @@ TEST_F(PrintAllTest, ThroughLp) {
 
 TEST_F(PrintAllTest, APrinterThatIsNotReadyGetsNothing) {
   FakeLp no_lp(FakeLp::kTakeInput, false);
-  const std::string destinations[] = {
-      scratch.Path().string(),                    // a directory
-      (scratch / "missing" / "report").string(),  // a directory that is not there
-      "lp",                                       // lp not installed
+  struct Case {
+    std::string destination;
+    std::string message;  // at row 12, centred
   };
-  for (const std::string& destination : destinations) {
-    platform::Settings().printer = destination;
+  const Case cases[] = {
+      {scratch.Path().string(), " Printer Error !"},                    // a directory
+      {(scratch / "missing" / "report").string(), " Printer Error !"},  // a directory that is not there
+      {"lp", " lp not found: install cups-client or use --printer FILE "},  // lp not installed
+  };
+  for (const Case& c : cases) {
+    platform::Settings().printer = c.destination;
     hl.console->keys.clear();
     Keys({key::Enter, key::Enter, key::Esc});
     RunCommand(PrintAll);
-    EXPECT_TRUE(MessageShown()) << destination;
-    EXPECT_FALSE(PrintingShown()) << destination;
-    ExpectGridBack(destination.c_str());
+    int from = 10 + (60 - static_cast<int>(c.message.size())) / 2;
+    EXPECT_EQ(ShownText(from, 12, static_cast<int>(c.message.size())), c.message) << c.destination;
+    EXPECT_FALSE(PrintingShown()) << c.destination;
+    ExpectGridBack(c.destination.c_str());
   }
   EXPECT_FALSE(fs::exists(scratch / "missing"));
 }
@@ -210,6 +216,22 @@ TEST_F(PrintAllTest, AFailureWhilePrintingIsReported) {
     EXPECT_TRUE(MessageShown()) << c.what;
     ExpectGridBack(c.what);
   }
+}
+
+TEST_F(PrintAllTest, AHungLpIsAPrinterErrorOnceTheJobsTimeRunsOut) {
+  // lp that takes the job and never ends, as with a print server that does
+  // not answer; what it started ends with it.
+  FakeLp lp("cat > \"$OUT/input\"; sleep 600 & echo $! > \"$OUT/started\"; wait");
+  platform::Settings().printer = "lp";
+  platform::PrintWaitLimitMs() = 300;
+  Keys({key::Enter, key::Enter, key::Esc});
+  RunCommand(PrintAll);
+  platform::PrintWaitLimitMs() = platform::kPrintWaitLimitMs;
+  EXPECT_TRUE(PrintingShown());
+  EXPECT_TRUE(MessageShown());
+  ExpectGridBack("a hung lp");
+  EXPECT_EQ(lp.Input(), ReportBytes("", "", hl.clock->date));
+  EXPECT_TRUE(test::ProcessGone(std::stoi(ReadBytes(lp.Dir() / "started"))));
 }
 
 }  // namespace

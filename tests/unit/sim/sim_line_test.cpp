@@ -2,6 +2,9 @@
 #include "sim/sim_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -71,12 +74,49 @@ TEST_F(SimLineTest, WithoutAFileTheMemoryLastsAsLongAsTheProcess) {
   Close_modem();
 }
 
-TEST_F(SimLineTest, AMemoryFileThatCannotBeKeptFailsTheOpen) {
+TEST_F(SimLineTest, AFileThatIsNotARadioMemoryIsRefusedAndLeftAsItIs) {
+  const std::string program_file = "PC Programmer Data For Radio\r\n" + std::string(2527, '0');
+  tree.File("set.rpd", program_file);
+  tree.File("short.mem", std::string(1023, '\0'));
+  tree.File("long.mem", std::string(1025, '\0'));
+  tree.File("empty.mem", "");
   tree.Dir("adir");
-  EXPECT_FALSE(Open("sim:" + Memory("adir")));
-  EXPECT_EQ(modem.open_reason, "Is a directory");
+  ASSERT_EQ(mkfifo(Memory("fifo").c_str(), 0600), 0);
+  for (const char* name : {"set.rpd", "short.mem", "long.mem", "empty.mem", "adir", "fifo"}) {
+    EXPECT_FALSE(Open("sim:" + Memory(name))) << name;
+    EXPECT_EQ(modem.open_reason, "not a radio memory file") << name;
+  }
+  EXPECT_EQ(test::TempTree::Read(tree / "set.rpd"), program_file);
+  EXPECT_EQ(test::TempTree::Read(tree / "short.mem").size(), 1023u);
+  EXPECT_EQ(test::TempTree::Read(tree / "empty.mem"), "");
   EXPECT_FALSE(Open("sim:" + Memory("no/such/radio.mem")));
   EXPECT_EQ(modem.open_reason, "No such file or directory");
+}
+
+TEST_F(SimLineTest, AMissingFileIsMadeBlankAndAFileIsWrittenOnlyWhenTheMemoryChanged) {
+  ASSERT_TRUE(Open("sim:" + Memory("new.mem")));
+  Close_modem();
+  EXPECT_EQ(test::TempTree::Read(tree / "new.mem"), std::string(1024, '\0'));
+
+  struct stat before {};
+  ASSERT_EQ(stat(Memory("new.mem").c_str(), &before), 0);
+  ASSERT_TRUE(Open("sim:" + Memory("new.mem")));
+  RadioMemory memory{};
+  ASSERT_EQ(ReadBlocks(memory, {}).end, TransferEnd::Complete);
+  Close_modem();
+  struct stat after {};
+  ASSERT_EQ(stat(Memory("new.mem").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "a read wrote the file";
+
+  ASSERT_TRUE(Open("sim:" + Memory("new.mem")));
+  Image image = BlankImage();
+  image[0x20] = {'5', 'A'};
+  ASSERT_EQ(WriteBlocks(image, {}).end, TransferEnd::Complete);
+  Close_modem();
+  ASSERT_EQ(stat(Memory("new.mem").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced whole, by a new file renamed over it";
+  EXPECT_EQ(static_cast<unsigned char>(test::TempTree::Read(tree / "new.mem")[0x20]), 0x5A);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(SimLineTest, OtherNamesAreDevices) {

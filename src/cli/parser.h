@@ -1,0 +1,31 @@
+// The command line's parser: the host options, the editor's FILE and every
+// subcommand of the table with its options, as ParseCommandLine reads them
+// and the shell completion describes them.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace kb::cli {
+
+struct Parser {
+  CLI::App app{"", "kb300prog"};
+  platform::HostOptions host;
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> file;
+  std::vector<CLI::App*> subs;  // in the order of Subcommands()
+  std::vector<std::unique_ptr<bool>> sub_help;
+};
+
+// Builds the whole parser; each subcommand's options are back at their
+// defaults afterwards.
+void BuildParser(Parser& p);
+
+}  // namespace kb::cli

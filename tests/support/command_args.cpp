@@ -1,0 +1,21 @@
+#include "support/command_args.h"
+
+#include <gtest/gtest.h>
+
+namespace kb::test {
+
+Called CallWithArgs(std::vector<std::string> args, const std::function<int(int, char**)>& call) {
+  args.insert(args.begin(), "kb300prog");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  Called called;
+  called.status = call(static_cast<int>(args.size()), argv.data());
+  called.out = ::testing::internal::GetCapturedStdout();
+  called.err = ::testing::internal::GetCapturedStderr();
+  return called;
+}
+
+}  // namespace kb::test
