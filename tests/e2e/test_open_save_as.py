@@ -210,7 +210,12 @@ def test_an_accented_name_in_capitals_finds_the_host_file(build):
         choose(s, "été.rpd")
         s.wait_text("[ C:\\été.rpd ]", row=2)
         s.wait_text("151.0125MHz", col=20, row=6)
+        # The save replaces the file by renaming a new one over it: a new
+        # inode, and nothing beside it.
+        target = pathlib.Path(s.cwd) / "été.rpd"
+        before = target.stat().st_ino
         s.send("M-s")
+        s.wait_until(lambda: target.stat().st_ino != before, what="été.rpd saved again")
         s.wait_text("F7 Up Load", row=25)
         assert sorted(os.listdir(s.cwd)) == ["été.rpd"]
 
