@@ -7,6 +7,7 @@
 #include "editor/grid.h"
 #include "model/new_set.h"
 #include "model/program_data.h"
+#include "model/set_changes.h"
 #include "ui/screen.h"
 #include "ui/screen_text.h"
 #include "ui/status_line.h"
@@ -52,6 +53,7 @@ void NewFile(int oldmax, std::string_view dir) {
   } else {
     MakeDefaultSet(dir);
   }
+  NoteSetKept();
   DrawEditScreen();
 }
 

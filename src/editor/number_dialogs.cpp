@@ -21,7 +21,7 @@ namespace {
 constexpr int kValueX = 42;  // the channel value on the menu line
 constexpr int kSerialX = 39;
 constexpr int kSerialRow = 3;
-constexpr int kSerialLen = 6;
+constexpr std::size_t kSerialLen = 6;
 constexpr std::array<int, 3> kEndKeys{key::Esc, key::Enter, 0};
 
 // The window, title, prompt and field background; the cursor for the field.
@@ -50,13 +50,14 @@ int Edit(std::string& text, int leng) {
 
 bool IsChannel(int n) { return n >= 1 && n <= data.MaxChNo; }
 
-// The number a one-character entry stands for, with the flag set: a digit
-// 1 to 9 is that channel; anything else keeps the old number, or gives
-// channel 1 when the old text is no channel number either.
-std::string ShortEntry(std::string_view entry, const std::string& old) {
+// The number an entry of fewer than two characters stands for: a digit 1 to
+// 9 is that channel; anything else keeps the old number when the dialog's
+// flag is set and the old text is a channel number, and gives channel 1
+// otherwise.
+std::string ShortEntry(std::string_view entry, int f, const std::string& old) {
   int n = DecimalValue(entry);
   if (entry.size() == 1 && IsChannel(n)) return TwoDigits(n);
-  if (old.size() == 2 && IsChannel(DecimalValue(old))) return old;
+  if (f != 0 && old.size() == 2 && IsChannel(DecimalValue(old))) return old;
   return "01";
 }
 
@@ -72,7 +73,7 @@ void ChannelDialog(std::string& s, int f, int row, std::string_view title) {
     }
     ytOutString(kValueX, row, ui.black, ui.green, f == 0 ? std::string("01") : entry);
     if (entry.size() < 2) {
-      s = f == 0 ? "01" : ShortEntry(entry, s);
+      s = ShortEntry(entry, f, s);
       ytOutString(kValueX, row, ui.black, ui.green, s);
       break;
     }
@@ -110,14 +111,21 @@ void SetHomeCh() { ChannelDialog(data.HomeChStr, data.HomeChEd, 5, " Home Channe
 
 void SetPriCh() { ChannelDialog(data.PriChStr, data.PScanEd, 6, " Pri Channel "); }
 
+// The serial number is six decimal digits, which the file and the radio
+// carry as they are: a shorter entry gets leading zeros here, so that the
+// menu line shows what is stored.
 void SetSerNo() {
   std::string entry = data.SerNo;
   OpenDialog(" Set serial no ", "Set NO : ", 76);
-  if (Edit(entry, kSerialLen) == key::Enter) {
+  while (Edit(entry, static_cast<int>(kSerialLen)) == key::Enter) {
+    if (!std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      WarningSound();
+      continue;
+    }
+    if (entry.size() < kSerialLen) entry.insert(0, kSerialLen - entry.size(), '0');
     data.SerNo = entry;
-    // A shorter number must not leave the old one's last digits on the line.
-    entry.resize(std::max(entry.size(), size_t{kSerialLen}), ' ');
-    ytOutString(kSerialX, kSerialRow, ui.black, ui.green, entry);
+    ytOutString(kSerialX, kSerialRow, ui.black, ui.green, data.SerNo);
+    break;
   }
   CloseDialog();
 }

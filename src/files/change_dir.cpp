@@ -11,7 +11,7 @@ char ChangeDir(std::string_view chpath) {
   char letter = chpath[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   int disk = letter - 'A';
-  if (disk < 0 || disk > 6) return 1;
+  if (disk < 0 || disk >= kDriveCount) return 1;
   if (!SelectDisk(disk)) {
     MessageWindow(" Please check drive...");
     return 1;

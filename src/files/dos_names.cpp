@@ -1,5 +1,6 @@
 #include "files/dos_names.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -83,14 +84,17 @@ int NameMatch(std::string_view dos, std::string_view host) {
   return rank;
 }
 
-bool PatternMatch(std::string_view pattern, std::string_view host) {
-  if (pattern == "*.*") return true;
-  auto p = Decode(pattern), n = Decode(host);
-  // Backtracking glob: the last * seen may take one more character.
+namespace {
+
+// Backtracking glob over a name's characters: the last * seen may take one
+// more character.
+template <typename Name>
+bool Glob(const std::vector<char32_t>& p, const Name& n) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t pi = 0, ni = 0, star = kNone, resume = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && p[pi] != '*' && (p[pi] == '?' || CharRank(p[pi], n[ni]) != 0)) {
+    auto c = static_cast<char32_t>(n[ni]);
+    if (pi < p.size() && p[pi] != '*' && (p[pi] == '?' || CharRank(p[pi], c) != 0)) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {
@@ -105,6 +109,20 @@ bool PatternMatch(std::string_view pattern, std::string_view host) {
   }
   while (pi < p.size() && p[pi] == '*') ++pi;
   return pi == p.size();
+}
+
+// Printable ASCII is its own character, one byte each, on the screen too.
+bool PrintableAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+}  // namespace
+
+DosPattern::DosPattern(std::string_view pattern) : chars(Decode(pattern)), every_name(pattern == "*.*") {}
+
+bool DosPattern::Matches(std::string_view host) const {
+  if (every_name) return true;
+  return PrintableAscii(host) ? Glob(chars, host) : Glob(chars, Decode(host));
 }
 
 std::string ShortName(std::string_view screen, std::size_t width) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/screen_text.h"
 
@@ -25,8 +26,14 @@ std::string HostUpper(std::string_view host);
 // characters the code page lacks (as the user sees and types them back).
 int NameMatch(std::string_view dos, std::string_view host);
 // A DOS pattern (* any characters, ? one character) matched like NameMatch;
-// "*.*" matches every name.
-bool PatternMatch(std::string_view pattern, std::string_view host);
+// "*.*" matches every name. Decoded once, for the many names of a directory.
+struct DosPattern {
+  explicit DosPattern(std::string_view pattern);
+  bool Matches(std::string_view host) const;
+
+  std::vector<char32_t> chars;
+  bool every_name = false;
+};
 
 // A name shortened to width characters for a list column: the cut marked by
 // "~", a short extension kept (verylongname.rpd becomes verylongna~.rpd).

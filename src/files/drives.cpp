@@ -1,7 +1,6 @@
 #include "files/drives.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "files/dos_names.h"
 #include "platform/host_fs.h"
@@ -219,30 +218,19 @@ std::optional<std::string> DosPathOfHost(std::string_view host_path) {
   return DosText(best, std::vector<std::string>(names.begin() + static_cast<long>(best_depth), names.end()));
 }
 
-std::vector<DosDirEntry> ListCurDir() {
+bool SearchCurDir(const std::function<void(std::string_view name, unsigned char attrib)>& visit) {
   auto dir = ResolveDosPath(".");
-  if (!dir) return {};
-  auto entries = platform::ListDirectory(dir->host);
-  if (!entries) return {};
-  std::vector<DosDirEntry> list;
+  // Nothing is handed on for a directory that went away.
+  if (!dir || !platform::DirectoryUsable(dir->host)) return false;
   if (!dir->parts.empty()) {
-    list.push_back({".", kAttrDirectory, 0});
-    list.push_back({"..", kAttrDirectory, 0});
+    visit(".", kAttrDirectory);
+    visit("..", kAttrDirectory);
   }
-  for (const auto& e : *entries) {
-    DosDirEntry d{e.name, 0, 0};
-    if (e.is_dir) {
-      d.attrib = kAttrDirectory;
-      if (e.name.front() == '.') d.attrib |= kAttrHidden;
-    } else {
-      d.attrib = e.writable ? 0 : kAttrReadOnly;
-      if (e.name.front() == '.') d.attrib |= kAttrHidden;
-      d.size = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(e.size, std::numeric_limits<std::uint32_t>::max()));
-    }
-    list.push_back(std::move(d));
-  }
-  return list;
+  return platform::ListDirectory(dir->host, [&visit](std::string_view name, bool is_dir) {
+    unsigned char attrib = is_dir ? kAttrDirectory : 0;
+    if (name.front() == '.') attrib |= kAttrHidden;
+    visit(name, attrib);
+  });
 }
 
 int DosChDir(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,18 +80,13 @@ std::optional<HostPath> ResolveDosPath(std::string_view text);
 // most closely (C:\RADIO\a1.rpd); nullopt when no drive holds it.
 std::optional<std::string> DosPathOfHost(std::string_view host_path);
 
-// One entry of a directory search, with the attribute byte DOS reports.
-constexpr unsigned char kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrDirectory = 0x10;
-struct DosDirEntry {
-  std::string name;
-  unsigned char attrib = 0;
-  std::uint32_t size = 0;  // files only
-};
-// The entries of the current directory of the current drive, in the file
-// system's order, "." and ".." first below a drive's root. A name that starts
-// with a dot has the hidden bit 02h; directories have 10h; files have 01h
-// when they cannot be written. Empty when the directory cannot be listed.
-std::vector<DosDirEntry> ListCurDir();
+// A directory search of the current directory of the current drive: visit
+// gets each entry's name with the attribute byte DOS reports (10h a
+// directory, plus 02h, hidden, for a name that starts with a dot), in the
+// file system's order, "." and ".." first below a drive's root. False when
+// the directory cannot be listed.
+constexpr unsigned char kAttrHidden = 0x02, kAttrDirectory = 0x10;
+bool SearchCurDir(const std::function<void(std::string_view name, unsigned char attrib)>& visit);
 
 // Makes the directory named by a DOS path text the current directory of its
 // drive (the current drive stays). 0 on success, -1 when there is no such

@@ -1,5 +1,7 @@
 #include "files/file_list.h"
 
+#include <iterator>
+
 #include "files/dos_names.h"
 #include "files/drives.h"
 #include "ui/screen.h"
@@ -10,9 +12,7 @@ namespace {
 constexpr int kPage = 20;
 constexpr std::size_t kColumn = 14;  // characters between an entry's column and the next bar
 
-void Add(std::string name, unsigned char attrib, std::uint32_t size) {
-  filedlg.prbuf.push_back({0, attrib, size, std::move(name)});
-}
+void Add(std::string name, unsigned char attrib) { filedlg.prbuf.push_back({0, attrib, std::move(name)}); }
 
 std::string DriveText(int d) { return {static_cast<char>('A' + d), ':', '\\'}; }
 
@@ -31,23 +31,31 @@ std::string EntryText(const UDIR& e) {
 
 void FindFile() {
   filedlg.prbuf.clear();
-  if (GetADriveInfo() != 0) Add(DriveText(0), kAttrDrive, 0);
-  if (GetBDriveInfo() != 0) Add(DriveText(1), kAttrDrive, 0);
+  if (GetADriveInfo() != 0) Add(DriveText(0), kAttrDrive);
+  if (GetBDriveInfo() != 0) Add(DriveText(1), kAttrDrive);
   // Every mapped drive from C: on: a letter left unmapped does not hide the
   // ones after it.
   int remembered = GetDrive();
   for (int d = 2; d < kDriveCount; ++d) {
     SetDrive(d);
-    if (GetDrive() == d) Add(DriveText(d), kAttrDrive, 0);
+    if (GetDrive() == d) Add(DriveText(d), kAttrDrive);
   }
   SetDrive(remembered);
 
-  const auto entries = ListCurDir();
-  for (const auto& e : entries)
-    if (e.attrib == kAttrDirectory && e.name != ".") Add(e.name, e.attrib, 0);
-  for (const auto& e : entries)
-    if ((e.attrib & ~kAttrReadOnly) == 0 && PatternMatch(filedlg.findname, e.name))
-      Add(e.name, e.attrib, e.size);
+  // One pass over the directory: the directories go straight into the list,
+  // the matching files after them. Only the entries listed get a copy of
+  // their name.
+  std::vector<UDIR> files;
+  const DosPattern pattern(filedlg.findname);
+  SearchCurDir([&files, &pattern](std::string_view name, unsigned char attrib) {
+    if (attrib == kAttrDirectory && name != ".") {
+      Add(std::string(name), attrib);
+    } else if (attrib == 0 && pattern.Matches(name)) {
+      files.push_back({0, attrib, std::string(name)});
+    }
+  });
+  filedlg.prbuf.insert(filedlg.prbuf.end(), std::make_move_iterator(files.begin()),
+                       std::make_move_iterator(files.end()));
   filedlg.COUNT = static_cast<unsigned>(filedlg.prbuf.size());
 }
 

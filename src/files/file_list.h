@@ -2,7 +2,6 @@
 // the change of drive and directory that browsing makes.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,6 @@ constexpr unsigned char kAttrDrive = 0x40;
 struct UDIR {
   char flag = 0;
   unsigned char attrib = 0;  // 40h a drive; otherwise as the directory search reports it
-  std::uint32_t size = 0;    // files only
   std::string buf;           // "C:\" for a drive, else the host name
 };
 
@@ -36,7 +34,7 @@ void FindFile();
 // Paints the list: sbar the selected position (0 to 19) on the page that
 // starts at entry cline; mode 1 with the focus, 2 without.
 void FileList(int sbar, int cline, char mode);
-// Makes the drive (A: to G:) and directory of chpath current; for a bare
+// Makes the drive (A: to Z:) and directory of chpath current; for a bare
 // drive ("C:") fname becomes that drive's current directory. 0 on success.
 char ChangeDir(std::string_view chpath);
 

@@ -59,12 +59,17 @@ Attempt SaveUnder(const std::string& edit, const std::string& shown, const std::
       return Attempt::Refused;
     }
   }
-  std::string dir = parts.drive + parts.dir;
-  if (!dir.empty()) dir.pop_back();
-  std::replace(dir.begin(), dir.end(), '\\', '/');
-  if (dir.find('/') != std::string::npos && DosChDir(dir) != 0) {
-    MessageWindow(" Can't find directory !");
-    return Attempt::Refused;
+  // The typed directory as DOS takes it: from the drive's current directory,
+  // or from its root after a backslash. One that is not there refuses the
+  // name, so that nothing is written anywhere else.
+  if (!parts.dir.empty()) {
+    std::string dir = parts.drive + parts.dir;
+    if (parts.dir.size() > 1) dir.pop_back();  // the closing "\", unless it is the root
+    if (DosChDir(dir) != 0) {
+      WarningSound();
+      MessageWindow(" Can't find directory ! ");
+      return Attempt::Refused;
+    }
   }
   // Only the typed name is turned to upper case: the directory keeps the
   // host's names, so that it is the directory just made current.

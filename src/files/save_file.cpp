@@ -2,6 +2,7 @@
 #include "files/rpd_file.h"
 #include "model/image_codec.h"
 #include "model/program_data.h"
+#include "model/set_changes.h"
 #include "platform/host_fs.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -18,7 +19,11 @@ bool WriteProgramFile(const std::string& dos_name) {
 void SaveFile() {
   ytOutReference(ui.black, ui.gray, " Saving...");
   ConParaEep();
-  if (!WriteProgramFile(data.CurFName)) MessageWindow(" Unable to save the current file. ");
+  if (WriteProgramFile(data.CurFName)) {
+    NoteSetKept();
+  } else {
+    MessageWindow(" Unable to save the current file. ");
+  }
 }
 
 }  // namespace kb

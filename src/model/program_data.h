@@ -113,6 +113,8 @@ struct ProgramData {
 
   // The radio image.
   Image eepdata = BlankImage();
+  // The image of the set when it was last saved, read or made new.
+  Image KeptImage = BlankImage();
 
   // Editor state.
   unsigned JFlag = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::array<int, 8> kAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 // Brightness order of the eight backgrounds, for monochrome terminals.
 constexpr std::array<int, 8> kLuminance{0, 1, 4, 5, 2, 3, 6, 7};
+constexpr int kGreen = 2;
 // The no_color_video bits of the attributes used here.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvDim = 16, kNcvBold = 32;
 // Unchanged cells worth sending again in place of a cursor move.
@@ -48,6 +50,91 @@ std::string Repeat(const std::string& s, int n) {
 std::string Sgr(int n) { return "\033[" + std::to_string(n) + "m"; }
 
 int AnsiForeground(int pc) { return pc < 8 ? 30 + kAnsi[pc] : 90 + kAnsi[pc - 8]; }
+
+// Lines of plain text broken at spaces to fit width columns; a word longer
+// than a line is cut where the line ends.
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines, std::size_t width) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string_view rest = line;
+    while (rest.size() > width) {
+      std::size_t space = rest.rfind(' ', width);
+      if (space == std::string_view::npos || space == 0) {
+        out.emplace_back(rest.substr(0, width));
+        rest.remove_prefix(width);
+      } else {
+        out.emplace_back(rest.substr(0, space));
+        rest.remove_prefix(space + 1);
+      }
+    }
+    out.emplace_back(rest);
+  }
+  return out;
+}
+
+// A look, and whether the attribute shows no character at all.
+struct Rendition {
+  Look look;
+  bool blank = false;
+};
+
+// A PC attribute on a colour display. With 16 colours the foreground is one
+// of 16; with 8 a bright one is bold. Black on black is drawn as blanks,
+// gray on black. Without colours the light backgrounds (cyan, brown, gray)
+// are reversed, bright foregrounds bold, and blue on black underlined (the
+// monochrome adapter's underline); green stays unreversed, so that what the
+// colour screens mark on green (a menu's bar among items on gray, the tone
+// picker's choice among entries on cyan) or on gray (the grid's current cell
+// among cells on green) is still told apart. Bit 7 blinks.
+Rendition ColourLook(Colours colours, int a) {
+  const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+  Rendition r;
+  std::uint8_t attrs = (a & 0x80) ? kBlink : 0;
+  switch (colours) {
+    case Colours::Sixteen:
+      r.look = {static_cast<std::int8_t>(fg), static_cast<std::int8_t>(bg), 0};
+      if (fg == 0 && bg == 0) {
+        r.look.fg = 7;
+        r.blank = true;
+      }
+      break;
+    case Colours::Eight:
+      r.look = {static_cast<std::int8_t>(fg & 7), static_cast<std::int8_t>(bg), 0};
+      if (fg & 8) attrs |= (fg & 7) == 0 && bg == 0 ? kDim : kBold;  // dark gray on black: dim
+      if ((fg & 7) == 0 && bg == 0) {
+        r.look.fg = 7;
+        r.blank = (fg & 8) == 0;
+      }
+      break;
+    case Colours::Mono:
+      if (kLuminance[bg] > kLuminance[kGreen]) attrs |= kReverse;
+      if (fg & 8) attrs |= kBold;
+      if (fg == 1 && bg == 0) attrs |= kUnderline;
+      break;
+  }
+  r.look.attrs = attrs;
+  return r;
+}
+
+// A PC attribute as a monochrome adapter shows it, which knows no colours:
+// 00h, 08h, 80h and 88h nothing; background 7 with foreground 0 or 8 reverse
+// video; foreground 1 or 9 on background 0 underlined; the intensity bit
+// bold, bit 7 blinking; every other attribute normal text.
+Rendition MonoAdapterLook(int a) {
+  Rendition r;
+  if ((a & 0x77) == 0) {
+    r.blank = true;
+    return r;
+  }
+  const int fg = a & 0x07, bg = (a >> 4) & 0x07;
+  std::uint8_t attrs = 0;
+  if (bg == 7 && fg == 0) attrs |= kReverse;
+  if (bg == 0 && fg == 1) attrs |= kUnderline;
+  if (a & 0x08) attrs |= kBold;
+  if (a & 0x80) attrs |= kBlink;
+  r.look.attrs = attrs;
+  return r;
+}
 
 // Keeps the shorter of two ways; nullopt stands for no way at all.
 void Keep(std::optional<std::string>& best, std::optional<std::string> way) {
@@ -144,59 +231,26 @@ FrameWriter::FrameWriter(TerminalCaps caps, bool utf8) : caps_(std::move(caps)) 
       if (!cap->empty() && *cap != Sgr(n)) ansi_ = false;
   }
 
-  // Attributes the terminal can show, and take back.
-  std::uint8_t usable = 0;
+  // Attributes the terminal can show, and take back; with colours, those
+  // that combine with them.
   if (ansi_ || !c.sgr0.empty() || !c.sgr.empty()) {
-    if (!c.bold.empty()) usable |= kBold;
-    if (!c.dim.empty()) usable |= kDim;
-    if (!c.blink.empty()) usable |= kBlink;
-    if (!c.rev.empty() || !c.smso.empty()) usable |= kReverse;
-    if (!c.smul.empty()) usable |= kUnderline;
+    if (!c.bold.empty()) plain_attrs_ |= kBold;
+    if (!c.dim.empty()) plain_attrs_ |= kDim;
+    if (!c.blink.empty()) plain_attrs_ |= kBlink;
+    if (!c.rev.empty() || !c.smso.empty()) plain_attrs_ |= kReverse;
+    if (!c.smul.empty()) plain_attrs_ |= kUnderline;
   }
+  colour_attrs_ = plain_attrs_;
   if (colours_ != Colours::Mono) {
     for (auto [bit, attr] : {std::pair{kNcvUnderline, kUnderline}, {kNcvReverse, kReverse},
                              {kNcvBlink, kBlink}, {kNcvDim, kDim}, {kNcvBold, kBold}})
-      if (c.ncv & bit) usable &= static_cast<std::uint8_t>(~attr);
+      if (c.ncv & bit) colour_attrs_ &= static_cast<std::uint8_t>(~attr);
   }
   reset_ = ansi_ ? "\033[m" : (colours_ != Colours::Mono ? c.op : "") + c.sgr0;
   erase_ = c.bce && !c.ech.empty();
   // REP of the standard form, which repeats whatever character came last.
   repeat_ = !c.rep.empty() && Param(c.rep, 'x', 5) == "x\033[4b";
-
-  // Each attribute's look. With 16 colours the foreground is one of 16;
-  // with 8 a bright one is bold. Black on black is drawn as blanks, gray on
-  // black. Without colours light backgrounds are reversed, bright
-  // foregrounds bold, and blue on black underlined (the monochrome adapter's
-  // underline). Bit 7 blinks.
-  for (int a = 0; a < 256; ++a) {
-    int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-    std::uint8_t attrs = (a & 0x80) ? kBlink : 0;
-    Look look;
-    switch (colours_) {
-      case Colours::Sixteen:
-        look = {static_cast<std::int8_t>(fg), static_cast<std::int8_t>(bg), 0};
-        if (fg == 0 && bg == 0) {
-          look.fg = 7;
-          blank_[a] = true;
-        }
-        break;
-      case Colours::Eight:
-        look = {static_cast<std::int8_t>(fg & 7), static_cast<std::int8_t>(bg), 0};
-        if (fg & 8) attrs |= (fg & 7) == 0 && bg == 0 ? kDim : kBold;  // dark gray on black: dim
-        if ((fg & 7) == 0 && bg == 0) {
-          look.fg = 7;
-          blank_[a] = (fg & 8) == 0;
-        }
-        break;
-      case Colours::Mono:
-        if (kLuminance[bg] >= 4) attrs |= kReverse;
-        if (fg & 8) attrs |= kBold;
-        if (fg == 1 && bg == 0) attrs |= kUnderline;
-        break;
-    }
-    look.attrs = attrs & usable;
-    looks_[a] = look;
-  }
+  build_looks();
   for (int ch = 0; ch < 256; ++ch) {
     auto b = static_cast<std::uint8_t>(ch);
     if (utf8) {
@@ -204,6 +258,18 @@ FrameWriter::FrameWriter(TerminalCaps caps, bool utf8) : caps_(std::move(caps)) 
     } else {
       glyphs_[ch] = std::string(1, Cp437ToAscii(b));
     }
+  }
+}
+
+// Each attribute's look on the terminal, for the screen as it is drawn:
+// for a colour display, or for a monochrome adapter.
+void FrameWriter::build_looks() {
+  for (int a = 0; a < 256; ++a) {
+    Rendition r = mono_adapter_ ? MonoAdapterLook(a) : ColourLook(colours_, a);
+    // The monochrome adapter's looks are in the terminal's own colours.
+    r.look.attrs &= mono_adapter_ || colours_ == Colours::Mono ? plain_attrs_ : colour_attrs_;
+    looks_[a] = r.look;
+    blank_[a] = r.blank;
   }
 }
 
@@ -218,7 +284,7 @@ void FrameWriter::set_size(int cols, int rows) {
 }
 
 // The whole screen as the terminal shows it after a clear. A cleared cell
-// looks like gray on black only without colours.
+// looks like gray on black only in the terminal's own colours.
 void FrameWriter::paint_anew() {
   reset_pen();
   if (region_due_) out_ += Param(caps_.csr, 0, rows_ - 1);  // all rows scroll, cursor home
@@ -226,7 +292,7 @@ void FrameWriter::paint_anew() {
   out_ += caps_.clear;
   cx_ = cy_ = 0;
   cursor_known_ = true;
-  shown_valid_ = colours_ == Colours::Mono;
+  shown_valid_ = colours_ == Colours::Mono || mono_adapter_;
   if (shown_valid_) {
     for (std::size_t i = 0; i < shown_.size(); i += 2) {
       shown_[i] = ' ';
@@ -237,6 +303,11 @@ void FrameWriter::paint_anew() {
 
 std::string FrameWriter::frame(const ScreenImage& screen) {
   out_.clear();
+  if (screen.monochrome != mono_adapter_) {
+    mono_adapter_ = screen.monochrome;
+    build_looks();
+    shown_valid_ = false;
+  }
   if (!shown_valid_) paint_anew();
   // A cursor that goes is hidden before the drawing, one that comes shown
   // after it, so that it never shows on its way.
@@ -296,8 +367,10 @@ int FrameWriter::put_run(const ScreenImage& screen, int x, int y) {
     erase = codes.size() + past < plain;
   }
   if (!erase) {
-    // Not into the last column, where the cursor would wait to wrap.
-    if (!repeat_ || to_edge) return 0;
+    // Not into the last column, where the cursor would wait to wrap; and
+    // only for ASCII, the one character set every terminal repeats (tmux
+    // drops the repeat of a box-drawing character).
+    if (!repeat_ || to_edge || g.size() != 1 || static_cast<unsigned char>(g[0]) >= 0x80) return 0;
     codes = g + "\033[" + std::to_string(n - 1) + "b";
     if (codes.size() >= plain) return 0;
   }
@@ -509,12 +582,13 @@ std::optional<std::string> FrameWriter::resend(int row, int from, int to) const 
   return s;
 }
 
-std::string FrameWriter::notice(const std::vector<std::string>& lines) {
+std::string FrameWriter::notice(const std::vector<std::string>& text_lines) {
   out_.clear();
   reset_pen();
   out_ += caps_.clear;
   cx_ = cy_ = 0;
   cursor_known_ = true;
+  const std::vector<std::string> lines = Wrapped(text_lines, static_cast<std::size_t>(std::max(1, cols_)));
   for (int row = 0; row < rows_ && row < static_cast<int>(lines.size()); ++row) {
     // Not into the bottom-right corner, which may scroll.
     int room = row == rows_ - 1 ? cols_ - 1 : cols_;

@@ -59,10 +59,12 @@ class FrameWriter {
   void set_size(int cols, int rows);
 
   // The bytes that show the image centred on the terminal, the cursor at its
-  // cell in its shape.
+  // cell in its shape; an image drawn for a monochrome adapter in that
+  // adapter's looks, in the terminal's own colours.
   std::string frame(const ScreenImage& screen);
-  // Lines of plain text from the top-left of a cleared screen, in the
-  // terminal's own colours; the cursor hidden at the top-left.
+  // Lines of plain text from the top-left of a cleared screen, broken at
+  // spaces where the terminal is narrower, in the terminal's own colours;
+  // the cursor hidden at the top-left.
   std::string notice(const std::vector<std::string>& lines);
   // Attributes and colours reset, the cursor shown in the terminal's own
   // shape, keypad mode off, the screen cleared and the shell's screen back:
@@ -71,6 +73,7 @@ class FrameWriter {
   std::string bell() const { return caps_.bel; }
 
  private:
+  void build_looks();
   void paint_anew();
   int put_run(const ScreenImage& screen, int x, int y);
   void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr);
@@ -93,6 +96,9 @@ class FrameWriter {
   bool erase_ = false;   // runs of blanks can be erased (ech with bce)
   bool repeat_ = false;  // runs of a character can be repeated (REP)
   std::string reset_;     // the pen to the terminal's own colours, no attributes
+  std::uint8_t plain_attrs_ = 0;   // attributes the terminal can show and take back
+  std::uint8_t colour_attrs_ = 0;  // ... of those, the ones that combine with colours
+  bool mono_adapter_ = false;      // the screen is drawn for a monochrome adapter
   std::array<Look, 256> looks_{};
   std::array<bool, 256> blank_{};  // the attribute is drawn as blanks
   std::array<std::string, 256> glyphs_{};  // all one column wide

@@ -150,25 +150,22 @@ bool DirectoryUsable(const std::string& path) {
   return ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path) {
+bool ListDirectory(const std::string& path,
+                   const std::function<void(std::string_view name, bool is_dir)>& visit) {
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<HostEntry> entries;
+  if (dir == nullptr) return false;
   while (const dirent* d = ::readdir(dir)) {
-    std::string name = d->d_name;
+    std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    HostEntry e;
-    e.name = name;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0) {
-      e.is_dir = S_ISDIR(st.st_mode);
-      e.size = static_cast<std::uint64_t>(st.st_size);
+    bool is_dir = d->d_type == DT_DIR;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      struct stat st {};
+      is_dir = ::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    e.writable = ::faccessat(::dirfd(dir), d->d_name, W_OK, 0) == 0;
-    entries.push_back(std::move(e));
+    visit(name, is_dir);
   }
   ::closedir(dir);
-  return entries;
+  return true;
 }
 
 std::optional<std::vector<std::string>> ListNames(const std::string& path) {

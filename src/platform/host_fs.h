@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,15 +29,13 @@ PathKind KindOf(const std::string& path);
 // A directory that exists and can be listed.
 bool DirectoryUsable(const std::string& path);
 
-struct HostEntry {
-  std::string name;
-  bool is_dir = false;
-  bool writable = false;
-  std::uint64_t size = 0;
-};
-// The entries of a directory in the file system's order, without "." and
-// "..". nullopt when it cannot be listed.
-std::optional<std::vector<HostEntry>> ListDirectory(const std::string& path);
+// Hands visit the entries of a directory in the file system's order,
+// without "." and "..": each name, and whether it is a directory (a symbolic
+// link counts as what it names). The type comes from the directory entry
+// where the file system gives it, so that a large directory costs no look at
+// each entry. False when the directory cannot be listed.
+bool ListDirectory(const std::string& path,
+                   const std::function<void(std::string_view name, bool is_dir)>& visit);
 // Only the names, in the same order: no look at each entry.
 std::optional<std::vector<std::string>> ListNames(const std::string& path);
 

@@ -23,6 +23,9 @@ struct ScreenImage {
   int cur_x = 1;  // 1-based column
   int cur_y = 1;  // 1-based row
   std::uint8_t cur_shape = 7;  // value last handed to ytSetCurShape; 0 hides
+  // Drawn for a monochrome adapter (display variant "3"): the attributes are
+  // shown as one shows them, not as colours.
+  bool monochrome = false;
 };
 // The shape value of the terminal's own normal cursor (the console library's
 // "normal cursor" of the plain-style menus), which no BIOS shape stands for.
@@ -70,6 +73,10 @@ struct Services {
   // Ends the program. The real one restores the terminal and exits the
   // process; the test double throws ProgramExit.
   std::function<void(int status)> exit;
+  // True when leaving now would lose work (a set changed since it was last
+  // saved or read): the size notice then asks before its q leaves. Unset:
+  // nothing to lose.
+  std::function<bool()> unsaved_work;
   // An ending signal ends the program at the next wait (the screens). When
   // false the waits go on, and the caller stops at a point of its choosing
   // when PendingTermination() says a signal came (the command line).

@@ -118,10 +118,22 @@ bool TerminalConsole::Impl::sequence_input(bool begun, RawKey& k) {
 }
 
 // While the size notice is shown the program cannot be used, but it can be
-// left: q as the program is left, Ctrl+C as by an interrupt.
+// left: q as the program is left, once y confirms it when work would be
+// lost; Ctrl+C as by an interrupt.
 void TerminalConsole::Impl::notice_key(int code) {
-  if (code == CharKey('q') || code == CharKey('Q')) ExitProgram(0);
   if (code == kCtrlC) ExitProgram(kInterruptStatus);
+  if (code == 0) return;
+  if (asking_to_leave) {
+    if (code == CharKey('y') || code == CharKey('Y')) ExitProgram(0);
+    asking_to_leave = false;
+    draw_notice();
+    return;
+  }
+  if (code != CharKey('q') && code != CharKey('Q')) return;
+  const auto& unsaved_work = Installed().unsaved_work;
+  if (!unsaved_work || !unsaved_work()) ExitProgram(0);
+  asking_to_leave = true;
+  draw_notice();
 }
 
 bool TerminalConsole::Impl::wait_input(int timeout_ms) {

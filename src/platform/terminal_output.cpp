@@ -32,6 +32,7 @@ void TerminalConsole::Impl::check_resize() {
   // paints it anew.
   take_geometry();
   notice_shown = false;
+  if (!small) asking_to_leave = false;
   if (small) {
     draw_notice();
   } else if (have_wanted) {
@@ -41,12 +42,20 @@ void TerminalConsole::Impl::check_resize() {
 
 void TerminalConsole::Impl::draw_notice() {
   std::string have = std::to_string(cols) + " x " + std::to_string(rows);
-  write_out(writer->notice({
-      "This program needs a terminal of at least 80 x 25;",
-      "this one is " + have + ".",
-      "Make the window larger to carry on,",
-      "or press q to leave.",
-  }));
+  if (asking_to_leave) {
+    write_out(writer->notice({
+        "The programming set has changes that are not saved.",
+        "Press y to leave without saving them,",
+        "or any other key to go back.",
+    }));
+  } else {
+    write_out(writer->notice({
+        "This program needs a terminal of at least 80 x 25;",
+        "this one is " + have + ".",
+        "Make the window larger to carry on,",
+        "or press q to leave.",
+    }));
+  }
   notice_shown = true;
 }
 

@@ -48,6 +48,7 @@ struct TerminalConsole::Impl {
   int rows = 0, cols = 0;
   bool small = false;
   bool notice_shown = false;
+  bool asking_to_leave = false;  // the notice asks whether to leave unsaved work
   bool resize_due = false;
 
   std::deque<RawKey> pending;  // read ahead after an Esc

@@ -4,6 +4,7 @@
 #include "files/rpd_file.h"
 #include "editor/edit_screen.h"
 #include "model/program_data.h"
+#include "model/set_changes.h"
 #include "platform/config_file.h"
 #include "platform/platform.h"
 #include "shell/menu_bar.h"
@@ -63,6 +64,7 @@ void StartUp(std::string_view open_file) {
   }
   // Disk errors from here on are recorded by DriveCheck and fail quietly.
   InitDrives();
+  platform::Installed().unsaved_work = [] { return SetChangedSinceKept(); };
   data.MaxChNo = 99;
   ShowMainMenu();
   ytOutString(74, 1, ui.yellow, ui.gray, " KBxxx ");

@@ -75,6 +75,9 @@ int ytCurX() { return platform::Video().cur_x; }
 int ytCurY() { return platform::Video().cur_y; }
 
 void SetColor() {
+  // The monochrome palette is made for a monochrome adapter, and is shown as
+  // one would show it.
+  platform::Video().monochrome = ui.VIDEOMODE == '3';
   if (ui.VIDEOMODE == '3') {
     ui.black = 0;
     ui.blue = ui.green = ui.cyan = ui.red = ui.gray = ui.yellow = ui.dgray = 7;

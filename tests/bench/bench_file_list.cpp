@@ -1,6 +1,7 @@
-// Times the Open dialog over a directory of 10 000 programming files on a
-// temporary C: drive: the list built and first painted, the whole dialog
-// opened and closed, and one Down key in the list.
+// Times the Open dialog over directories of 10 000 and 100 000 programming
+// files on a temporary C: drive: the list built and first painted, the whole
+// dialog opened and closed, and one Down key in the list. The list of 10 000
+// is meant to take under 10 ms, that of 100 000 under 50 ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +21,6 @@
 #include "ui/screen.h"
 
 namespace {
-
-constexpr int kFiles = 10000;
 
 double Micros(const std::function<void()>& op) {
   auto start = std::chrono::steady_clock::now();
@@ -50,14 +49,13 @@ void Dialog(kb::platform::Headless& hl, int downs) {
   kb::RunCommand(kb::LoadFile);
 }
 
-}  // namespace
-
-int main() {
+// The figures for one directory of n files.
+bool Bench(int n) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kbbench-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) return 1;
-  for (int i = 0; i < kFiles; ++i) {
+  if (mkdtemp(tmpl.data()) == nullptr) return false;
+  for (int i = 0; i < n; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "/CH%05d.RPD", i);
+    std::snprintf(name, sizeof name, "/CH%06d.RPD", i);
     std::ofstream(tmpl + name) << "x";
   }
   auto hl = kb::test::ResetAll();
@@ -69,21 +67,30 @@ int main() {
     kb::FindFile();
     kb::FileList(0, 0, 2);
   });
-  if (kb::filedlg.COUNT < static_cast<unsigned>(kFiles)) std::abort();
-  auto list = Measure(50, [] {
+  if (kb::filedlg.COUNT < static_cast<unsigned>(n)) std::abort();
+  const int runs = n > 20000 ? 20 : 50;
+  auto list = Measure(runs, [] {
     kb::FindFile();
     kb::FileList(0, 0, 2);
   });
-  auto open = Measure(50, [&] { Dialog(hl, 0); });
+  auto open = Measure(runs, [&] { Dialog(hl, 0); });
   constexpr int kDowns = 20000;
   double downs = Micros([&] { Dialog(hl, kDowns); });
   double per_down = (downs - open.median) / kDowns;
 
-  std::printf("directory of %d files\n", kFiles);
+  std::printf("directory of %d files\n", n);
   std::printf("FindFile plus first paint, first run:          %8.1f us\n", first);
   std::printf("FindFile plus first paint, median / worst:     %8.1f / %.1f us\n", list.median, list.worst);
   std::printf("whole dialog opened and closed, median / worst: %7.1f / %.1f us\n", open.median, open.worst);
   std::printf("one Down key in the list (mean of %d):       %8.3f us\n", kDowns, per_down);
   std::filesystem::remove_all(tmpl);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  for (int n : {10000, 100000})
+    if (!Bench(n)) return 1;
   return 0;
 }

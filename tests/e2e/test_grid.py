@@ -9,7 +9,7 @@ import shutil
 import tempfile
 
 import tmuxlib
-from tmuxlib import Session, expect_colours, expect_cursor
+from tmuxlib import Session, expect_colours, expect_cursor, expect_look, look
 
 BLACK, BLUE, GREEN, CYAN, RED, GRAY, DGRAY, YELLOW, WHITE = 0, 1, 2, 3, 4, 7, 8, 14, 15
 ARGS = ["--sound", "none"]
@@ -25,7 +25,9 @@ def start_uhf(s):
     s.send("Space")
     s.wait_text(" Select Frequency Band ", col=31, row=7)
     s.send("Down")
-    s.wait_until(lambda: s.colours(25, 11) == (WHITE, BLACK), what="UHF row selected")
+    # White on black: in variant "3" bold in the terminal's own colours.
+    s.wait_until(lambda: s.colours(25, 11) == (WHITE, BLACK) or look(s, 25, 11) == {"bold"},
+                 what="UHF row selected")
     s.send("Enter")
     s.wait_text("KB300U", col=74, row=1)
     s.wait_gone(" Select Frequency Band ")
@@ -261,19 +263,22 @@ def test_variant_2(build):
 
 
 def test_variant_3(build):
+    """The monochrome palette, shown as a monochrome adapter shows it: gray
+    on gray (77h) normal text, white on gray bold, black on gray reversed."""
     def check(s):
-        expect_colours(s, 3, 3, WHITE, GRAY)       # the frame's inside
-        expect_colours(s, 8, 1, GRAY, GRAY)        # plain menu bar, monochrome red
-        expect_colours(s, 6, 6, GRAY, GRAY)        # grid text, monochrome
+        expect_look(s, 3, 3, "bold")               # the frame's inside, white on gray
+        expect_look(s, 8, 1)                       # plain menu bar, monochrome red: normal
+        expect_look(s, 6, 6)                       # grid text, monochrome: normal
+        expect_look(s, 20, 6, "bold")              # the current cell, white on gray
         expect_cursor(s, 20, 6, visible=False)     # the grid cursor shape is 0 here
         open_picker(s)
-        expect_colours(s, 25, 8, BLACK, GRAY)      # "None" lit
-        expect_colours(s, 39, 8, WHITE, GRAY)      # the DCS word
-        expect_colours(s, 40, 12, WHITE, GRAY)     # DCS box
+        expect_look(s, 25, 8, "reverse")           # "None" lit, black on gray
+        expect_look(s, 39, 8, "bold")              # the DCS word
+        expect_look(s, 40, 12, "bold")             # DCS box
         close_picker(s)
         s.send("C-End", "Down")
         s.wait_text(label(10), col=4, row=22)
-        expect_colours(s, 15, 23, WHITE, GRAY)     # the frame repainted behind the new row
+        expect_look(s, 15, 23, "bold")             # the frame repainted behind the new row
     run_variant(build, "3", check)
 
 

@@ -11,7 +11,7 @@ import tempfile
 
 import tmuxlib
 from expected_image import vhf_file_bytes
-from tmuxlib import Session, expect_colours, expect_cursor, start_vhf
+from tmuxlib import Session, expect_colours, expect_cursor, expect_look, start_vhf
 
 BLACK, BLUE, GREEN, CYAN, RED, GRAY, DGRAY, WHITE = 0, 1, 2, 3, 4, 7, 8, 15
 ARGS = ["--sound", "none"]
@@ -187,10 +187,10 @@ def test_the_menus_in_variant_3(build):
             # The scan dialog swaps black and white while it is open.
             s.send("F2", "End", "Enter")
             s.wait_text(" Scan ", col=45, row=6)
-            expect_colours(s, 40, 7, WHITE, GRAY)   # a label without the focus
+            expect_look(s, 40, 7, "bold")   # a label without the focus: white on gray
             s.send("Escape")
             s.wait_gone(" Scan ", col=45, row=6)
-            expect_colours(s, 12, 3, BLACK, GRAY)   # the menu's text black again
+            expect_look(s, 12, 3, "reverse")   # the menu's text black on gray again
             s.send("Escape")
             grid_status(s)
             expect_cursor(s, 20, 6, visible=False)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Open and Save As in a real terminal, reached through the File menu (F1,
 then the hot letters O and A): a file opened from a subdirectory by keys,
-changed and saved back to its own host name; Save As into another directory;
-Cancel after browsing keeps the directory reached; an accented name typed in
+changed and saved back to its own host name; Save As into another directory,
+and with a directory part typed before the name; Cancel after browsing keeps the directory reached; an accented name typed in
 capitals finds the host's file in small letters."""
 import os
 import pathlib
@@ -123,6 +123,48 @@ def test_save_as_into_another_directory(build):
         assert sorted(p.name for p in pathlib.Path(s.cwd).iterdir()) == ["work"]
 
 
+def test_save_as_with_a_directory_part(build):
+    """A directory typed before the name is taken as DOS takes it: from the
+    current directory, or from the drive's root after a backslash; one that is
+    not there is refused and nothing is written."""
+    with Session(build, ["--sound", "none"]) as s:
+        root = pathlib.Path(s.cwd)
+        (root / "radio").mkdir()
+        start_vhf(s)
+        s.type("1500250")
+        s.send("Enter")
+        s.wait_text("150.0250MHz", col=20, row=6)
+        want = vhf_file_bytes({0: ("150.0250", EMPTY)})
+
+        def save_as(typed, name):
+            file_menu(s, "a")
+            s.wait_text(" Save File As ", col=41, row=6)
+            s.wait_text(name + " ", col=23, row=11)
+            clear_field(s, len(name))
+            s.type(typed)
+            s.send("Enter")
+
+        save_as("radio\\x1", "UNTITLED.RPD")
+        s.wait_text("[ C:\\radio\\X1.RPD ]", row=2)
+        wait_file(s, root / "radio" / "X1.RPD", want)
+
+        # Now in C:\RADIO: a backslash first means the drive's root.
+        save_as("\\y1", "X1.RPD")
+        s.wait_text("[ C:\\Y1.RPD ]", row=2)
+        wait_file(s, root / "Y1.RPD", want)
+
+        save_as("none\\z1", "Y1.RPD")
+        s.wait_text(" Can't find directory ! ", col=28, row=12)
+        s.send("Space")
+        s.wait_gone(" System Error ")
+        s.wait_text("Y1.RPD ", col=23, row=11)  # the dialog stays, with the current name
+        s.send("Escape")
+        s.wait_gone(" Save File As ")
+        s.wait_text("[ C:\\Y1.RPD ]", row=2)
+        written = sorted(str(p.relative_to(root)) for p in root.rglob("*") if p.is_file())
+        assert written == ["Y1.RPD", "radio/X1.RPD"], written
+
+
 def test_cancel_after_browsing_keeps_the_directory_reached(build):
     with Session(build, ["--sound", "none"]) as s:
         radio = pathlib.Path(s.cwd) / "radio"
@@ -168,7 +210,12 @@ def test_an_accented_name_in_capitals_finds_the_host_file(build):
         choose(s, "été.rpd")
         s.wait_text("[ C:\\été.rpd ]", row=2)
         s.wait_text("151.0125MHz", col=20, row=6)
+        # The save replaces the file by renaming a new one over it: a new
+        # inode, and nothing beside it.
+        target = pathlib.Path(s.cwd) / "été.rpd"
+        before = target.stat().st_ino
         s.send("M-s")
+        s.wait_until(lambda: target.stat().st_ino != before, what="été.rpd saved again")
         s.wait_text("F7 Up Load", row=25)
         assert sorted(os.listdir(s.cwd)) == ["été.rpd"]
 

@@ -4,8 +4,9 @@ console's description and the VT100's have no alternate screen, so leaving
 (and an ending signal) must clear the screen itself and leave the cursor at
 its top-left; their key lists lack most of what tmux sends, and the keys
 still work while unknown sequences type nothing. A stop request changes
-nothing on the screen. The notice for a terminal that is too small can be
-left with q and Ctrl+C."""
+nothing on the screen. The frames' lines are whole under xterm-256color,
+tmux-256color and screen. The notice for a terminal that is too small can be
+left with q and Ctrl+C, and asks first when the set has unsaved changes."""
 
 import os
 import signal
@@ -110,6 +111,39 @@ def test_a_stop_request_leaves_the_screen_as_it_is(build):
             expect_clean_end(s, 0, term)
 
 
+def frame_line(line, left, fill, right, title=""):
+    """The line is the frame's: its corners, then nothing but the fill
+    character on both sides of the title."""
+    assert line[0] == left and line[-1] == right, line
+    inner = line[1:-1]
+    if title:
+        assert title in inner, line
+        inner = inner.replace(title, "", 1)
+    assert inner == fill * len(inner), line
+
+
+def test_frame_lines_under_each_terminal_type(build):
+    """The frames' lines are whole however the terminal repeats characters:
+    tmux ignores a repeat of one outside ASCII."""
+    for term in ("xterm-256color", "tmux-256color", "screen"):
+        with Session(build, ["--sound", "none"], term=term) as s:
+            s.wait_text(" Press any key to continue... ")
+            to_the_grid(s)
+            s.wait_text("  Ch  1  ", col=4, row=6)
+            lines = s.screen()
+            frame_line(lines[1], "╔", "═", "╗", "[ C:\\UNTITLED.RPD ]")
+            frame_line(lines[23], "╚", "═", "╝")
+            s.send("F1")
+            s.wait_text(" Open...", col=3, row=4)
+            lines = s.screen()
+            frame_line(lines[1][1:23], "┌", "─", "┐")
+            frame_line(lines[6][1:23], "├", "─", "┤")
+            frame_line(lines[10][1:23], "└", "─", "┘")
+            s.send("Escape")
+            s.wait_gone(" Open...", col=3, row=4)
+            frame_line(s.screen()[1], "╔", "═", "╗", "[ C:\\UNTITLED.RPD ]")
+
+
 def start_small(build):
     s = Session(build, rows=24, wrap=True)
     s.wait_text("80 x 24")
@@ -134,6 +168,32 @@ def test_the_size_notice_can_be_left(build):
         with start_small(build) as s:
             s.send(key)
             expect_notice_end(s, status, key)
+
+
+def test_the_size_notice_asks_before_unsaved_work_is_left(build):
+    """A set changed since it was saved: q at the notice asks first, any key
+    but y goes back to the notice, y leaves. In a narrow window the notice's
+    lines are broken between words."""
+    with Session(build, ["--sound", "none"], wrap=True) as s:
+        s.wait_text(" Press any key to continue... ")
+        to_the_grid(s)
+        s.type("1500250")
+        s.send("Enter")
+        s.wait_text("150.0250MHz", col=20, row=6)
+        s.resize(40, 24)
+        s.wait_text("this one is 40 x 24.", col=1)
+        lines = [line.rstrip() for line in s.screen() if line.strip()]
+        assert " ".join(lines) == ("This program needs a terminal of at least 80 x 25; this one is "
+                                   "40 x 24. Make the window larger to carry on, or press q to "
+                                   "leave."), s.screen_text()
+        s.send("q")
+        s.wait_text("not saved.", col=1)
+        s.send("n")
+        s.wait_text("or press q to leave.", col=1)
+        s.send("q")
+        s.wait_text("Press y to leave without saving them,", col=1)
+        s.send("y")
+        expect_notice_end(s, 0, "y")
 
 
 if __name__ == "__main__":

@@ -38,7 +38,8 @@ Colours: ``cell(col, row)`` parses ``capture-pane -e`` into a Cell with the
 character, the terminal colours (0-255, None for the terminal's default) and
 attributes ("bold", "blink", "reverse", ...); ``colours(col, row)`` gives the
 PC colour numbers (0 black, 1 blue, ..., 7 gray, 15 white) of foreground and
-background, as the program's attributes have them.
+background, as the program's attributes have them. In display variant "3"
+cells have no colours: ``look(s, col, row)`` gives their attributes.
 Terminal state: ``Session(build, wrap=True)`` runs the program from a shell
 script that records ``stty -g`` before and after, and the program's exit
 status, then waits for Enter before it ends, so that ``terminal_state()``
@@ -429,6 +430,27 @@ def expect_colours(s: Session, col: int, row: int, fg: int, bg: int):
     want = (fg, bg)
     s.wait_until(lambda: s.colours(col, row) == want, what="colours %r at (%d, %d), have %r"
                  % (want, col, row, s.colours(col, row)))
+
+
+_SEEN_ATTRS = frozenset({"bold", "underline", "blink", "reverse"})
+
+
+def look(s: Session, col: int, row: int):
+    """A cell drawn in the terminal's own colours, as a monochrome adapter's
+    looks are: the set of its attributes among bold, underline, blink and
+    reverse; None when the cell has colours of its own."""
+    c = s.cell(col, row)
+    if c.fg is not None or c.bg is not None:
+        return None
+    return set(c.attrs & _SEEN_ATTRS)
+
+
+def expect_look(s: Session, col: int, row: int, *attrs: str):
+    """Waits until the cell shows in the terminal's own colours with exactly
+    these attributes (none: normal text)."""
+    want = set(attrs)
+    s.wait_until(lambda: look(s, col, row) == want, what="look %r at (%d, %d), have %r"
+                 % (want, col, row, look(s, col, row)))
 
 
 def expect_cursor(s: Session, col: int, row: int, visible: bool = True):

@@ -237,6 +237,10 @@ void VtScreen::csi(std::string_view params, std::string_view inter, char final) 
     }
     return;
   }
+  if (!params.empty() && params[0] == '=') {
+    if (final != 'C') unknown.push_back(whole);
+    return;  // the FreeBSD console's cursor type
+  }
   if (priv) {
     if (final != 'h' && final != 'l' && final != 'c') {
       unknown.push_back(whole);
@@ -295,6 +299,7 @@ void VtScreen::csi(std::string_view params, std::string_view inter, char final) 
       move(cursor_x - n, cursor_y);
       break;
     case 'G':
+    case '`':
       move(n - 1, cursor_y);
       break;
     case 'd':
@@ -349,6 +354,13 @@ void VtScreen::csi(std::string_view params, std::string_view inter, char final) 
       break;
     case 't':
       break;  // window operations
+    case 'x':
+      if (!p.empty()) {
+        unknown.push_back(whole);
+        break;
+      }
+      pen.fg = pen.bg = -1;  // the FreeBSD console's own colours
+      break;
     default:
       unknown.push_back(whole);
   }

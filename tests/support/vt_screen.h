@@ -1,8 +1,8 @@
 // A small model of an ANSI terminal (xterm, tmux, the Linux console, a
-// VT100), for checking what the presenter sends: the cells with their
-// colours and attributes, the cursor, the modes. Every sequence it does not
-// know is recorded, and so is every scroll, which the presenter never
-// causes.
+// VT100, the FreeBSD console), for checking what the presenter sends: the
+// cells with their colours and attributes, the cursor, the modes. Every
+// sequence it does not know is recorded, and so is every scroll, which the
+// presenter never causes.
 //
 //   VtScreen vt(80, 25);
 //   vt.feed(bytes);

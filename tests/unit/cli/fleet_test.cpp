@@ -18,6 +18,7 @@
 #include "model/new_set.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
+#include "platform/serial.h"
 #include "sim/sim_line.h"
 #include "support/drive_tree.h"
 #include "support/fixture.h"
@@ -246,6 +247,41 @@ TEST_F(SideBySideTest, OneRadioFailingMakesTheWholeRunFail) {
   status = RunFleet(job, options);
   said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, kDone) << said;
+}
+
+// The exit status of a round over several ports is the worst of its radios,
+// wherever the failed one stands among them.
+TEST_F(FleetTest, OneFailedRadioAmongSeveralFailsTheRound) {
+  platform::InstallSerial(sim::MakeLineWithSimulator(*hl.clock));
+  const std::string good = "sim:" + (tree / "a.mem").string();
+  const std::string good2 = "sim:" + (tree / "b.mem").string();
+  const std::string missing = (tree / "no-such-tty").string();
+  struct Case {
+    std::vector<std::string> devices;
+    int status;
+  };
+  const Case cases[] = {
+      {{good}, kDone},
+      {{missing}, kFailed},
+      {{good, good2}, kDone},
+      {{missing, good}, kFailed},
+      {{good, missing}, kFailed},
+      {{good, missing, good2}, kFailed},
+  };
+  RadioJob job;
+  job.kind = JobKind::Read;
+  for (const Case& c : cases) {
+    FleetOptions options;
+    options.devices = c.devices;
+    options.quiet = true;
+    ::testing::internal::CaptureStderr();
+    const int status = RunFleet(job, options);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::string all;
+    for (const auto& d : c.devices) all += d + " ";
+    EXPECT_EQ(status, c.status) << all << said;
+    EXPECT_EQ(said.find(missing) != std::string::npos, c.status == kFailed) << all << said;
+  }
 }
 
 }  // namespace

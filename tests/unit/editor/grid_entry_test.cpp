@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/grid.h"
@@ -65,6 +66,38 @@ TEST_F(GridTest, DigitEntryAndCursor) {
     EXPECT_EQ(data.InFLen, c.inflen);
     EXPECT_EQ(data.ChBuf[0].RxFStr, "___.____");  // nothing confirmed
     EXPECT_TRUE(hl.speaker->tones.empty());
+  }
+}
+
+// What a frequency field takes while it is typed: every digit in each of its
+// seven places, on both sides, with nothing judged before Enter; no other
+// character, and no tone for one.
+TEST_F(GridTest, AFrequencyFieldTakesEveryDigitInEveryPlaceAndNothingElse) {
+  for (unsigned column : {kRxFreqColumn, kTxFreqColumn}) {
+    const int x = column == kRxFreqColumn ? 20 : 50;
+    for (char d = '0'; d <= '9'; ++d) {
+      SCOPED_TRACE(testing::Message() << "column " << column << ", digit " << d);
+      Restart(1, 1);
+      if (column == kTxFreqColumn) Press({key::Tab, key::Tab});
+      ASSERT_EQ(data.InFlag, column);
+      TypeInGrid(std::string(7, d));
+      const std::string shown = std::string(3, d) + "." + std::string(4, d);
+      EXPECT_EQ(ScreenText(x, x + 7, 6), shown);
+      EXPECT_EQ(column == kRxFreqColumn ? data.RxFBuf : data.TxFBuf, shown);
+      EXPECT_EQ(CursorX(), x + 7);
+      EXPECT_TRUE(hl.speaker->tones.empty());
+    }
+    Restart(1, 1);
+    if (column == kTxFreqColumn) Press({key::Tab, key::Tab});
+    TypeInGrid("15");
+    const auto before = platform::Video();
+    for (int c = 0x20; c < 0x100; ++c) {
+      if (c >= '0' && c <= '9') continue;
+      InputData(platform::CharKey(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(platform::Video().cells, before.cells) << "column " << column;
+    EXPECT_EQ(CursorX(), x + 2) << "column " << column;
+    EXPECT_TRUE(hl.speaker->tones.empty()) << "column " << column;
   }
 }
 

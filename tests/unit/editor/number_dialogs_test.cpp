@@ -7,6 +7,8 @@
 
 #include "editor/number_dialogs.h"
 #include "menu_fixture.h"
+#include "model/image_codec.h"
+#include "model/image_layout.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
 #include "ui/screen.h"
@@ -85,8 +87,12 @@ TEST_F(NumberDialogTest, ChannelEntries) {
       {"12 with the flag off", {ch('1'), ch('2'), enter}, 0, "12"},
       {"99", {ch('9'), ch('9'), enter}, 1, "99"},
       {"1x: its leading digit", {ch('1'), ch('x'), enter}, 1, "01"},
-      {"one digit, flag off", {del, del, ch('7'), enter}, 0, "01"},
+      {"one digit, flag off", {del, del, ch('7'), enter}, 0, "07"},
       {"one digit, flag on", {del, del, ch('7'), enter}, 1, "07"},
+      {"1 alone, flag off", {del, del, ch('1'), enter}, 0, "01"},
+      {"9 alone, flag off", {del, del, ch('9'), enter}, 0, "09"},
+      {"0 alone, flag off", {del, del, ch('0'), enter}, 0, "01"},
+      {"a letter alone, flag on: the old number", {del, del, ch('x'), enter}, 1, "34"},
       {"empty, flag off", {del, del, enter}, 0, "01"},
       {"empty, flag on: the old number", {del, del, enter}, 1, "34"},
       {"0 alone, flag on: the old number", {del, del, ch('0'), enter}, 1, "34"},
@@ -170,35 +176,97 @@ TEST_F(NumberDialogTest, EscKeepsTheNumberAndTheMenuValue) {
   }
 }
 
-TEST_F(NumberDialogTest, SerialNumber) {
-  // Typed over the old number and confirmed.
+// What the menu line shows is what the file and the radio get: six digits.
+TEST_F(NumberDialogTest, SerialNumberEntries) {
+  struct Case {
+    const char* typed;     // over a cleared field, then Enter
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"654321", "654321"},
+      {"12", "000012"},
+      {"7", "000007"},
+      {"", "000000"},
+      {"000000", "000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Restart(1, 1);
+    ShowMainMenu();
+    data.SerNo = "123456";
+    ClearField();
+    Type(c.typed);
+    Keys({key::Enter});
+    Dialog(3);
+    EXPECT_EQ(data.SerNo, c.stored);
+    EXPECT_EQ(ScreenText(39, 44, 3), c.stored);
+    EXPECT_EQ(CellAttr(39, 3), BarAttr());
+    EXPECT_TRUE(hl.speaker->tones.empty());
+    EXPECT_EQ(windows.WCnT, 1);
+    EXPECT_EQ(Shape(), ui.OFF);
+    ConParaEep();
+    std::string image;
+    for (int i = 0; i < 3; ++i) image.append(data.eepdata[kEepSerial + i].begin(), data.eepdata[kEepSerial + i].end());
+    EXPECT_EQ(image, c.stored);
+  }
+}
+
+// A character that is not a digit is refused at Enter: the warning tone, and
+// the dialog stays with the entry to mend.
+TEST_F(NumberDialogTest, SerialNumberRefusesWhatIsNotADigit) {
+  // Refused, then mended and taken, or left with Esc.
+  enum class Then { Wait, Mend, Esc };
+  for (const char* typed : {"12a", "a", "12 34", " 12", "1.5", "-1"}) {
+    for (Then then : {Then::Wait, Then::Mend, Then::Esc}) {
+      SCOPED_TRACE(testing::Message() << typed << " then " << static_cast<int>(then));
+      Restart(1, 1);
+      ShowMainMenu();
+      data.SerNo = "123456";
+      ClearField();
+      Type(typed);
+      Keys({key::Enter});
+      if (then == Then::Wait) {
+        menu.SCur = 3;
+        EditKey(key::F2);
+        RunUntilItWaits(key::Enter);
+        EXPECT_EQ(hl.speaker->tones, (std::vector<platform::RecordingSpeaker::Sound>{{65, 100}}));
+        EXPECT_EQ(windows.WCnT, 2) << "the dialog is still open";
+        EXPECT_EQ(ShownText(70, 4, static_cast<int>(std::string(typed).size())), typed);
+        EXPECT_EQ(data.SerNo, "123456");
+        EXPECT_EQ(ShownText(39, 3, 6), "123456");
+        continue;
+      }
+      if (then == Then::Mend) {
+        ClearField();
+        Type("42");
+        Keys({key::Enter});
+      } else {
+        Keys({key::Esc});
+      }
+      Dialog(3);
+      EXPECT_EQ(data.SerNo, then == Then::Mend ? "000042" : "123456");
+      EXPECT_EQ(ScreenText(39, 44, 3), data.SerNo);
+      EXPECT_TRUE(hl.console->keys.empty());
+      EXPECT_EQ(windows.WCnT, 1);
+    }
+  }
+}
+
+TEST_F(NumberDialogTest, SerialNumberEscKeepsTheNumberTheMenuShows) {
   Type("654321");
   Keys({key::Enter});
   Dialog(3);
-  EXPECT_EQ(data.SerNo, "654321");
-  EXPECT_EQ(ScreenText(39, 44, 3), "654321");
-  EXPECT_EQ(CellAttr(39, 3), BarAttr());
-  // Esc keeps the number the menu shows.
   Type("999");
   Keys({key::Esc});
   EditKey(key::Enter);
   EXPECT_EQ(data.SerNo, "654321");
   EXPECT_EQ(ScreenText(39, 44, 3), "654321");
-  // A shorter number leaves nothing of the old one on the menu line; the
-  // field takes at most six characters.
+  // The field takes at most six characters.
   ClearField();
-  Type("12");
-  Keys({key::Enter});
-  EditKey(key::Enter);
-  EXPECT_EQ(data.SerNo, "12");
-  EXPECT_EQ(ScreenText(39, 44, 3), "12    ");
-  Keys({key::End});
-  Type("34567");
+  Type("1234567");
   Keys({key::Enter});
   EditKey(key::Enter);
   EXPECT_EQ(data.SerNo, "123456");
-  EXPECT_EQ(windows.WCnT, 1);
-  EXPECT_EQ(Shape(), ui.OFF);
 }
 
 TEST_F(NumberDialogTest, ThePlainStyleGetsItsBarAndCursorBack) {

@@ -246,8 +246,25 @@ TEST_F(ScanDialogTest, PriorityScanOffStoresNoSamplePeriod) {
   EXPECT_EQ(Stored(), (Scan{0, 4, 4, 0, 0}));
 }
 
+// Priority scan on takes any channel from the first to the last.
+TEST_F(ScanDialogTest, PriorityScanTakesEveryChannelOfTheSet) {
+  for (const char* pri : {"01", "42", "99"}) {
+    SCOPED_TRACE(pri);
+    Restart(1, 1);
+    ShowMainMenu();
+    Store({0, 0, 3, 0, 0});
+    data.PriChStr = pri;
+    Run({key::Tab, key::Down, key::Enter});
+    EXPECT_EQ(Stored(), (Scan{0, 0, 3, 1, 0}));
+    EXPECT_EQ(windows.WCnT, 1) << "the dialog closed";
+  }
+}
+
 TEST_F(ScanDialogTest, PriorityScanNeedsAPriorityChannel) {
   for (const char* pri : {"00", "ab"}) {
+    SCOPED_TRACE(pri);
+    Restart(1, 1);
+    ShowMainMenu();
     Store({0, 0, 3, 0, 0});
     data.PriChStr = pri;
     // Enter refused with the message; the choices stay and Esc leaves.

@@ -95,16 +95,22 @@ TEST(CsvTest, FieldsAreQuotedOnlyWhereTheyNeedIt) {
   }
 }
 
+// The bytes as RFC 4180 writes them (the reader takes more than that, so
+// reading them back alone would not tell), and read back as they were.
 TEST(CsvTest, WrittenFieldsReadBackAsTheyWere) {
-  std::vector<std::string> fields{"plain", "", "1,5", "a \"q\"", "two\r\nlines", " lead", "tail ", "\n"};
+  std::vector<std::string> fields{"plain", "", "1,5", "a \"q\"", "two\r\nlines", " lead", "tail ", "\n",
+                                  "\"", "cr\ronly", "\xC3\xA9t\xC3\xA9"};
   std::string line = CsvLine(fields);
-  EXPECT_EQ(line.substr(0, 13), "plain,,\"1,5\",");
-  EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+  EXPECT_EQ(line,
+            "plain,,\"1,5\",\"a \"\"q\"\"\",\"two\r\nlines\",\" lead\",\"tail \",\"\n\","
+            "\"\"\"\",\"cr\ronly\",\xC3\xA9t\xC3\xA9\r\n");
+  EXPECT_EQ(CsvLine({}), "\r\n");
+  EXPECT_EQ(CsvLine({"a"}), "a\r\n");
   CsvTable t = ParseCsv(line + line);
   ASSERT_EQ(t.records.size(), 2u);
   EXPECT_EQ(t.records[0].fields, fields);
   EXPECT_EQ(t.records[1].fields, fields);
-  EXPECT_EQ(t.records[1].line, 4);  // the first record spans three lines
+  EXPECT_EQ(t.records[1].line, 5);  // the first record spans four lines
 }
 
 TEST(CsvTest, TextThatIsNotUtf8OrHoldsAControlIsFoundByLine) {

@@ -175,6 +175,38 @@ TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
                       }));
 }
 
+// Each whole-number option at both ends of its range and just past them.
+TEST_F(ExchangeTest, JsonWholeNumbersAtTheEndsOfTheirRanges) {
+  struct Case {
+    const char* key;
+    int line;  // of the key in the options
+    int low, high;
+  };
+  const Case cases[] = {
+      {"HomeChannel", 4, 0, 99},  {"PriorityChannel", 5, 1, 99}, {"TimeOutStep", 9, 0, 15},
+      {"ScanAttack", 12, 0, 4},   {"ScanResume", 13, 0, 4},      {"LastChannel", 14, 0, 99},
+  };
+  for (const Case& c : cases) {
+    const std::string key = std::string("\"") + c.key + "\": ";
+    for (int value : {c.low - 1, c.low, c.high, c.high + 1}) {
+      SCOPED_TRACE(key + std::to_string(value));
+      std::string text = kOptions + "  \"Channels\": []\n}\n";
+      std::size_t at = text.find(key) + key.size();
+      text.replace(at, text.find(',', at) - at, std::to_string(value));
+      ImportResult r = ImportJson(text, {});
+      const bool in_range = value >= c.low && value <= c.high;
+      EXPECT_EQ(r.writable, in_range);
+      if (in_range) {
+        EXPECT_EQ(Lines(r), std::vector<std::string>{});
+      } else {
+        EXPECT_EQ(Lines(r), std::vector<std::string>{"set.json:" + std::to_string(c.line) + ": " + c.key + ": " +
+                                                     std::to_string(value) + " is not a whole number from " +
+                                                     std::to_string(c.low) + " to " + std::to_string(c.high)});
+      }
+    }
+  }
+}
+
 TEST_F(ExchangeTest, TextThatIsNotAJsonSetIsRefusedWhole) {
   struct Case {
     std::string text, line;

@@ -94,8 +94,10 @@ TEST(DosNames, PatternsMatchWithoutRegardToCase) {
       {"?T?.RPD", "\xC3\xA9t\xC3\xA9.rpd", true},              // ? is one character, not one byte
       {"\xE2\x96\xA0*", "\xE6\x97\xA5\xE6\x9C\xAC.rpd", true},  // a stand-in typed back
       {"\xE2\x96\xA0*", "x.rpd", false},
+      {"b*.RpD", "B2.rPd", true},  {"?", "\xC3\xA9", true},  {"??", "\xC3\xA9", false},
+      {"*1", "\x01" "1", true},  {"*.RPD", "A1.RPD\xFF", false},  {"*\xE2\x96\xA0", "a\xFF", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(PatternMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const auto& c : cases) EXPECT_EQ(DosPattern(c.pattern).Matches(c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(DosNames, ShorteningIsVisibleAndFitsTheRoom) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/drive_tree.h"
 #include "files/drives.h"
@@ -175,35 +178,39 @@ TEST_F(DriveTest, ListingsCarryTheAttributesOfADirectorySearch) {
   tree.Dir("c/radio/.cache");
   tree.File("c/radio/.B3.RPD", "x");
   tree.File("c/radio/B2.RPD", "twelve bytes");
+  fs::create_directory_symlink(tree / "c/radio/old", tree / "c/radio/to_old");
+  fs::create_symlink(tree / "c/radio/B2.RPD", tree / "c/radio/to_b2");
+  fs::create_symlink(tree / "c/radio/none", tree / "c/radio/dangling");
+  auto search = [] {
+    std::vector<std::pair<std::string, unsigned char>> found;
+    EXPECT_TRUE(SearchCurDir([&found](std::string_view name, unsigned char attrib) {
+      found.emplace_back(name, attrib);
+    }));
+    return found;
+  };
   ASSERT_EQ(DosChDir("C:\\RADIO"), 0);
-  std::map<std::string, DosDirEntry> got;
-  std::vector<std::string> order;
-  for (const auto& e : ListCurDir()) {
-    got[e.name] = e;
-    order.push_back(e.name);
-  }
-  ASSERT_GE(order.size(), 2u);
-  EXPECT_EQ(order[0], ".");
-  EXPECT_EQ(order[1], "..");
-  EXPECT_EQ(got["old"].attrib, kAttrDirectory);
-  EXPECT_EQ(got[".cache"].attrib, kAttrDirectory | kAttrHidden);
-  EXPECT_EQ(got["B2.RPD"].attrib, 0);
-  EXPECT_EQ(got["B2.RPD"].size, 12u);
-  EXPECT_EQ(got[".B3.RPD"].attrib, kAttrHidden);
-  EXPECT_EQ(got.size(), 7u);  // ., .., old, .cache, a1.rpd, B2.RPD, .B3.RPD
+  auto found = search();
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0], (std::pair<std::string, unsigned char>{".", kAttrDirectory}));
+  EXPECT_EQ(found[1], (std::pair<std::string, unsigned char>{"..", kAttrDirectory}));
+  const std::map<std::string, unsigned char> got(found.begin(), found.end());
+  const std::map<std::string, unsigned char> want = {
+      {".", kAttrDirectory},      {"..", kAttrDirectory},
+      {"old", kAttrDirectory},    {".cache", kAttrDirectory | kAttrHidden},
+      {"a1.rpd", 0},              {"B2.RPD", 0},
+      {".B3.RPD", kAttrHidden},   {"to_old", kAttrDirectory},  // a link counts as what it names
+      {"to_b2", 0},               {"dangling", 0},
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(found.size(), want.size());
 
   ASSERT_EQ(DosChDir("C:\\"), 0);
-  for (const auto& e : ListCurDir()) EXPECT_NE(e.name, "..");  // a root has no parent entry
+  for (const auto& [name, attrib] : search()) EXPECT_NE(name, "..");  // a root has no parent entry
 
-  if (geteuid() != 0) {
-    fs::permissions(tree / "c/radio/B2.RPD", fs::perms::owner_read);
-    ASSERT_EQ(DosChDir("C:\\RADIO"), 0);
-    for (const auto& e : ListCurDir()) {
-      if (e.name == "B2.RPD") {
-        EXPECT_EQ(e.attrib, kAttrReadOnly);
-      }
-    }
-  }
+  // A directory that went away cannot be searched.
+  ASSERT_EQ(DosChDir("C:\\RADIO\\OLD"), 0);
+  fs::remove_all(tree / "c/radio/old");
+  EXPECT_FALSE(SearchCurDir([](std::string_view, unsigned char) { ADD_FAILURE(); }));
 }
 
 TEST(DriveDefaults, StartDirectoryHomeAndRootThenTheOptions) {

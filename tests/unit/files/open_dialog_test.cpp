@@ -435,8 +435,9 @@ TEST_F(OpenTest, TheNameFieldSetsDriveDirectoryAndPattern) {
       {"", false, "C:\\", nullptr, nullptr},
       {"C:\\NONE\\*.RPD", false, "C:\\", nullptr, nullptr},
       {"C:\\RADIO\\X.RPD\\*.RPD", false, "C:\\", nullptr, nullptr},
-      {"H:\\*.RPD", false, "C:\\", nullptr, nullptr},
-      {"Z:\\*.RPD", false, "C:\\", nullptr, nullptr},
+      {"H:\\*.RPD", true, "H:\\", "H1.RPD", nullptr},
+      {"h:\\SUB\\*.rpd", true, "H:\\sub", "", nullptr},
+      {"Z:\\*.RPD", false, "C:\\", nullptr, " Please check drive..."},
       {"F:\\*.RPD", false, "C:\\", nullptr, " Please check drive..."},
       {"B:\\*.RPD", false, "C:\\", nullptr, " Please check drive..."},
   };
@@ -444,6 +445,8 @@ TEST_F(OpenTest, TheNameFieldSetsDriveDirectoryAndPattern) {
     auto start = [&](bool acknowledge) {
       SetUp();
       tree.File("c/UNTITLED.RPD", "x");
+      tree.File("h/H1.RPD", "x");
+      tree.Dir("h/sub");
       MapDrive('F', (tree / "gone").string());
       MapDrive('H', tree.Dir("h").string());
       Keys({key::End});
@@ -626,7 +629,7 @@ TEST_F(OpenTest, DriveEntries) {
       {"D:", 1, [] {}, nullptr, 3, "D:\\", "D:\\"},
       {"C: goes to its root", 0, [] {}, nullptr, 2, "C:\\", "C:\\"},
       {"F: not ready", 2, [] {}, " Please check drive...", 2, "C:\\radio", "C:\\RADIO\\*.RPD"},
-      {"H: is listed but is past G:", 3, [] {}, nullptr, 2, "C:\\radio", "C:\\RADIO\\*.RPD"},
+      {"H:, past G:", 3, [] {}, nullptr, 7, "H:\\", "H:\\"},
       {"D: whose directory vanished", 1, [&] { fs::remove_all(tree / "d"); }, " Please check drive...", 2,
        "C:\\radio", "C:\\RADIO\\*.RPD"},
   };
@@ -880,8 +883,9 @@ TEST_F(OpenTest, ChangeDirCases) {
       {"C", false, "C:\\", false},
       {"C:\\NONE", false, "C:\\", false},
       {"C:\\RADIO\\A1.RPD", false, "C:\\", false},
-      {"H:\\", false, "C:\\", false},
-      {"Z:\\", false, "C:\\", false},
+      {"H:\\", true, "H:\\", false},
+      {"h:", true, "H:\\", false},
+      {"Z:\\", false, "C:\\", true},
       {"1:\\", false, "C:\\", false},
       {"F:\\", false, "C:\\", true},
       {"B:\\", false, "C:\\", true},
@@ -895,7 +899,9 @@ TEST_F(OpenTest, ChangeDirCases) {
     EXPECT_EQ(ChangeDir(c.path) == 0, c.ok) << c.path;
     EXPECT_EQ(GetCurDirText(), c.dir) << c.path;
     EXPECT_EQ(hl.console->keys.empty(), c.message) << c.path << ": the message and its key";
-    EXPECT_EQ(filedlg.fname, std::string(c.path) == "C:" ? "C:\\" : "before") << c.path;
+    const std::string path = c.path;
+    const bool bare_drive = path.size() == 2 && path[1] == ':';
+    EXPECT_EQ(filedlg.fname, bare_drive ? GetCurDirText() : "before") << c.path;
     EXPECT_EQ(windows.WCnT, 0) << c.path;
   }
   // A bare drive gives the field that drive's own current directory.

@@ -25,7 +25,7 @@ class SaveAsTest : public test::FilesTest {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
-    tree.Dir("c/OLD");
+    tree.Dir("c/OLD/SUB");
     tree.Dir("a");
     MapDrive('A', (tree / "a").string());
     MapDrive('F', (tree / "gone").string());
@@ -38,9 +38,10 @@ class SaveAsTest : public test::FilesTest {
       if (e.is_regular_file()) files.insert(fs::relative(e.path(), tree.root()).string());
     return files;
   }
-  // Clears the field and types text.
+  // Clears the field, which shows the current file's name, and types text.
   void Enter(const std::string& text) {
-    for (int i = 0; i < 40; ++i) Keys({key::Del});
+    const std::size_t name = data.CurFName.size() - data.CurFName.rfind('\\') - 1;
+    for (std::size_t i = 0; i < name; ++i) Keys({key::Del});
     Type(text);
     Keys({key::Enter});
   }
@@ -56,31 +57,44 @@ class SaveAsTest : public test::FilesTest {
   }
 };
 
+// A typed drive and directory are taken as DOS takes them: from the drive's
+// current directory, or from its root after a backslash.
 TEST_F(SaveAsTest, NamesTypedAndWhereTheFileGoes) {
   struct Case {
     std::string typed;
+    const char* from;       // the current directory before
     const char* cur_fname;  // afterwards
     const char* file;       // written, below the tree
     int drive;
   };
   const Case cases[] = {
-      {"", "C:\\UNTITLED.RPD", "c/UNTITLED.RPD", 2},
-      {"TEST", "C:\\TEST.RPD", "c/TEST.RPD", 2},
-      {"TEST.DAT", "C:\\TEST.DAT", "c/TEST.DAT", 2},
-      {"te st.rpd", "C:\\TEST.RPD", "c/TEST.RPD", 2},
-      {"   ", "C:\\UNTITLED.RPD", "c/UNTITLED.RPD", 2},
-      {"A:TEST", "A:\\TEST.RPD", "a/TEST.RPD", 0},
-      {"a:test", "A:\\TEST.RPD", "a/TEST.RPD", 0},
-      {"\\OLD\\B1", "C:\\OLD\\B1.RPD", "c/OLD/B1.RPD", 2},
-      {"\\old\\b1", "C:\\OLD\\B1.RPD", "c/OLD/B1.RPD", 2},
-      {"\\OLD\\..\\B1", "C:\\B1.RPD", "c/B1.RPD", 2},
-      {"OLD\\A1.RPD", "C:\\A1.RPD", "c/A1.RPD", 2},  // a directory without a second "\" is not changed to
-      {"\x82t\x82", "C:\\\xC3\x89T\xC3\x89.RPD", "c/\xC3\x89T\xC3\x89.RPD", 2},  // été, in capitals
+      {"", "C:\\", "C:\\UNTITLED.RPD", "c/UNTITLED.RPD", 2},
+      {"TEST", "C:\\", "C:\\TEST.RPD", "c/TEST.RPD", 2},
+      {"TEST.DAT", "C:\\", "C:\\TEST.DAT", "c/TEST.DAT", 2},
+      {"te st.rpd", "C:\\", "C:\\TEST.RPD", "c/TEST.RPD", 2},
+      {"   ", "C:\\", "C:\\UNTITLED.RPD", "c/UNTITLED.RPD", 2},
+      {"A:TEST", "C:\\", "A:\\TEST.RPD", "a/TEST.RPD", 0},
+      {"a:test", "C:\\", "A:\\TEST.RPD", "a/TEST.RPD", 0},
+      {"\\OLD\\B1", "C:\\", "C:\\OLD\\B1.RPD", "c/OLD/B1.RPD", 2},
+      {"\\old\\b1", "C:\\", "C:\\OLD\\B1.RPD", "c/OLD/B1.RPD", 2},
+      {"\\OLD\\..\\B1", "C:\\", "C:\\B1.RPD", "c/B1.RPD", 2},
+      {"OLD\\A1.RPD", "C:\\", "C:\\OLD\\A1.RPD", "c/OLD/A1.RPD", 2},
+      {"OLD\\SUB\\A1", "C:\\", "C:\\OLD\\SUB\\A1.RPD", "c/OLD/SUB/A1.RPD", 2},
+      {"SUB\\A1", "C:\\OLD", "C:\\OLD\\SUB\\A1.RPD", "c/OLD/SUB/A1.RPD", 2},
+      {"\\Y1", "C:\\OLD", "C:\\Y1.RPD", "c/Y1.RPD", 2},
+      {"C:\\Y1", "C:\\OLD", "C:\\Y1.RPD", "c/Y1.RPD", 2},
+      {"c:\\y1", "C:\\OLD\\SUB", "C:\\Y1.RPD", "c/Y1.RPD", 2},
+      {"C:Y1", "C:\\OLD", "C:\\OLD\\Y1.RPD", "c/OLD/Y1.RPD", 2},
+      {"Y1", "C:\\OLD", "C:\\OLD\\Y1.RPD", "c/OLD/Y1.RPD", 2},
+      {"..\\Y1", "C:\\OLD\\SUB", "C:\\OLD\\Y1.RPD", "c/OLD/Y1.RPD", 2},
+      {"A:\\Y1", "C:\\OLD", "A:\\Y1.RPD", "a/Y1.RPD", 0},
+      {"\x82t\x82", "C:\\", "C:\\\xC3\x89T\xC3\x89.RPD", "c/\xC3\x89T\xC3\x89.RPD", 2},  // été, in capitals
   };
   for (const auto& c : cases) {
     fs::remove_all(tree.root() / "c");
     fs::remove_all(tree.root() / "a");
     SetUp();
+    ASSERT_EQ(DosChDir(c.from), 0) << c.from;
     Enter(c.typed);
     Run(SaveAsFile);
     EXPECT_EQ(data.CurFName, c.cur_fname) << c.typed;
@@ -89,6 +103,7 @@ TEST_F(SaveAsTest, NamesTypedAndWhereTheFileGoes) {
     EXPECT_EQ(GetDrive(), c.drive) << c.typed;
     EXPECT_EQ(Title(), ScreenName(c.cur_fname)) << c.typed;
     EXPECT_EQ(data.JFlag, 1u) << c.typed;
+    EXPECT_TRUE(hl.speaker->tones.empty()) << c.typed;
   }
   EXPECT_EQ(GetCurDirText(), "C:\\");
 }
@@ -97,7 +112,7 @@ TEST_F(SaveAsTest, AnExistingFileIsFoundWhateverTheCaseOfItsHostName) {
   tree.File("c/test.rpd", "old");
   tree.File("c/\xC3\xA9t\xC3\xA9.rpd", "old");  // été.rpd
   tree.File("c/old/b1.rpd", "old");
-  fs::remove(tree / "c/OLD");
+  fs::remove_all(tree / "c/OLD");
   struct Case {
     const char* typed;
     const char* file;
@@ -109,7 +124,7 @@ TEST_F(SaveAsTest, AnExistingFileIsFoundWhateverTheCaseOfItsHostName) {
   };
   for (const auto& c : cases) {
     SetUp();
-    fs::remove(tree / "c/OLD");
+    fs::remove_all(tree / "c/OLD");
     const auto before = Files();
     Enter(c.typed);
     Run(SaveAsFile);
@@ -135,8 +150,12 @@ TEST_F(SaveAsTest, RefusedNamesShowWhyAndPutTheCurrentNameBack) {
       {"A:", "Can't save this filename !", 2, "C:\\"},
       {"..", "Can't save this filename !", 2, "C:\\"},
       {"AB\x01" "C", "Can't save this filename !", 2, "C:\\"},
-      {"\\NONE\\B1", " Can't find directory !", 2, "C:\\"},
-      {"A:\\NONE\\X", " Can't find directory !", 0, "A:\\"},
+      {"\\NONE\\B1", " Can't find directory ! ", 2, "C:\\"},
+      {"NONE\\B1", " Can't find directory ! ", 2, "C:\\"},
+      {"OLD\\NONE\\B1", " Can't find directory ! ", 2, "C:\\"},
+      {"PLAIN\\B1", " Can't find directory ! ", 2, "C:\\"},
+      {"C:\\PLAIN\\B1", " Can't find directory ! ", 2, "C:\\"},
+      {"A:\\NONE\\X", " Can't find directory ! ", 0, "A:\\"},
       {"F:TEST", " Please check drive...", 2, "C:\\"},
       {"Q:TEST", " Please check drive...", 2, "C:\\"},
       {"1:TEST", " Please check drive...", 2, "C:\\"},
@@ -144,6 +163,7 @@ TEST_F(SaveAsTest, RefusedNamesShowWhyAndPutTheCurrentNameBack) {
   for (const auto& c : cases) {
     for (bool look_at_message : {true, false}) {
       SetUp();
+      tree.File("c/PLAIN", "x");
       data.CurFName = "C:\\OLD\\A1.RPD";
       const auto before = Files();
       Enter(c.typed);
@@ -161,6 +181,10 @@ TEST_F(SaveAsTest, RefusedNamesShowWhyAndPutTheCurrentNameBack) {
       EXPECT_EQ(Files(), before) << c.typed;
       EXPECT_EQ(GetDrive(), c.drive) << c.typed;
       EXPECT_EQ(GetCurDirText(), c.dir) << c.typed;
+      const bool missing_dir = std::string(c.message).starts_with(" Can't find");
+      using Sound = platform::RecordingSpeaker::Sound;
+      const std::vector<Sound> tones = missing_dir ? std::vector<Sound>{{65, 100}} : std::vector<Sound>{};
+      EXPECT_EQ(hl.speaker->tones, tones) << c.typed << ": the warning tone for a directory that is not there";
     }
   }
   // Then a name that passes, in the same window.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/menu_commands.h"
 #include "link/port.h"
@@ -9,6 +12,7 @@
 #include "model/image_codec.h"
 #include "model/program_data.h"
 #include "platform/keycodes.h"
+#include "support/headless.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -132,6 +136,37 @@ TEST_F(DownLoadTest, TheNextRadioStartsWithAnEmptyBarAndFillsIt) {
   EXPECT_EQ(test::ScreenText(22, 44, 9), " Sending Address : 317H");
   for (int x = 26; x <= 58; ++x) EXPECT_EQ(CellAttr(x, 12), ui.red + ui.gray * 16) << x;
   EXPECT_EQ(WriteAddresses().size(), 2u * 203);
+}
+
+// A console that keeps every state line it was shown, each once.
+class StateLines : public platform::HeadlessConsole {
+ public:
+  using HeadlessConsole::HeadlessConsole;
+  void present(const platform::ScreenImage& screen) override {
+    HeadlessConsole::present(screen);
+    std::string line;
+    for (int x = 22; x <= 58; ++x) line += static_cast<char>(screen.cells[(9 * platform::kCols + x - 1) * 2]);
+    if (line.find("Working") != std::string::npos && (shown.empty() || shown.back() != line))
+      shown.push_back(line);
+  }
+  std::vector<std::string> shown;
+};
+
+// What the state line says while the radio is written, not only at the end:
+// each text covers the one before it.
+TEST_F(DownLoadTest, TheStateLineWhileTheWriteRuns) {
+  auto console = std::make_unique<StateLines>(*hl.clock);
+  StateLines& states = *console;
+  platform::Installed().console = std::move(console);
+  hl.console = &states;
+  ConnectBlankRadio();
+  Type("y");
+  EXPECT_THROW(RunCommand(DownLoad), platform::KeysExhausted);
+  EXPECT_EQ(states.shown, (std::vector<std::string>{
+                              " Working         : Confirm Request   ",
+                              " Working         : Data Transmit     ",
+                              " Working         : Complete          ",
+                          }));
 }
 
 TEST_F(DownLoadTest, TheStateLineTellsHowTheWriteEnded) {

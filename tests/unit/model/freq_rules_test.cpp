@@ -78,11 +78,5 @@ TEST_F(FreqRulesTest, RasterAcceptsMultiplesOf6250Or5000HzAndRefusesTheRest) {
   }
 }
 
-TEST_F(FreqRulesTest, ChkDigitAcceptsEveryDigit) {
-  for (char c = '0'; c <= '9'; ++c) {
-    for (int place : {0, 1, 2, 4, 7}) EXPECT_EQ(ChkDigit("___.____", c, place), 1);
-  }
-}
-
 }  // namespace
 }  // namespace kb

@@ -155,6 +155,13 @@ TEST(FrameBytes, SmallChangesUnderEachTerminalType) {
        "\\e[11;11H-\\e[19b\\e[H", "\\e[11;11H--------------------\\e[H",
        "\\e[11;11H--------------------\\e[H", "\\e[11;11H--------------------\\e[H",
        "\\e[11;11H--------------------\\e[H"},
+      {"a run of a box-drawing character: never repeated", none,
+       [](ScreenImage& s) {
+         for (int x = 10; x < 30; ++x) Put(s, x, 10, '\xCD', 0x1F);
+       },
+       "\\e[11;11H════════════════════\\e[H", "\\e[11;11H════════════════════\\e[H",
+       "\\e[11;11H════════════════════\\e[H", "\\e[11;11H════════════════════\\e[H",
+       "\\e[11;11H════════════════════\\e[H"},
       {"a run of blanks in another colour", none,
        [](ScreenImage& s) {
          for (int x = 10; x < 30; ++x) Put(s, x, 10, ' ', 0x4F);
@@ -175,6 +182,51 @@ TEST(FrameBytes, SmallChangesUnderEachTerminalType) {
       EXPECT_EQ(Visible(t.present(s)), expected[term]);
       t.present(BlueScreen());
     }
+  }
+}
+
+// A screen drawn for a monochrome adapter, on terminals with and without
+// colours: each attribute as such an adapter shows it, in the terminal's own
+// colours.
+TEST(FrameBytes, TheMonochromeAdapterShowsAttributesNotColours) {
+  struct Case {
+    std::uint8_t attr;
+    char32_t shown;  // the character, or a blank
+    std::uint8_t attrs;
+  };
+  constexpr std::uint8_t R = test::kVtReverse, U = test::kVtUnderline, B = test::kVtBold, K = test::kVtBlink;
+  const Case cases[] = {
+      {0x07, U'A', 0},     {0x77, U'A', 0},     {0x17, U'A', 0},     {0x11, U'A', 0},
+      {0x71, U'A', 0},     {0x70, U'A', R},     {0x78, U'A', R | B}, {0xF0, U'A', R | K},
+      {0x7F, U'A', B},     {0x0F, U'A', B},     {0x01, U'A', U},     {0x09, U'A', U | B},
+      {0x81, U'A', U | K}, {0x87, U'A', K},     {0xFF, U'A', B | K}, {0x00, U' ', 0},
+      {0x08, U' ', 0},     {0x80, U' ', 0},     {0x88, U' ', 0},
+  };
+  struct Term {
+    const char* name;
+    bool underline, blink;
+  };
+  for (const Term& term : {Term{"xterm-256color", true, true}, Term{"linux", true, true},
+                           Term{"rxvt-unicode", true, true}, Term{"vt100", true, true},
+                           Term{"cons25", false, true}}) {
+    SCOPED_TRACE(term.name);
+    PtyTerminal t(term.name);
+    VtScreen vt(kCols, kRows);
+    ScreenImage s = BlueScreen();
+    s.monochrome = true;
+    for (std::size_t i = 0; i < std::size(cases); ++i) Put(s, static_cast<int>(i), 3, 'A', cases[i].attr);
+    vt.feed(t.present(s));
+    EXPECT_TRUE(vt.unknown.empty()) << vt.unknown.front();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      std::uint8_t want = cases[i].attrs;
+      if (!term.underline) want &= static_cast<std::uint8_t>(~U);
+      if (!term.blink) want &= static_cast<std::uint8_t>(~K);
+      const test::VtCell& got = vt.at(static_cast<int>(i), 3);
+      EXPECT_TRUE(test::LooksSame(got, test::VtCell{cases[i].shown, -1, -1, want}))
+          << std::hex << int(cases[i].attr) << ": " << std::dec << static_cast<unsigned>(got.ch) << " in "
+          << got.fg << " on " << got.bg << ", attributes " << int(got.attrs);
+    }
+    EXPECT_TRUE(test::LooksSame(vt.at(40, 10), test::VtCell{U' ', -1, -1, 0})) << "white on blue: normal";
   }
 }
 
@@ -358,9 +410,12 @@ void ExpectFramesAsFromScratch(Terminal term, int cols, int rows, unsigned seed)
 }
 
 TEST(FrameBytes, RandomFramesShowWhatAPaintingFromScratchShows) {
+  // rxvt-unicode and cons25 take colours and attributes from their
+  // descriptions, not as one standard sequence.
   const Terminal terms[] = {{"xterm-256color"}, {"tmux-256color"}, {"linux"},
                             {"vt100", true, false}, {"xterm-mono", true, false},
-                            {"ansi", false, false}};
+                            {"ansi", false, false}, {"screen"}, {"rxvt-unicode"},
+                            {"cons25", false, false}};
   unsigned seed = 1;
   for (const Terminal& term : terms) ExpectFramesAsFromScratch(term, kCols, kRows, seed++);
   // Centred in a larger terminal.

@@ -282,26 +282,85 @@ TEST(TerminalPresent, SmallTerminalShowsANoticeAndDropsKeys) {
   EXPECT_EQ(t.console().wait_key(1000), CharKey('q'));
 }
 
+// q leaves from the notice; with work that leaving would lose, only once y
+// confirms it, any other key going back to the notice. Ctrl+C ends the
+// program as an interrupt does, asked or not.
 TEST(TerminalPresent, TheSizeNoticeCanBeLeft) {
   InstallHeadless();  // its exit service throws ProgramExit
-  const std::pair<const char*, int> cases[] = {{"q", 0}, {"Q", 0}, {"\x03", 130}};
-  for (auto [bytes, status] : cases) {
-    SCOPED_TRACE(Visible(bytes));
+  struct Case {
+    bool unsaved;
+    const char* keys;  // typed after the notice shows
+    int status;        // -1: the program goes on
+    const char* shown;  // in the last notice
+  };
+  const Case cases[] = {
+      {false, "q", 0, nullptr},
+      {false, "Q", 0, nullptr},
+      {false, "\x03", 130, nullptr},
+      {true, "q", -1, "Press y to leave without saving them,"},
+      {true, "qy", 0, nullptr},
+      {true, "QY", 0, nullptr},
+      {true, "qn", -1, "or press q to leave."},
+      {true, "q ", -1, "or press q to leave."},
+      {true, "q\033[A", -1, "or press q to leave."},
+      {true, "qxqy", 0, nullptr},
+      {true, "q\x03", 130, nullptr},
+      {true, "\x03", 130, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Visible(c.keys) + (c.unsaved ? ", unsaved work" : ""));
     g_hooks_run = 0;
     AddExitHook(CountHook);
+    Installed().unsaved_work = [&c] { return c.unsaved; };
     PtyTerminal t("xterm-256color", 80, 24);
     t.present(SampleScreen());
     // Sequences that end in a q, and other keys, do nothing.
     t.type("\033[2 q\033qx\033[A");
     EXPECT_EQ(t.console().wait_key(100), -1);
-    t.type(bytes);
+    t.take_output();
+    t.type(c.keys);
+    if (c.status < 0) {
+      EXPECT_EQ(t.console().wait_key(200), -1);
+      VtScreen vt(80, 24);
+      vt.feed(t.take_output());
+      std::u32string all;
+      for (int y = 0; y < 24; ++y) all += vt.text(0, y, 80);
+      const std::string shown = c.shown;
+      EXPECT_NE(all.find(std::u32string(shown.begin(), shown.end())), std::u32string::npos);
+      RunExitHooks();
+      continue;
+    }
     try {
       t.console().wait_key(-1);
       ADD_FAILURE() << "the notice did not end the program";
     } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.status, status);
+      EXPECT_EQ(e.status, c.status);
     }
     EXPECT_EQ(g_hooks_run, 1);
+  }
+  Installed().unsaved_work = nullptr;
+}
+
+// In a terminal narrower than its lines the notice breaks them between
+// words, so that all of it can be read.
+TEST(TerminalPresent, TheSizeNoticeFitsANarrowTerminal) {
+  for (int cols : {79, 50, 40, 24}) {
+    SCOPED_TRACE(cols);
+    PtyTerminal t("xterm-256color", cols, 20);
+    VtScreen vt(cols, 20);
+    vt.feed(t.present(SampleScreen()));
+    EXPECT_EQ(vt.scrolls, 0);
+    std::string words;
+    for (int y = 0; y < 20; ++y) {
+      std::u32string row = vt.text(0, y, cols);
+      while (!row.empty() && row.back() == U' ') row.pop_back();
+      if (row.empty()) continue;
+      EXPECT_NE(row.front(), U' ') << "row " << y;
+      if (!words.empty()) words += ' ';
+      words.append(row.begin(), row.end());
+    }
+    EXPECT_EQ(words, "This program needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) +
+                         " x 20. Make the window larger to carry on, or press q to leave.");
   }
 }
 
