@@ -79,12 +79,15 @@ constexpr const char* kConsole = "a console, not a serial port";
 constexpr const char* kInUse = "in use by another program";
 
 // "in use by another program (minicom, pid 4242)", where the program is known.
-std::string InUse(const std::optional<PortHolder>& holder) {
-  if (!holder) return kInUse;
+OpenError InUse(const std::optional<PortHolder>& holder) {
+  OpenError error(EBUSY, kInUse);
+  if (!holder) return error;
   std::string who = HolderText(*holder);
   if (holder->pid != 0) who = (holder->name.empty() ? "pid " : holder->name + ", pid ") +
                               std::to_string(holder->pid);
-  return std::string(kInUse) + " (" + who + ")";
+  error.reason += " (" + who + ")";
+  error.holder = HolderText(*holder);
+  return error;
 }
 
 // Who stops the open: with a lock refused, a program that holds one (none
@@ -106,10 +109,10 @@ std::string GroupThatMayOpen(const struct stat& st) {
 
 OpenError SystemError(int err, const std::string& path) {
   if (err == EBUSY || err == EWOULDBLOCK)
-    return OpenError(EBUSY, InUse(AnotherHolder(path, err == EWOULDBLOCK)));
+    return InUse(AnotherHolder(path, err == EWOULDBLOCK));
   OpenError error(err, Reason(err));
   struct stat st {};
-  if (err == EACCES && stat(path.c_str(), &st) == 0) {
+  if (err == EACCES && stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
     error.group = GroupThatMayOpen(st);
     error.root_only = st.st_uid == 0 && error.group.empty();
   }
@@ -147,8 +150,8 @@ Opened OpenExclusive(const std::string& path) {
   Claim claim;
   if (S_ISCHR(st.st_mode)) {
     claim.lock_file = TakeLockFile(path);
-    if (claim.lock_file.held_by) return {{}, OpenError(EBUSY, InUse(claim.lock_file.held_by))};
-    if (claim.lock_file.held_here) return {{}, OpenError(EBUSY, kInUse)};
+    if (claim.lock_file.held_by) return {{}, InUse(claim.lock_file.held_by)};
+    if (claim.lock_file.held_here) return {{}, InUse(std::nullopt)};
   }
   claim.fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (claim.fd < 0) {
