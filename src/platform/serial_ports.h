@@ -105,6 +105,8 @@ struct DeviceFacts {
   // Who has it, and who might take it.
   std::vector<PortHolder> holders;  // other programs that have it open, locked, or in a lock file
   std::string lock_file;            // where this program locks it: "/run/lock/LCK..ttyUSB0"
+  bool lock_directory_writable = false;  // false: no lock file is made (the directory is
+                                         // missing or this user may not write it)
   std::vector<PortDaemon> daemons;  // ModemManager and brltty processes running now
 };
 
