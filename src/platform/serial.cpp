@@ -1,7 +1,6 @@
 #include "platform/serial.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device_access.h"
 #include "platform/device_numbers.h"
 #include "platform/lock_file.h"
 #include "platform/platform.h"
@@ -99,22 +99,14 @@ std::optional<PortHolder> AnotherHolder(const std::string& path, bool locked) {
   return std::nullopt;
 }
 
-// The group whose members may read and write the device, when it is not
-// root's: the one to join after a refusal.
-std::string GroupThatMayOpen(const struct stat& st) {
-  if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
-  const group* g = getgrgid(st.st_gid);
-  return g ? g->gr_name : std::to_string(st.st_gid);
-}
-
 OpenError SystemError(int err, const std::string& path) {
   if (err == EBUSY || err == EWOULDBLOCK)
     return InUse(AnotherHolder(path, err == EWOULDBLOCK));
   OpenError error(err, Reason(err));
   struct stat st {};
-  if (err == EACCES && stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+  if (err == EACCES && stat(path.c_str(), &st) == 0) {
     error.group = GroupThatMayOpen(st);
-    error.root_only = st.st_uid == 0 && error.group.empty();
+    error.root_only = RootsAlone(st);
   }
   return error;
 }

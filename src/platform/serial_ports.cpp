@@ -17,6 +17,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/device_access.h"
 #include "platform/device_numbers.h"
 #include "platform/lock_file.h"
 #include "platform/options.h"
@@ -120,11 +121,6 @@ std::string Find(const Links& links, const std::string& node, const struct stat&
   }
   auto it = links.by_file.find(KeyOf(st));
   return it == links.by_file.end() ? "" : it->second;
-}
-
-std::string GroupName(gid_t gid) {
-  const group* g = getgrgid(gid);
-  return g ? g->gr_name : std::to_string(gid);
 }
 
 std::string UserName(uid_t uid) {
@@ -352,10 +348,8 @@ DeviceFacts LookAtDevice(const std::string& path) {
   facts.owner = UserName(st->st_uid);
   facts.group = GroupName(st->st_gid);
   facts.may_open = access(path.c_str(), R_OK | W_OK) == 0;
-  constexpr mode_t kGroupRw = S_IRGRP | S_IWGRP, kOthersRw = S_IROTH | S_IWOTH;
-  if (st->st_gid != 0 && (st->st_mode & kGroupRw) == kGroupRw) facts.group_that_may_open = facts.group;
-  facts.root_only = st->st_uid == 0 && facts.group_that_may_open.empty() &&
-                    (st->st_mode & kOthersRw) != kOthersRw;
+  facts.group_that_may_open = GroupThatMayOpen(*st);
+  facts.root_only = RootsAlone(*st);
 
   facts.holders = HoldersOf(path, *st, holdings);
   facts.lock_file = LockFileOf(path);

@@ -97,7 +97,7 @@ struct DeviceFacts {
   // The group whose members may read and write it ("dialout"), the one to
   // join when may_open is false; "" when that is root's group or none.
   std::string group_that_may_open;
-  // Only root may open it: root owns it and no group but root's may read
+  // A device only root may open: root owns it and no group but root's may read
   // and write it. The package's udev rule or a chgrp gives such a port to
   // the dialout group.
   bool root_only = false;
