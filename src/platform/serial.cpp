@@ -122,13 +122,19 @@ struct Opened {
   OpenError error;
 };
 
+// Gives up a device before it was made exclusive: its descriptor and its
+// lock file. Exclusive mode is left alone: it may be the other program's.
+void Abandon(const Claim& claim) {
+  ::close(claim.fd);
+  ReleaseLockFile(claim.lock_file);
+}
+
 // Ends exclusive mode, which a pseudo-terminal held by its other side would
 // keep, and closes the device; the lock goes with the last descriptor, the
 // lock file with the process that made it.
 void Release(const Claim& claim) {
   ioctl(claim.fd, TIOCNXCL);
-  ::close(claim.fd);
-  ReleaseLockFile(claim.lock_file);
+  Abandon(claim);
 }
 
 // The device opened for this program alone. A lock file of another live
@@ -152,12 +158,12 @@ Opened OpenExclusive(const std::string& path) {
     return {{}, SystemError(err, path)};
   }
   if (std::string why = RefusalOf(claim.fd); !why.empty()) {
-    Release(claim);
+    Abandon(claim);
     return {{}, OpenError(why)};
   }
   if (flock(claim.fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
-    Release(claim);
+    Abandon(claim);
     return {{}, SystemError(err, path)};
   }
   ioctl(claim.fd, TIOCEXCL);

@@ -481,5 +481,16 @@ TEST_F(LockedDeviceTest, AnotherProgramsHoldIsRefusedWithItsName) {
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&settings));
 }
 
+// Without lock files, a second open here meets the first one's lock, and
+// leaves its exclusive mode as it was.
+TEST_F(LockedDeviceTest, ARefusedOpenLeavesTheFirstOnesExclusiveMode) {
+  std::filesystem::remove(tree_ / "run/lock");
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+  EXPECT_EQ(MakeDeviceSerial()->open(path_, LineFormat{}, Collect).reason, "in use by another program");
+  int excl = 0;
+  ASSERT_EQ(ioctl(slave_, TIOCGEXCL, &excl), 0);
+  EXPECT_EQ(excl, 1);
+}
+
 }  // namespace
 }  // namespace kb::platform
