@@ -122,27 +122,30 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
                        (n == 1 ? " address" : " addresses"));
 }
 
-// What a write reads of the radio before its first block; false, with the
-// outcome filled, when that read failed.
-bool ReadBeforeWrite(ReadFirst what, const std::string& device, JobProgress& progress,
-                     RadioMemory& held, RadioOutcome& out) {
-  if (what == ReadFirst::Whole) {
-    Transfer transfer(progress, JobPhase::BackingUp);
-    if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
-    out.errors.push_back(device + ": no backup, nothing written");
-    return false;
-  }
+// The radio's first block, for the checks before a write; false, with the
+// outcome filled, when it could not be read.
+bool ReadFirstBlock(const std::string& device, RadioMemory& held, RadioOutcome& out) {
   TransferHooks hooks;
   hooks.stop = [] { return platform::PendingTermination() != 0; };
-  return what == ReadFirst::Nothing ||
-         Completed(ReadBlocksUpTo(0, held, hooks), false, device, out);
+  return Completed(ReadBlocksUpTo(0, held, hooks), false, device, out);
+}
+
+// The whole radio, for its backup; false, with the outcome filled, when it
+// could not be read.
+bool ReadForBackup(const std::string& device, JobProgress& progress, RadioMemory& held,
+                   RadioOutcome& out) {
+  Transfer transfer(progress, JobPhase::BackingUp);
+  if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
+  out.errors.push_back(device + ": no backup, nothing written");
+  return false;
 }
 
 void Write(const RadioJob& job, const std::string& device, JobProgress& progress,
            RadioOutcome& out) {
-  if (!SerialLeft(job, device, out)) return;
   RadioMemory held{};
-  if (!ReadBeforeWrite(WhatToReadFirst(job), device, progress, held, out)) return;
+  if (ReadsFirstBlock(job) && !ReadFirstBlock(device, held, out)) return;
+  if (!RadioTakesTheSet(job, held, device, out)) return;
+  if (!job.backup_dir.empty() && !ReadForBackup(device, progress, held, out)) return;
   std::optional<Image> image = ImageForRadio(job, held, device, out);
   if (!image) return;
   progress.Serial(out.serial);

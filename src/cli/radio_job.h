@@ -2,6 +2,7 @@
 // it with a set, through the link's own read and write loops.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,13 @@ struct RadioJob {
   std::string file;    // the programming file as named, for messages
   bool any_band = false;  // write: also into a radio that holds the other band's set
   SerialFrom serial = SerialFrom::File;
-  long number = 0;        // SerialFrom::Numbered: this radio's
+  // SerialFrom::Numbered: the number of a radio on its own, or of the
+  // fleet's first radio.
+  long number = 0;
+  // SerialFrom::Numbered in a fleet: hands this radio its number (past the
+  // last one when none is left), asked only once nothing before the write
+  // has refused the radio; nullopt when the run is ending. Empty: number.
+  std::function<std::optional<long>()> take_number;
   std::string backup_dir;  // write: the radio is read and saved there first; "" none
   bool all_differences = false;  // every difference listed, not the first ones only
 };

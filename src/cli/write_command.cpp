@@ -4,8 +4,6 @@
 // numbered and the whole radio saved.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
@@ -26,6 +24,17 @@ bool any_band = false;
 std::string serial;
 std::string backup;
 bool all_differences = false;
+
+// The backups' directory, made with its missing parents the first time.
+int MakeBackupDirectory(const std::string& dir) {
+  bool created = false;
+  if (int err = platform::MakeDirectories(dir, created); err != 0) {
+    Say("--backup " + dir + ": " + platform::ErrorText(err));
+    return kFileError;
+  }
+  if (created) Say("created " + (dir.back() == '/' ? dir : dir + "/"));
+  return kDone;
+}
 
 }  // namespace
 
@@ -72,12 +81,7 @@ int RunWrite() {
   }
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   if (!backup.empty()) {
-    if (platform::KindOf(backup) != platform::PathKind::Directory) {
-      Say(backup + ": " + platform::ErrorText(platform::KindOf(backup) == platform::PathKind::Missing
-                                                   ? ENOENT
-                                                   : ENOTDIR));
-      return kFileError;
-    }
+    if (int status = MakeBackupDirectory(backup); status != kDone) return status;
     job.backup_dir = backup;
   }
   return RunFleet(job, FleetOf(options));
