@@ -72,8 +72,12 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
 
 // The addresses from 0 to count - 1 where compared (the radio's memory, or
 // what stands for it) differs from wanted, one line each, with the radio's
-// byte: "0123 H (channel 35, receive frequency): radio 45, file 46".
+// byte: "0123 H (channel 35, receive frequency): radio 45, file 46". With
+// serial_as_one the serial number's addresses are one line, its digits
+// decoded: "serial number: radio 100001, file 000000 (--serial keep
+// compares the rest)".
 std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
-                                     const RadioMemory& wanted, unsigned count);
+                                     const RadioMemory& wanted, unsigned count,
+                                     bool serial_as_one = false);
 
 }  // namespace kb::cli

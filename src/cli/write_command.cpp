@@ -51,12 +51,12 @@ void AddWriteOptions(CLI::App& sub) {
       ->disable_flag_override();
   sub.add_option("--serial", serial,
                  "keep: each radio keeps the serial number it holds; NNNNNN: the first radio "
-                 "gets NNNNNN, each next one (side by side in port order, then --repeat) one "
-                 "more; by default the file's")
+                 "written gets NNNNNN, each next one written (side by side in port order, then "
+                 "--repeat) one more; by default the file's")
       ->type_name("keep|NNNNNN");
   sub.add_option("--backup", backup,
-                 "read each radio first and save it in DIR as SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); "
-                 "no backup, no write")
+                 "read each radio first and save it in DIR (made when missing) as "
+                 "SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); no backup, no write")
       ->type_name("DIR");
   AddAllDifferencesFlag(sub, all_differences);
 }

@@ -135,7 +135,10 @@ def test_serial_numbers_side_by_side_and_repeat_with_the_log(build):
         r = run(build, "verify", "set.rpd", "--port", a1.path, "--fast-link", "-q", cwd=d)
         assert r.returncode == 1
         assert r.stdout.splitlines() == [
-            f"{a1.path}: 0003 H (header, serial number): radio 41, file 00"], r.stdout
+            f"{a1.path}: serial number: radio 000041, file 000000 (--serial keep compares the "
+            "rest)"], r.stdout
+        assert r.stderr.splitlines() == [
+            f"kb300prog: {a1.path}: the radio differs from the file at 1 address"], r.stderr
 
         # Past the last number: the radio is not written, and no next one is asked for.
         before = a2.dumped()

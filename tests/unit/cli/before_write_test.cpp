@@ -319,11 +319,24 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   numbered[kEepSerial] = 0x00;
   numbered[kEepSerial + 2] = 0x77;
   Radio(numbered);
+  // The serial number is one difference, its digits decoded, among the others.
   RadioOutcome out = Run(Job(JobKind::Verify));
-  EXPECT_EQ(out.differences, (std::vector<std::string>{
-                                 "/dev/ttyUSB0: 0001 H (header, serial number): radio 00, file 12",
-                                 "/dev/ttyUSB0: 0003 H (header, serial number): radio 77, file 56"}));
+  EXPECT_EQ(out.differences,
+            std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+                                     "(--serial keep compares the rest)"});
+  EXPECT_EQ(out.errors,
+            std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at 1 address"});
   EXPECT_EQ(out.serial, "003477");
+  numbered[kEepPriCh] = 9;
+  Radio(numbered);
+  out = Run(Job(JobKind::Verify));
+  EXPECT_EQ(out.differences,
+            (std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+                                      "(--serial keep compares the rest)",
+                                      "/dev/ttyUSB0: 0005 H (header, priority channel): radio 09, "
+                                      "file 05"}));
+  EXPECT_EQ(out.errors.back(), "/dev/ttyUSB0: the radio differs from the file at 2 addresses");
+  numbered[kEepPriCh] = file_memory_[kEepPriCh];
   RadioJob keep = Job(JobKind::Verify);
   keep.serial = SerialFrom::Radio;
   Radio(numbered);
