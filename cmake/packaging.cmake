@@ -60,6 +60,10 @@ foreach(page IN LISTS kb_pages)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(FILES ${kb_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+if(TARGET kb300-radiosim)
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/radiosim/completion.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kb300-radiosim)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/copyright
               ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
