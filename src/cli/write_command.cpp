@@ -25,14 +25,15 @@ std::string serial;
 std::string backup;
 bool all_differences = false;
 
-// The backups' directory, made with its missing parents the first time.
-int MakeBackupDirectory(const std::string& dir) {
+// The backups' directory, made with its missing parents the first time
+// (said unless quiet).
+int MakeBackupDirectory(const std::string& dir, bool quiet) {
   bool created = false;
   if (int err = platform::MakeDirectories(dir, created); err != 0) {
     Say("--backup " + dir + ": " + platform::ErrorText(err));
     return kFileError;
   }
-  if (created) Say("created " + (dir.back() == '/' ? dir : dir + "/"));
+  if (created && !quiet) Say("created " + (dir.back() == '/' ? dir : dir + "/"));
   return kDone;
 }
 
@@ -81,7 +82,7 @@ int RunWrite() {
   }
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   if (!backup.empty()) {
-    if (int status = MakeBackupDirectory(backup); status != kDone) return status;
+    if (int status = MakeBackupDirectory(backup, options.quiet); status != kDone) return status;
     job.backup_dir = backup;
   }
   return RunFleet(job, FleetOf(options));

@@ -232,7 +232,7 @@ def test_a_refused_radio_takes_no_serial_number(build):
             os.symlink(radio.path, port)
         proc = subprocess.Popen(
             [program(build), "write", "set.rpd", *[a for p in ports for a in ("--port", p)],
-             "--serial", "41", "--backup", "backups", "--repeat", "--log", "fleet.csv", "-q",
+             "--serial", "41", "--backup", "backups", "--repeat", "--log", "fleet.csv",
              "--fast-link"], cwd=d, stdin=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         said = []
         for answer, next_radios in (("\n", (a2, b2, c2)), ("q\n", None)):
