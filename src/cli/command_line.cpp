@@ -27,6 +27,13 @@ constexpr const char* kGeneralFooter =
     "The general options of kb300prog --help (--com1, --com2, --sound, --printer,\n"
     "--drive, --fast-link) are taken here too.";
 
+constexpr const char* kStartFooter =
+    "Without a radio: --port sim (or --com1 sim for the editor) is a simulated radio\n"
+    "inside the program, its memory in a file with --port sim:FILE; kb300-radiosim\n"
+    "simulates a radio with its adaptor on a pseudo-terminal (kb300-radiosim --help).\n"
+    "At the bench, kb300prog check tests the cable, the adaptor's echo, the radio and\n"
+    "the line's quality before the first radio is written.";
+
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kNameColumn = 24;
 
@@ -69,6 +76,7 @@ void AddHelp(CLI::App& app, bool& help) {
 
 void BuildParser(Parser& p) {
   p.app.description(kDescription);
+  p.app.footer(kStartFooter);
   p.app.formatter(std::make_shared<Formatter>());
   AddHelp(p.app, p.help);
   p.app.add_flag("--version", p.version, "show the version and exit")->disable_flag_override();

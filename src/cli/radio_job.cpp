@@ -26,6 +26,17 @@ std::string PlaceText(unsigned addr) {
   return where + ", " + std::string(place.field);
 }
 
+constexpr unsigned kSerialBytes = 3;
+
+// The serial number's six digits as the memory holds them, two in a byte.
+std::string SerialDigits(const RadioMemory& memory) {
+  std::string digits;
+  for (unsigned a = kEepSerial; a < kEepSerial + kSerialBytes; ++a) {
+    digits += platform::HexText(memory[a], 2);
+  }
+  return digits;
+}
+
 std::string Seconds(double s) {
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%.1f s", s);
@@ -106,7 +117,8 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
     Image wanted =
         job.serial == SerialFrom::Radio ? ImageWithSerial(job.image, out.serial) : job.image;
     out.differences = Differences(memory, MemoryOfImage(ImageOfRadio(memory)),
-                                  MemoryOfImage(wanted), static_cast<unsigned>(FileEntryCount()));
+                                  MemoryOfImage(wanted), static_cast<unsigned>(FileEntryCount()),
+                                  true);
   }
   std::size_t n = out.differences.size();
   if (!job.all_differences && n > kShownDifferences) {
@@ -122,27 +134,30 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
                        (n == 1 ? " address" : " addresses"));
 }
 
-// What a write reads of the radio before its first block; false, with the
-// outcome filled, when that read failed.
-bool ReadBeforeWrite(ReadFirst what, const std::string& device, JobProgress& progress,
-                     RadioMemory& held, RadioOutcome& out) {
-  if (what == ReadFirst::Whole) {
-    Transfer transfer(progress, JobPhase::BackingUp);
-    if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
-    out.errors.push_back(device + ": no backup, nothing written");
-    return false;
-  }
+// The radio's first block, for the checks before a write; false, with the
+// outcome filled, when it could not be read.
+bool ReadFirstBlock(const std::string& device, RadioMemory& held, RadioOutcome& out) {
   TransferHooks hooks;
   hooks.stop = [] { return platform::PendingTermination() != 0; };
-  return what == ReadFirst::Nothing ||
-         Completed(ReadBlocksUpTo(0, held, hooks), false, device, out);
+  return Completed(ReadBlocksUpTo(0, held, hooks), false, device, out);
+}
+
+// The whole radio, for its backup; false, with the outcome filled, when it
+// could not be read.
+bool ReadForBackup(const std::string& device, JobProgress& progress, RadioMemory& held,
+                   RadioOutcome& out) {
+  Transfer transfer(progress, JobPhase::BackingUp);
+  if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
+  out.errors.push_back(device + ": no backup, nothing written");
+  return false;
 }
 
 void Write(const RadioJob& job, const std::string& device, JobProgress& progress,
            RadioOutcome& out) {
-  if (!SerialLeft(job, device, out)) return;
   RadioMemory held{};
-  if (!ReadBeforeWrite(WhatToReadFirst(job), device, progress, held, out)) return;
+  if (ReadsFirstBlock(job) && !ReadFirstBlock(device, held, out)) return;
+  if (!RadioTakesTheSet(job, held, device, out)) return;
+  if (!job.backup_dir.empty() && !ReadForBackup(device, progress, held, out)) return;
   std::optional<Image> image = ImageForRadio(job, held, device, out);
   if (!image) return;
   progress.Serial(out.serial);
@@ -213,10 +228,17 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
 }
 
 std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
-                                     const RadioMemory& wanted, unsigned count) {
+                                     const RadioMemory& wanted, unsigned count,
+                                     bool serial_as_one) {
   std::vector<std::string> lines;
   for (unsigned a = 0; a < count; ++a) {
     if (compared[a] == wanted[a]) continue;
+    if (serial_as_one && a >= kEepSerial && a < kEepSerial + kSerialBytes) {
+      lines.push_back("serial number: radio " + SerialDigits(radio) + ", file " +
+                      SerialDigits(wanted) + " (--serial keep compares the rest)");
+      a = kEepSerial + kSerialBytes - 1;
+      continue;
+    }
     lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + platform::HexText(radio[a], 2) +
                     ", file " + platform::HexText(wanted[a], 2));
   }

@@ -291,6 +291,8 @@ USAGE_ERRORS = [
     (["verify", "set.rpd", "--serial", "000001"], "verify takes --serial keep, not '000001'"),
     (["read", "out.rpd", "--serial", "keep"], "--serial"),
     (["read", "out.rpd", "--backup", "dir"], "--backup"),
+    (["write", "set.rpd", "--port", "COM3"],
+     "--port COM3: only COM1 and COM2 are mapped; give a device path"),
 ]
 
 

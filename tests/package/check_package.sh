@@ -38,6 +38,7 @@ root="$scratch/root"
 for f in usr/bin/kb300prog usr/bin/kb300-radiosim \
          usr/share/man/man1/kb300prog.1.gz usr/share/man/man1/kb300-radiosim.1.gz \
          usr/share/bash-completion/completions/kb300prog \
+         usr/share/bash-completion/completions/kb300-radiosim \
          usr/share/doc/kb300prog/README.md usr/share/doc/kb300prog/copyright \
          usr/share/doc/kb300prog/changelog.gz usr/lib/udev/rules.d/60-kb300prog.rules; do
   [ -f "$root/$f" ] || fail "missing /$f"
