@@ -279,7 +279,7 @@ std::string SettingsText(const std::vector<Setting>& settings) {
     std::string line = s.values.empty()
                            ? "# " + s.key + " ="
                            : s.key + " = " + CLI::detail::ini_join(s.values, ',', '[', ']', '"', '\'');
-    line.resize(std::max(line.size() + 1, kOriginColumn), ' ');
+    line.resize(std::max(line.size() + 2, kOriginColumn), ' ');
     text += platform::VisibleText(line + "# " + s.origin) + "\n";
   }
   return text;
