@@ -26,7 +26,7 @@ constexpr const char* kDescription =
 
 constexpr const char* kGeneralFooter =
     "The general options of kb300prog --help (--com1, --com2, --sound, --printer,\n"
-    "--drive, --fast-link) are taken here too.";
+    "--drive, --fast-link, --config, --no-config) are taken here too.";
 
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kNameColumn = 24;
@@ -77,16 +77,14 @@ void BuildParser(Parser& p) {
   p.app.add_flag("--version", p.version, "show the version and exit")
       ->disable_flag_override()
       ->configurable(false);
-  CLI::Option* config =
-      p.app.add_option("--config", p.config,
-                       "read the settings from FILE instead of the settings files (kb300prog "
-                       "config shows them)")
-          ->type_name("FILE")
-          ->configurable(false);
+  p.app.add_option("--config", p.config,
+                   "read the settings from FILE instead of ~/.config/kb300prog/config and "
+                   "/etc/kb300prog/config")
+      ->type_name("FILE")
+      ->configurable(false);
   p.app.add_flag("--no-config", p.no_config, "read no settings file")
       ->disable_flag_override()
-      ->configurable(false)
-      ->excludes(config);
+      ->configurable(false);
   platform::AddHostOptions(p.app, p.host);
   p.app.add_option("FILE.RPD", p.file, "the programming file to open in the editor");
   p.app.fallthrough();

@@ -235,6 +235,7 @@ void NoteDefaults(Parser& p) {
 }
 
 int ReadSettingsFiles(Parser& p) {
+  if (p.no_config && p.config) return UsageError("", "--config and --no-config: choose one");
   if (p.no_config) return -1;
   if (p.config) {
     if (p.config->empty()) return UsageError("", "--config needs a file");

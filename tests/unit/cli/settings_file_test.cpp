@@ -114,7 +114,7 @@ TEST_F(SettingsFile, ConfigReadsThatFileAloneAndNoConfigNone) {
   EXPECT_EQ(Settings().com2, "/dev/system2");
 
   EXPECT_EQ(Parse({"--no-config", "--config", mine}), kUsage);
-  EXPECT_NE(err.find("excludes"), std::string::npos) << err;
+  EXPECT_NE(err.find("--config and --no-config: choose one"), std::string::npos) << err;
   EXPECT_EQ(Parse({"--config", ""}), kUsage);
   EXPECT_NE(err.find("--config needs a file"), std::string::npos) << err;
 }
