@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "cli/command_line.h"
 #include "cli/messages.h"
+#include "cli/parser.h"
 #include "platform/options.h"
 #include "support/command_args.h"
 #include "support/settings_files.h"
@@ -221,6 +225,25 @@ TEST_F(SettingsFile, AGeneralPrinterFromAFileLeavesReportsOutputFree) {
   EXPECT_EQ(Parse({"report", "set.rpd", "-o", "out.prn"}), -1) << err;
   // Typed, the two clash as before.
   EXPECT_EQ(Parse({"report", "set.rpd", "-o", "out.prn", "--printer", "x"}), kUsage);
+}
+
+TEST_F(SettingsFile, EveryLongOptionButTheFilesOwnAndHelpIsASetting) {
+  ASSERT_EQ(Parse({}), -1) << err;
+  std::vector<std::string> settings, options;
+  for (const Setting& s : KeptSettings()) settings.push_back(s.section + "." + s.key);
+  Parser p;
+  BuildParser(p);
+  const std::vector<std::string> not_settings = {"help", "version", "config", "no-config"};
+  auto add = [&](const CLI::App& app, const std::string& section) {
+    for (const CLI::Option* o : app.get_options())
+      for (const std::string& name : o->get_lnames())
+        if (std::find(not_settings.begin(), not_settings.end(), name) == not_settings.end())
+          options.push_back(section + "." + name);
+  };
+  add(p.app, "");
+  for (const CLI::App* sub : p.subs) add(*sub, sub->get_name());
+  EXPECT_EQ(settings, options);
+  EXPECT_NE(std::find(options.begin(), options.end(), "write.port"), options.end());
 }
 
 TEST_F(SettingsFile, HelpAndVersionWhateverTheFilesHold) {
