@@ -17,40 +17,64 @@ namespace {
 
 // Where the comment that says where a setting came from starts.
 constexpr std::size_t kOriginColumn = 40;
+// A settings file holds a few dozen lines; a larger one is something else.
+constexpr std::size_t kMostBytes = 1 << 20;
 
 // Items that CLI11's reader puts where a section starts and ends.
 bool SectionMark(const CLI::ConfigItem& item) { return item.name == "++" || item.name == "--"; }
 
-struct FileItem {
-  CLI::ConfigItem item;
-  std::size_t line = 0;  // where it starts, from 1
-};
-
-std::vector<CLI::ConfigItem> ReadItems(const std::string& text) {
-  std::istringstream in(text);
+std::vector<CLI::ConfigItem> ReadItems(std::string_view text) {
+  std::istringstream in{std::string(text)};
   std::vector<CLI::ConfigItem> items = CLI::ConfigTOML().from_config(in);
   // The end of the text closes the last section; a longer text may not.
   while (!items.empty() && items.back().name == "--") items.pop_back();
   return items;
 }
 
-// Every item of a settings file with its line. CLI11's reader keeps no line
-// numbers: the items of a line are those that reading it too adds.
-std::vector<FileItem> ReadFileItems(const std::string& text) {
-  std::vector<CLI::ConfigItem> all = ReadItems(text);
-  std::vector<FileItem> items;
-  std::string head;
-  std::size_t line = 0;
-  for (std::size_t from = 0; items.size() < all.size() && from < text.size(); ++line) {
-    std::size_t end = text.find('\n', from);
-    end = end == std::string::npos ? text.size() : end + 1;
-    head.append(text, from, end - from);
-    from = end;
-    std::size_t known = std::min(ReadItems(head).size(), all.size());
-    while (items.size() < known) items.push_back({all[items.size()], line + 1});
+// The line each item of a settings file starts on. CLI11's reader keeps no
+// line numbers, but reading a text's first lines gives the items that start
+// on them, so an item starts on the first line that reading up to gives it.
+// Asked in order, each line is found in a few readings from the last one
+// (a file holds a few dozen keys; the lines of sections are not asked).
+class ItemLines {
+ public:
+  explicit ItemLines(std::string_view text) : text_(text) {
+    for (std::size_t from = 0; from < text.size();) {
+      std::size_t end = text.find('\n', from);
+      from = end == std::string_view::npos ? text.size() : end + 1;
+      ends_.push_back(from);
+    }
   }
-  return items;
-}
+
+  // The line (from 1) of item k (from 0) of ReadItems(text), for k in
+  // increasing order.
+  std::size_t LineOf(std::size_t k) {
+    if (found_items_ > k) return found_line_;
+    std::size_t below = found_line_;  // a line count that does not reach item k yet
+    std::size_t above = below;
+    for (std::size_t step = 1; above < ends_.size(); step *= 2) {
+      above = std::min(below + step, ends_.size());
+      if (ItemsUpTo(above) > k) break;
+      below = above;
+    }
+    while (below + 1 < above) {
+      std::size_t middle = below + (above - below) / 2;
+      (ItemsUpTo(middle) > k ? above : below) = middle;
+    }
+    found_line_ = above;
+    found_items_ = ItemsUpTo(above);
+    return found_line_;
+  }
+
+ private:
+  std::size_t ItemsUpTo(std::size_t lines) const {
+    return lines == 0 ? 0 : ReadItems(text_.substr(0, ends_[lines - 1])).size();
+  }
+
+  std::string_view text_;
+  std::vector<std::size_t> ends_;  // where each line ends, its newline in it
+  std::size_t found_line_ = 0, found_items_ = 0;
+};
 
 std::string Joined(const std::vector<std::string>& parts, const std::string& between) {
   std::string text;
@@ -122,43 +146,49 @@ int ReadFile(Parser& p, const std::string& path, bool needed) {
   int err = 0;
   auto sink = [&](std::string_view block) {
     text.append(block);
-    return true;
+    return text.size() <= kMostBytes;
   };
   if (!platform::ReadFileBlocks(path, sink, &err)) {
     if (err == ENOENT && !needed) return -1;
     Say(path + ": " + platform::ErrorText(err));
     return kFileError;
   }
+  if (text.size() > kMostBytes) {
+    Say(path + ": more than 1 MiB, too large for a settings file");
+    return kUsage;
+  }
+  const std::vector<CLI::ConfigItem> items = ReadItems(text);
+  ItemLines lines(text);
   std::map<const CLI::Option*, std::size_t> set_here;
-  for (const FileItem& f : ReadFileItems(text)) {
-    const CLI::ConfigItem& item = f.item;
-    std::string where = path + ":" + std::to_string(f.line);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const CLI::ConfigItem& item = items[k];
+    auto where = [&] { return path + ":" + std::to_string(lines.LineOf(k)); };
     CLI::App* app = SectionApp(p, item.parents);
     if (app == nullptr) {
       // A key with dots in its name stands for one in the sections they name.
-      Say(where + (SectionMark(item) ? ": unknown section [" + Joined(item.parents, ".") + "]"
-                                     : ": unknown key '" + item.fullname() + "'"));
+      Say(where() + (SectionMark(item) ? ": unknown section [" + Joined(item.parents, ".") + "]"
+                                       : ": unknown key '" + item.fullname() + "'"));
       return kUsage;
     }
     if (SectionMark(item)) continue;
     CLI::Option* o = SettingOf(*app, item.name);
     if (o == nullptr) {
-      Say(where + ": " + UnknownKey(p, *app, item));
+      Say(where() + ": " + UnknownKey(p, *app, item));
       return kUsage;
     }
     if (auto first = set_here.find(o); first != set_here.end()) {
-      Say(where + ": '" + item.fullname() + "' is set twice (first on line " +
+      Say(where() + ": '" + item.fullname() + "' is set twice (first on line " +
           std::to_string(first->second) + ")");
       return kUsage;
     }
-    set_here[o] = f.line;
+    set_here[o] = lines.LineOf(k);
     // The command line, a file read before and a general option's variable hold theirs.
     if (o->count() > 0 || (app == &p.app && !platform::VariableSetFor(item.name).empty())) continue;
     if (std::string wrong = Take(*o, item); !wrong.empty()) {
-      Say(where + ": " + item.name + ": " + wrong);
+      Say(where() + ": " + item.name + ": " + wrong);
       return kUsage;
     }
-    p.from_files[o] = where;
+    p.from_files[o] = where();
   }
   return -1;
 }

@@ -131,6 +131,10 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsAFileError) {
   files.Other("home-config/kb300prog/config/inside", "");
   EXPECT_EQ(Parse({}), kFileError);
   EXPECT_EQ(err, "kb300prog: " + files.UserPath() + ": Is a directory\n");
+  // Something else than a settings file, larger than any.
+  std::string big = files.Other("big.log", std::string(1 << 20, '#') + "\n");
+  EXPECT_EQ(Parse({"--config", big}), kUsage);
+  EXPECT_EQ(err, "kb300prog: " + big + ": more than 1 MiB, too large for a settings file\n");
 }
 
 // Each case: the user's file, the line and the text of the error.
@@ -140,7 +144,12 @@ TEST_F(SettingsFile, AWrongKeyOrValueNamesTheFileAndTheLine) {
     int line;
     std::string error;
   };
+  // A long file with its sections opened again and again, comments, lists over lines.
+  std::string long_file;
+  for (int i = 0; i < 100; ++i) long_file += "# bench " + std::to_string(i) + "\n[write]\n\n[read]\n";
+  long_file += "[verify]\nport = [\"sim:a.mem\",\n  \"sim:b.mem\"]\nquiet = true\n[write]\nquiet = maybe\n";
   const std::vector<Case> cases = {
+      {long_file, 406, "quiet: takes true or false, not 'maybe'"},
       {"sound = none\nsoudn = none\n", 2, "unknown key 'soudn'"},
       {"[write]\n\nbackp = /srv\n", 3, "unknown key 'write.backp'"},
       {"[writ]\nport = x\n", 1, "unknown section [writ]"},
