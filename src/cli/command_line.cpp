@@ -78,8 +78,8 @@ void BuildParser(Parser& p) {
       ->disable_flag_override()
       ->configurable(false);
   p.app.add_option("--config", p.config,
-                   "read the settings from FILE instead of ~/.config/kb300prog/config and "
-                   "/etc/kb300prog/config")
+                   "read the settings from FILE instead of the user's and the system's "
+                   "settings file")
       ->type_name("FILE")
       ->configurable(false);
   p.app.add_flag("--no-config", p.no_config, "read no settings file")
