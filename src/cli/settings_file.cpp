@@ -2,8 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "cli/messages.h"
@@ -225,11 +230,11 @@ void AddSettings(const Parser& p, const CLI::App& app, const std::string& sectio
     Setting s;
     s.section = section;
     s.key = o->get_lnames().front();
-    s.values = ValuesOf(p, *o);
+    // A general setting in force is in the host settings, whichever place it came from.
+    auto general = section.empty() ? platform::SettingValues(platform::Settings(), s.key)
+                                   : std::nullopt;
+    s.values = general ? *general : ValuesOf(p, *o);
     std::string variable = section.empty() ? platform::VariableSetFor(s.key) : "";
-    if (section.empty()) {
-      if (auto in_force = platform::SettingValues(platform::Settings(), s.key)) s.values = *in_force;
-    }
     if (auto file = p.from_files.find(o); file != p.from_files.end()) {
       s.origin = file->second;
     } else if (o->count() > 0) {
