@@ -35,7 +35,7 @@ kb_gzip(${CMAKE_BINARY_DIR}/doc/changelog)
 set(kb_completion ${CMAKE_BINARY_DIR}/completion/kb300prog)
 add_custom_command(OUTPUT ${kb_completion}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/completion
-  COMMAND kb300prog completion bash -o ${kb_completion}
+  COMMAND kb300prog --no-config completion bash -o ${kb_completion}
   DEPENDS kb300prog
   COMMENT "Writing the bash completion of kb300prog"
   VERBATIM)

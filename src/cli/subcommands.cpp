@@ -7,7 +7,7 @@
 namespace kb::cli {
 
 std::span<const Subcommand> Subcommands() {
-  static constexpr std::array<Subcommand, 9> kTable{{
+  static constexpr std::array<Subcommand, 10> kTable{{
       {"read", "OUT.RPD [options]", "read the radio into a programming file", AddReadOptions,
        CheckRead, RunRead},
       {"write", "IN.RPD [options]", "write the file's set to the radio, then verify it",
@@ -30,6 +30,9 @@ std::span<const Subcommand> Subcommands() {
       {"completion", "bash [-o FILE]",
        "the bash completion script (source it, or install it as bash-completion's)",
        AddCompletionOptions, CheckCompletion, RunCompletion},
+      {"config", "[options]",
+       "the settings in force and where each came from, as a settings file to start from",
+       AddConfigOptions, CheckConfig, RunConfig},
   }};
   return kTable;
 }

@@ -53,7 +53,8 @@ def test_the_script_is_the_one_the_build_installs(build):
 # must not (None: the completions are exactly the first set).
 SERIAL_DEVICES = {p for pattern in ("/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*")
                   for p in glob.glob(pattern)}
-SUBCOMMANDS = {"read", "write", "verify", "report", "export", "import", "diff", "completion"}
+SUBCOMMANDS = {"read", "write", "verify", "report", "export", "import", "diff", "completion",
+               "config"}
 CASES = [
     ("kb300prog wr", {"write"}, None),
     ("kb300prog ", SUBCOMMANDS | {"a.RPD", "b.rpd", "sub"}, {"plan.csv", "notes.txt"}),
@@ -84,6 +85,9 @@ CASES = [
     ("kb300prog write a.RPD --backup=", {"sub"}, None),
     ("kb300prog write a.RPD --serial ", {"keep"}, None),
     ("kb300prog verify a.RPD --serial ", {"keep"}, None),
+    ("kb300prog co", {"completion", "config"}, None),
+    ("kb300prog --config ", set(FILES) | {"sub"}, None),
+    ("kb300prog config --no", {"--no-config"}, None),
 ]
 
 

@@ -58,7 +58,7 @@ echo "== programs"
 [[ "$("$root/usr/bin/kb300prog" --version)" == "kb300prog ${version%.*}"* ]] ||
   fail "kb300prog --version does not give $version"
 "$root/usr/bin/kb300-radiosim" --version >/dev/null || fail "kb300-radiosim --version"
-"$root/usr/bin/kb300prog" completion bash | cmp -s - "$root/usr/share/bash-completion/completions/kb300prog" ||
+"$root/usr/bin/kb300prog" --no-config completion bash | cmp -s - "$root/usr/share/bash-completion/completions/kb300prog" ||
   fail "the packaged completion is not what kb300prog completion bash prints"
 
 echo "== manual pages"
