@@ -1,0 +1,182 @@
+#include "cli/results.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "cli/messages.h"
+#include "platform/serial_ports.h"
+#include "platform/visible_text.h"
+
+namespace kb::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Null for a text that is absent.
+Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+// One object on its line. Every character past ASCII is escaped, so that no
+// byte of a name can act on the terminal it is shown on, and a byte that is
+// not UTF-8 becomes U+FFFD.
+bool PrintJson(const Json& object) {
+  return WriteStandardOutput(object.dump(-1, ' ', true, Json::error_handler_t::replace) + "\n");
+}
+
+std::string_view HowName(platform::PortHolder::How how) {
+  switch (how) {
+    case platform::PortHolder::How::kOpen: return "open";
+    case platform::PortHolder::How::kLocked: return "locked";
+    case platform::PortHolder::How::kLockFile: return "lock file";
+  }
+  return "";
+}
+
+std::string Access(const platform::SerialPortInfo& port) {
+  if (!port.present) return "no device node";
+  if (port.may_open) return "you may open it";
+  return "permission denied (group " + port.group + ")";
+}
+
+// "free", or "in use by minicom (pid 4242), ModemManager (pid 812)".
+std::string Holders(const platform::SerialPortInfo& port) {
+  if (port.holders.empty()) return "free";
+  std::string text = "in use by ";
+  for (std::size_t i = 0; i < port.holders.size(); ++i)
+    text += (i ? ", " : "") + platform::HolderText(port.holders[i]);
+  return text;
+}
+
+// "/dev/ttyUSB0  /dev/serial/by-id/usb-FTDI_...  /dev/serial/by-path/pci-...  ftdi_sio
+// USB 0403:6001 "FT232R USB UART"  you may open it  free"
+std::string PortLine(const platform::SerialPortInfo& port) {
+  std::string line = port.device;
+  auto field = [&](const std::string& text) {
+    if (!text.empty()) line += "  " + text;
+  };
+  field(port.by_id);
+  field(port.by_path);
+  field(port.driver);
+  if (!port.usb_id.empty())
+    field("USB " + port.usb_id + (port.product.empty() ? "" : " \"" + port.product + "\""));
+  field(Access(port));
+  field(Holders(port));
+  return line;
+}
+
+Json PortObject(const platform::SerialPortInfo& port) {
+  Json holders = Json::array();
+  for (const platform::PortHolder& h : port.holders) {
+    holders.push_back({{"name", TextOrNull(h.name)},
+                       {"pid", h.pid > 0 ? Json(h.pid) : Json(nullptr)},
+                       {"how", HowName(h.how)},
+                       {"lock_file", TextOrNull(h.lock_file)}});
+  }
+  return {{"device", port.device},
+          {"by_id", TextOrNull(port.by_id)},
+          {"by_path", TextOrNull(port.by_path)},
+          {"driver", TextOrNull(port.driver)},
+          {"usb_id", TextOrNull(port.usb_id)},
+          {"product", TextOrNull(port.product)},
+          {"present", port.present},
+          {"may_open", port.may_open},
+          {"group", TextOrNull(port.group)},
+          {"holders", holders}};
+}
+
+Json DifferenceObject(const exchange::Difference& d) {
+  return {{"channel", d.channel > 0 ? Json(d.channel) : Json(nullptr)},
+          {"field", d.field},
+          {"a", d.a},
+          {"b", d.b}};
+}
+
+Json ProblemList(const exchange::Outcome& outcome, bool notes) {
+  Json list = Json::array();
+  for (const exchange::TextProblem& p : outcome.problems) {
+    if (p.note != notes) continue;
+    list.push_back({{"line", p.problem.line}, {"column", p.problem.column}, {"text", p.problem.text}});
+  }
+  return list;
+}
+
+std::string BandName(char model) { return model == kUhf ? "UHF" : "VHF"; }
+
+// "wrote OUT.RPD: 16 channels, VHF".
+std::string ImportedLine(const exchange::Imported& imported) {
+  int n = imported.channels;
+  return "wrote " + (imported.out.empty() ? std::string("standard output") : imported.out) + ": " +
+         std::to_string(n) + (n == 1 ? " channel, " : " channels, ") + BandName(imported.band);
+}
+
+Json ImportObject(const exchange::Outcome& outcome, const std::string& in, const std::string& out) {
+  const auto& imported = outcome.imported;
+  std::string error;
+  if (outcome.status != exchange::kStatusDone) {
+    for (const std::string& m : outcome.messages) error += (error.empty() ? "" : "; ") + m;
+  }
+  return {{"input", in},
+          {"output", out},
+          {"result", imported ? "written" : "not written"},
+          {"channels", imported ? Json(imported->channels) : Json(nullptr)},
+          {"band", imported ? Json(BandName(imported->band)) : Json(nullptr)},
+          {"left_out", imported ? imported->left_out : 0},
+          {"problems", ProblemList(outcome, false)},
+          {"notes", ProblemList(outcome, true)},
+          {"error", TextOrNull(error)}};
+}
+
+void SayProblems(const exchange::Outcome& outcome) {
+  for (const exchange::TextProblem& p : outcome.problems) SayLine(exchange::ProblemLine(p.file, p.problem));
+  for (const std::string& m : outcome.messages) Say(m);
+}
+
+}  // namespace
+
+void AddJsonFlag(CLI::App& sub, bool& json) {
+  json = false;
+  sub.add_flag("--json", json,
+               "print the results for a script: one JSON object per line on standard output "
+               "(see the manual page for the keys); a person's text then goes to standard "
+               "error only when it is a terminal")
+      ->disable_flag_override();
+}
+
+bool PrintPort(const platform::SerialPortInfo& port) {
+  if (JsonResults()) return PrintJson(PortObject(port));
+  return WriteStandardOutput(platform::VisibleText(PortLine(port)) + "\n");
+}
+
+int FinishExport(const exchange::Outcome& outcome) {
+  bool written = WriteStandardOutput(outcome.out);
+  SayProblems(outcome);
+  return written ? outcome.status : kFileError;
+}
+
+int FinishDiff(const exchange::Outcome& outcome) {
+  bool written = true;
+  if (JsonResults()) {
+    for (const auto& d : outcome.differences) written = written && PrintJson(DifferenceObject(d));
+  } else {
+    std::string lines;
+    for (const auto& d : outcome.differences) lines += platform::VisibleText(exchange::DifferenceLine(d)) + "\n";
+    written = WriteStandardOutput(lines);
+  }
+  SayProblems(outcome);
+  return written ? outcome.status : kFileError;
+}
+
+int FinishImport(const exchange::Outcome& outcome, const std::string& in, const std::string& out,
+                 bool quiet) {
+  bool written = WriteStandardOutput(outcome.out);
+  if (JsonResults()) {
+    written = written && PrintJson(ImportObject(outcome, in, out));
+    if (HumanTextShown()) SayProblems(outcome);
+  } else {
+    SayProblems(outcome);
+  }
+  if (!written) return kFileError;
+  if (outcome.imported && !quiet && HumanTextShown()) Say(ImportedLine(*outcome.imported));
+  return outcome.status;
+}
+
+}  // namespace kb::cli

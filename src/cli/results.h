@@ -1,0 +1,51 @@
+// Each subcommand's result turned into what is printed, in one place: the
+// lines a person reads and, under --json, one JSON object per line on
+// standard output for a script, both from the same value. The keys of each
+// object are fixed; a text that is absent is null.
+#pragma once
+
+#include <string>
+
+#include "exchange/commands.h"
+
+namespace CLI {
+class App;
+}
+
+namespace kb::platform {
+struct SerialPortInfo;
+}
+
+namespace kb::cli {
+
+// --json for a subcommand, into json.
+void AddJsonFlag(CLI::App& sub, bool& json);
+
+// ports: a port's line, or its object:
+//   device, by_id, by_path, driver, usb_id, product (text or null),
+//   present, may_open (true or false), group (text or null),
+//   holders (a list of {name (text or null), pid (a number or null),
+//   how ("open", "locked" or "lock file"), lock_file (text or null)}).
+// false when standard output could not be written.
+bool PrintPort(const platform::SerialPortInfo& port);
+
+// export: the text on standard output, then the messages. The exit status.
+int FinishExport(const exchange::Outcome& outcome);
+
+// diff: each difference, a line or the object
+//   {channel (1 to 99, or null for a radio-wide option), field, a, b},
+// then the problems and messages of a side that could not be read. The
+// exit status.
+int FinishDiff(const exchange::Outcome& outcome);
+
+// import: the problems, the messages and (unless quiet) the result line,
+// or the object
+//   {input, output, result ("written" or "not written"),
+//    channels (a number, or null when nothing was written), band ("VHF",
+//    "UHF" or null), left_out (a number), problems and notes (lists of
+//    {line, column, text}), error (text or null)}.
+// The exit status.
+int FinishImport(const exchange::Outcome& outcome, const std::string& in, const std::string& out,
+                 bool quiet);
+
+}  // namespace kb::cli

@@ -1,0 +1,188 @@
+// --json: the lines a script reads, each key and its type, beside the text a
+// person reads of the same results.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "platform/options.h"
+#include "support/command_args.h"
+#include "support/drive_tree.h"
+#include "support/json_lines.h"
+#include "support/port_tree.h"
+
+namespace kb::cli {
+namespace {
+
+using platform::HostSettings;
+using platform::Settings;
+using test::kBool;
+using test::kList;
+using test::kNull;
+using test::kNumber;
+using test::kText;
+using test::TempTree;
+
+const std::string kHeader = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n";
+const std::string kPlan = kHeader + "1,150.0125,150.0125,67.0,D023N,12.5,Off,Off,On,Off,Off\r\n";
+
+class JsonResults : public ::testing::Test {
+ protected:
+  void SetUp() override { Settings() = HostSettings{}; }
+  void TearDown() override {
+    unsetenv("KB300_PORTS_ROOT");
+    Settings() = HostSettings{};
+  }
+  int Run(std::vector<std::string> args) {
+    test::Called called = test::CallWithArgs(std::move(args), Main);
+    out = called.out;
+    err = called.err;
+    return called.status;
+  }
+  std::string At(const std::string& name) const { return (tree / name).string(); }
+
+  TempTree tree;
+  std::string out, err;
+};
+
+TEST_F(JsonResults, PortsOneObjectPerPort) {
+  test::PortTree ports;
+  setenv("KB300_PORTS_ROOT", ports.root().c_str(), 1);
+  ports.UsbPort("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", "", "usb-FTDI_A-if00-port0",
+                "pci-0000:00:14.0-usb-0:2:1.0-port0");
+  ports.BuiltInPort("ttyS0");
+  ASSERT_EQ(Run({"ports", "--json"}), 0) << err;
+  EXPECT_EQ(err, "");
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  for (const auto& port : lines) {
+    test::ExpectKeys(port, {{"device", kText},
+                            {"by_id", kText | kNull},
+                            {"by_path", kText | kNull},
+                            {"driver", kText | kNull},
+                            {"usb_id", kText | kNull},
+                            {"product", kText | kNull},
+                            {"present", kBool},
+                            {"may_open", kBool},
+                            {"group", kText | kNull},
+                            {"holders", kList}});
+  }
+  const std::string dev = ports.root() + "/dev/";
+  EXPECT_EQ(lines[0]["device"], dev + "ttyS0");
+  EXPECT_TRUE(lines[0]["by_path"].is_null());
+  EXPECT_TRUE(lines[0]["usb_id"].is_null());
+  EXPECT_EQ(lines[1]["device"], dev + "ttyUSB0");
+  EXPECT_EQ(lines[1]["by_path"], dev + "serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
+  EXPECT_EQ(lines[1]["usb_id"], "0403:6001");
+  EXPECT_EQ(lines[1]["product"], "FT232R USB UART");
+
+  // The same ports for a person.
+  ASSERT_EQ(Run({"ports"}), 0);
+  EXPECT_EQ(out.substr(0, out.find("  ")), dev + "ttyS0");
+}
+
+TEST_F(JsonResults, DiffOneObjectPerDifference) {
+  tree.File("plan.csv", kPlan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("set.rpd"), "-q"}), 0) << err;
+  tree.File("changed.csv", kHeader + "1,150.0125,,67.0,None,12.5,Off,Off,Off,Off,On\r\n");
+  ASSERT_EQ(Run({"diff", At("set.rpd"), At("changed.csv"), "--json"}), 1) << err;
+  EXPECT_EQ(err, "");
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 4u) << out;
+  for (const auto& d : lines)
+    test::ExpectKeys(d, {{"channel", kNumber | kNull}, {"field", kText}, {"a", kText}, {"b", kText}});
+  EXPECT_EQ(lines[0].dump(), R"({"channel":1,"field":"TxFreq","a":"150.0125","b":""})");
+  EXPECT_EQ(lines[1]["field"], "TxTone");
+  EXPECT_EQ(lines[2]["field"], "Scan");
+  EXPECT_EQ(lines[3]["field"], "TxInhibit");
+
+  // A radio-wide option has no channel.
+  ASSERT_EQ(Run({"export", At("set.rpd"), "-o", At("home.json")}), 0) << err;
+  std::string json = TempTree::Read(tree / "home.json");
+  std::size_t home = json.find("\"HomeChannel\": ");
+  ASSERT_NE(home, std::string::npos) << json;
+  json.replace(home, json.find(',', home) - home, "\"HomeChannel\": 7");
+  tree.File("home.json", json);
+  ASSERT_EQ(Run({"diff", At("set.rpd"), At("home.json"), "--json"}), 1) << err;
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  EXPECT_TRUE(lines[0]["channel"].is_null());
+  EXPECT_EQ(lines[0]["field"], "home channel");
+
+  // The same sets: no line, status 0. A side that cannot be read: no line,
+  // and what is wrong said on standard error all the same.
+  ASSERT_EQ(Run({"diff", At("set.rpd"), At("set.rpd"), "--json"}), 0);
+  EXPECT_EQ(out + err, "");
+  ASSERT_EQ(Run({"diff", At("set.rpd"), At("none.csv"), "--json"}), 3);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "kb300prog: " + At("none.csv") + ": No such file or directory\n");
+}
+
+TEST_F(JsonResults, ImportOneObjectWrittenOrNot) {
+  const std::vector<std::pair<std::string, unsigned>> keys = {
+      {"input", kText},       {"output", kText},   {"result", kText}, {"channels", kNumber | kNull},
+      {"band", kText | kNull}, {"left_out", kNumber}, {"problems", kList}, {"notes", kList},
+      {"error", kText | kNull}};
+  tree.File("plan.csv", kPlan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("set.rpd"), "--json"}), 0) << err;
+  EXPECT_EQ(err, "") << "the result line is the JSON line's";
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  test::ExpectKeys(lines[0], keys);
+  EXPECT_EQ(lines[0].dump(), R"({"input":")" + At("plan.csv") + R"(","output":")" + At("set.rpd") +
+                                 R"(","result":"written","channels":1,"band":"VHF","left_out":0,)"
+                                 R"("problems":[],"notes":[],"error":null})");
+
+  // Refused: the problems as values, the reason as the error; the status
+  // as without --json.
+  tree.File("bad.csv", kPlan + "2,190,,None,None,25,Off,Off,On,Off,Off\r\n");
+  ASSERT_EQ(Run({"import", At("bad.csv"), "-o", At("bad.rpd"), "--json"}), 3);
+  EXPECT_EQ(err, "");
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  test::ExpectKeys(lines[0], keys);
+  EXPECT_EQ(lines[0]["result"], "not written");
+  EXPECT_TRUE(lines[0]["channels"].is_null());
+  EXPECT_TRUE(lines[0]["band"].is_null());
+  ASSERT_EQ(lines[0]["problems"].size(), 1u);
+  EXPECT_EQ(lines[0]["problems"][0].dump(),
+            R"j({"line":3,"column":"RxFreq","text":"190.0000 MHz is outside the band of the KB300V (148-175 MHz)"})j");
+  EXPECT_EQ(lines[0]["error"], At("bad.csv") + ": 1 problem; " + At("bad.rpd") +
+                                   " not written (--skip-bad writes the rest)");
+
+  // --skip-bad: written, with what was left out.
+  ASSERT_EQ(Run({"import", At("bad.csv"), "-o", At("bad.rpd"), "--json", "--skip-bad"}), 0);
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  EXPECT_EQ(lines[0]["result"], "written");
+  EXPECT_EQ(lines[0]["left_out"], 1);
+  EXPECT_EQ(lines[0]["problems"].size(), 1u);
+  EXPECT_TRUE(lines[0]["error"].is_null());
+}
+
+// A name's bytes reach the script as they are, escaped so that none acts
+// on a terminal; a byte that is no UTF-8 becomes U+FFFD.
+TEST_F(JsonResults, OutsideTextIsEscapedNotLost) {
+  std::string name = "pl\xc3\xa4n\x1b]0;x\x07\xff.csv";
+  tree.File(name, kPlan);
+  ASSERT_EQ(Run({"import", At(name), "-o", At("set.rpd"), "--json"}), 0) << err;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["input"], At("pl\xc3\xa4n\x1b]0;x\x07\xef\xbf\xbd.csv"));
+  EXPECT_NE(out.find("pl\\u00e4n\\u001b]0;x\\u0007\\ufffd.csv"), std::string::npos) << out;
+}
+
+TEST_F(JsonResults, ImportToStandardOutputTakesNoJson) {
+  tree.File("plan.csv", kPlan);
+  EXPECT_EQ(Run({"import", At("plan.csv"), "-o", "-", "--json"}), 2);
+  EXPECT_NE(err.find("-o - and --json"), std::string::npos) << err;
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace kb::cli
