@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "platform/device_access.h"
 #include "platform/device_numbers.h"
+#include "platform/identity.h"
 #include "platform/lock_file.h"
 #include "platform/options.h"
 #include "platform/processes.h"
@@ -121,11 +121,6 @@ std::string Find(const Links& links, const std::string& node, const struct stat&
   }
   auto it = links.by_file.find(KeyOf(st));
   return it == links.by_file.end() ? "" : it->second;
-}
-
-std::string UserName(uid_t uid) {
-  const passwd* p = getpwuid(uid);
-  return p ? p->pw_name : std::to_string(uid);
 }
 
 // "ttyUSB10" after "ttyUSB9": a trailing run of digits compares by its
