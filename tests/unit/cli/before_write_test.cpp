@@ -242,12 +242,15 @@ TEST_F(BeforeWriteTest, TheBackupIsTheFileReadSavesAndNeverReplacesOne) {
     ASSERT_EQ(first.error, "");
     tree.File("again/" + std::filesystem::path(first.path).filename().string(), "mine");
     Backup second = SaveBackup(Path("again"), held_);
+    // The name a dry run says is the one the next backup gets.
+    std::string named = BackupName(Path("again"), held_);
     Backup third = SaveBackup(Path("again"), held_);
     ASSERT_EQ(second.error + third.error, "");
     std::string stem = first.path.substr(0, first.path.size() - 4);
     if (third.path.rfind(stem, 0) != 0) continue;  // a second went by
     EXPECT_EQ(second.path, stem + "-2.RPD");
     EXPECT_EQ(third.path, stem + "-3.RPD");
+    EXPECT_EQ(named, third.path);
     EXPECT_EQ(test::TempTree::Read(first.path), "mine");
     EXPECT_EQ(test::TempTree::Read(third.path), read_saves);
     return;
