@@ -105,12 +105,14 @@ Exchanging SureExchanging() {
   return {platform::Settings().fast_link ? Taking::WhenComplete : Taking::AtSteps, nullptr};
 }
 
-Heard Exchanged(int expected, int echo, Block& answer, const Exchanging& how,
+Heard Exchanged(const AnswerShape& shape, Block& answer, const Exchanging& how,
                 std::int64_t sent_at_us) {
   const std::uint64_t before = modem.received;
-  Heard heard = AwaitWholeAnswer(expected, echo, how.taking, answer, sent_at_us);
-  if (how.brought)
-    *how.brought += heard == Heard::Whole ? static_cast<std::uint64_t>(expected) : modem.received - before;
+  Heard heard = AwaitWholeAnswer(shape, how.taking, answer, sent_at_us);
+  if (how.brought) {
+    *how.brought +=
+        heard == Heard::Whole ? static_cast<std::uint64_t>(shape.expected) : modem.received - before;
+  }
   return heard;
 }
 
@@ -119,7 +121,7 @@ Heard AskRead(unsigned addr, Block& answer, const Exchanging& how, ReadTally& ta
   send_addr(addr);
   const std::int64_t sent = LinkNowUs();
   ++tally.requests;
-  Heard heard = Exchanged(protocol::kReadAnswerSize, protocol::kReadRequestSize, answer, how, sent);
+  Heard heard = Exchanged(kReadAnswer, answer, how, sent);
   switch (heard) {
     case Heard::Whole: tally.slowest_us = std::max(tally.slowest_us, LinkNowUs() - sent); break;
     case Heard::Missing: ++tally.missing; break;
@@ -162,8 +164,7 @@ bool WriteConfirmed(const WriteRequest& request, const Block& check, const Excha
     EmptyRing();
     SendWriteRequest(request);
     Block answer{};
-    if (Exchanged(protocol::kWriteAnswerSize, protocol::kWriteRequestSize, answer, how,
-                  LinkNowUs()) == Heard::Whole &&
+    if (Exchanged(kWriteAnswer, answer, how, LinkNowUs()) == Heard::Whole &&
         strcmp1(answer, check) == 0)
       return true;
   }

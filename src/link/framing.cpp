@@ -173,8 +173,9 @@ void SettleLine() {
   EmptyRing();
 }
 
-Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
+Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, Block& answer,
                        std::int64_t sent_at_us) {
+  const int expected = shape.expected, echo = shape.echo;
   auto& line = platform::Serial();
   const std::int64_t until = sent_at_us + kAnswerSteps * kAnswerStepUs;
   const std::int64_t settled_us = 2 * CharUs();
@@ -187,7 +188,8 @@ Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
   };
   // The count heard last moved kQuietUs ago, and the radio owes no answer
   // it may still be working on.
-  auto hopeless = [&] { return WaitingBytes() != echo && line.now_us() >= changed_at + kQuietUs; };
+  auto storing = [&] { return shape.stores && WaitingBytes() == echo; };
+  auto hopeless = [&] { return !storing() && line.now_us() >= changed_at + kQuietUs; };
   if (taking == Taking::AtSteps) {
     for (int step = 1; step <= kAnswerSteps && !LineGone(); ++step) {
       WaitUntilUs(sent_at_us + step * kAnswerStepUs);
@@ -202,7 +204,7 @@ Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
       const int waiting = WaitingBytes();
       if (waiting >= expected && (taking == Taking::AtOnce || now >= changed_at + settled_us)) break;
       if (now >= until || LineGone() || hopeless()) break;
-      std::int64_t wake = waiting != echo ? std::min(until, changed_at + kQuietUs) : until;
+      std::int64_t wake = storing() ? until : std::min(until, changed_at + kQuietUs);
       if (waiting == expected) wake = std::min(wake, changed_at + settled_us);
       line.wait(wake, true);
       note();

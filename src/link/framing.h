@@ -66,13 +66,20 @@ bool NothingMoreCame(std::uint64_t since, std::uint64_t expected,
 // then empties the ring: what an exchange left behind is gone.
 void SettleLine();
 
-// The command line's wait for an answer of expected bytes, the first echo
-// of them the request's echo. Taken at the 10 ms steps, or with the fast
-// link as soon as it is complete and two characters have passed without a
-// byte more, or (AtOnce, in a fast run) the moment it is complete. Given
-// up as soon as it cannot come whole: the line quiet for kQuietUs with
-// fewer or more bytes than expected (but not with the echo alone there:
-// the radio may be storing a block), and in any case after 200 ms.
+// The command line's wait for an answer to a request sent at sent_at_us.
+// Taken at the 10 ms steps, or with the fast link as soon as it is
+// complete and two characters have passed without a byte more, or (AtOnce,
+// in a fast run) the moment it is complete. Given up as soon as it cannot
+// come whole: the line quiet for kQuietUs with fewer or more bytes than
+// expected (but a write's echo alone may wait: the radio may be storing
+// the block), and in any case after 200 ms.
+struct AnswerShape {
+  int expected;  // the echo and the radio's 4 bytes
+  int echo;
+  bool stores;   // the radio may take its time after the echo
+};
+constexpr AnswerShape kReadAnswer{protocol::kReadAnswerSize, protocol::kReadRequestSize, false};
+constexpr AnswerShape kWriteAnswer{protocol::kWriteAnswerSize, protocol::kWriteRequestSize, true};
 enum class Taking { AtSteps, WhenComplete, AtOnce };
 enum class Heard {
   Whole,
@@ -80,7 +87,7 @@ enum class Heard {
   Short,    // part of an answer
   Long,     // a byte or more too many
 };
-Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
+Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, Block& answer,
                        std::int64_t sent_at_us);
 
 }  // namespace kb
