@@ -99,11 +99,12 @@ bool Completed(const TransferResult& r, bool writing, const std::string& device,
 
 constexpr std::size_t kShownDifferences = 20;
 
-// The blocks to read again where compared differs from wanted below count:
-// each block of a channel record that differs, and the header's, whose
-// model decides how every record reads.
+// The blocks to read again where compared differs from wanted below count.
+// Byte for byte, each block that holds a difference; set for set, each
+// block of a channel record that differs and the header's, whose model
+// decides how every record reads.
 std::vector<unsigned> BlocksOfDifferences(const RadioMemory& compared, const RadioMemory& wanted,
-                                          unsigned count) {
+                                          unsigned count, bool set_for_set) {
   constexpr unsigned kRecords = 16, kRecordSize = 8;
   std::vector<unsigned> blocks;
   auto add = [&](unsigned a) {
@@ -111,6 +112,10 @@ std::vector<unsigned> BlocksOfDifferences(const RadioMemory& compared, const Rad
   };
   for (unsigned a = 0; a < count; ++a) {
     if (compared[a] == wanted[a]) continue;
+    if (!set_for_set) {
+      add(a - a % protocol::kBlockSize);
+      continue;
+    }
     unsigned first = a < kRecords ? 0 : a - (a - kRecords) % kRecordSize;
     unsigned size = a < kRecords ? kRecords : kRecordSize;
     for (unsigned b = 0; b < kRecords; b += protocol::kBlockSize) add(b);
@@ -164,7 +169,7 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
   const unsigned count = writing ? LastBlock() + protocol::kBlockSize
                                  : static_cast<unsigned>(FileEntryCount());
   auto compared = [&] { return writing ? memory : MemoryOfImage(ImageOfRadio(memory)); };
-  std::vector<unsigned> blocks = BlocksOfDifferences(compared(), wanted, count);
+  std::vector<unsigned> blocks = BlocksOfDifferences(compared(), wanted, count, !writing);
   if (!blocks.empty() && !ReadAgain(blocks, read.read_again, device, memory, out)) return;
   out.differences = Differences(memory, compared(), wanted, count);
   std::size_t n = out.differences.size();

@@ -34,6 +34,7 @@ void SimulatedSerial::send(std::uint8_t byte) {
   if (!is_open) return;
   std::int64_t now = now_us();
   sent.push_back({now, byte});
+  if (meddle) meddle(byte);
   if (connected) RadioHear(radio, byte, now);
 }
 
