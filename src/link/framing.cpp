@@ -157,9 +157,9 @@ bool TakeAnswerAtOnce(int expected, Block& answer, std::int64_t sent_at_us) {
 bool NothingMoreCame(std::uint64_t since, std::uint64_t expected, std::int64_t quiet_us) {
   auto& line = platform::Serial();
   const std::int64_t until = line.now_us() + quiet_us;
-  auto exact = [&] { return modem.received - since == expected; };
-  while (exact() && line.now_us() < until && !LineGone()) line.wait(until, true);
-  return exact() && !LineGone();
+  auto fits = [&] { return modem.received - since <= expected; };
+  while (fits() && line.now_us() < until && !LineGone()) line.wait(until, true);
+  return fits() && !LineGone();
 }
 
 void SettleLine() {

@@ -57,8 +57,9 @@ bool WaitAnswer(int expected, Block& answer, std::int64_t sent_at_us);
 // The fast link's exchanges in a run: the answer taken the moment expected
 // bytes are there, with no wait for a byte after them; false when more came,
 // or none in time. Whether anything followed is told at the run's end:
-// NothingMoreCame waits quiet_us after the last answer and is true when
-// exactly expected bytes have come since the port's count stood at since.
+// NothingMoreCame waits quiet_us after the last answer and is true when no
+// more than expected bytes have come since the port's count stood at since
+// (fewer: answers that lost a byte, which their exchanges saw).
 bool TakeAnswerAtOnce(int expected, Block& answer, std::int64_t sent_at_us);
 bool NothingMoreCame(std::uint64_t since, std::uint64_t expected,
                      std::int64_t quiet_us);

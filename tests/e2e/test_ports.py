@@ -194,7 +194,7 @@ def test_the_fast_link_still_refuses_a_byte_too_many_at_the_first_block(build):
             r = run(build, command, file, "--port", radio.path, "--fast-link", *guard, cwd=d)
             assert r.returncode == 1, r.stderr
             assert r.stderr.splitlines()[-1] == f"kb300prog: {radio.path}: {message}", r.stderr
-            time.sleep(0.1)
+            radio.finish()
             asked = {line.split()[1].rstrip(":") for line in radio.heard if line.split()[0] in ("read", "write")}
             assert asked == {"0000"}, radio.heard
 
