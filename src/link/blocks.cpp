@@ -1,7 +1,9 @@
 #include "link/blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 
 #include "link/framing.h"
 #include "link/packing.h"
@@ -105,24 +107,34 @@ Exchanging SureExchanging() {
   return {platform::Settings().fast_link ? Taking::WhenComplete : Taking::AtSteps, nullptr};
 }
 
-Heard Exchanged(const AnswerShape& shape, Block& answer, const Exchanging& how,
-                std::int64_t sent_at_us) {
-  Heard heard = AwaitWholeAnswer(shape, how.taking, answer, sent_at_us);
+// The request's echo is compared where the link check's came back right:
+// an adaptor that echoes every byte wrong is still worked with, its echo
+// skipped.
+std::span<const std::uint8_t> EchoToCompare(std::span<const std::uint8_t> request) {
+  return link_check_seen.echo == EchoSeen::Right ? request : std::span<const std::uint8_t>();
+}
+
+Heard Exchanged(const AnswerShape& shape, std::span<const std::uint8_t> request, Block& answer,
+                const Exchanging& how, std::int64_t sent_at_us) {
+  Heard heard = AwaitWholeAnswer(shape, how.taking, EchoToCompare(request), answer, sent_at_us);
   if (how.brought) *how.brought += static_cast<std::uint64_t>(shape.expected);
   return heard;
 }
 
 Heard AskRead(unsigned addr, Block& answer, const Exchanging& how, ReadTally& tally) {
+  const std::array<std::uint8_t, protocol::kReadRequestSize> request{
+      protocol::kRead, SHADDR(static_cast<int>(addr)), SLADDR(static_cast<int>(addr))};
   EmptyRing();
   send_addr(addr);
   const std::int64_t sent = LinkNowUs();
   ++tally.requests;
-  Heard heard = Exchanged(kReadAnswer, answer, how, sent);
+  Heard heard = Exchanged(kReadAnswer, request, answer, how, sent);
   switch (heard) {
     case Heard::Whole: tally.slowest_us = std::max(tally.slowest_us, LinkNowUs() - sent); break;
     case Heard::Missing: ++tally.missing; break;
     case Heard::Short: ++tally.short_answers; break;
     case Heard::Long: ++tally.long_answers; break;
+    case Heard::WrongEcho: ++tally.wrong_echoes; break;
   }
   return heard;
 }
@@ -160,7 +172,7 @@ bool WriteConfirmed(const WriteRequest& request, const Block& check, const Excha
     EmptyRing();
     SendWriteRequest(request);
     Block answer{};
-    if (Exchanged(kWriteAnswer, answer, how, LinkNowUs()) == Heard::Whole &&
+    if (Exchanged(kWriteAnswer, request, answer, how, LinkNowUs()) == Heard::Whole &&
         strcmp1(answer, check) == 0)
       return true;
   }

@@ -43,8 +43,10 @@ struct TransferResult {
 // have them, or the command line's, which ride out a poor line: a link
 // check that outlasts a dead spell (PatientLinkCheck), every block read
 // until two answers agree in all four bytes (ReadBlockAgreed), a write
-// asked again up to 18 times, and an answer that cannot come whole given
-// up once the line is quiet (AwaitWholeAnswer).
+// asked again up to 18 times, an answer that cannot come whole given up
+// once the line is quiet, and an answer whose echo differs from the
+// request refused where the adaptor's echo of the link check was right
+// (AwaitWholeAnswer).
 enum class LinkRules { Editor, CommandLine };
 
 // What the caller does around the blocks; each may be left empty.
@@ -63,6 +65,7 @@ struct ReadTally {
   int missing = 0;        // nothing came after the echo, or not even the echo
   int short_answers = 0;  // part of an answer
   int long_answers = 0;   // a byte or more too many
+  int wrong_echoes = 0;   // whole in length, but the echo differs from the request
   int differing = 0;      // whole answers that agreed with none before them
   std::int64_t slowest_us = 0;  // the longest from a request to its whole answer
 };

@@ -173,8 +173,8 @@ void SettleLine() {
   EmptyRing();
 }
 
-Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, Block& answer,
-                       std::int64_t sent_at_us) {
+Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, std::span<const std::uint8_t> sent,
+                       Block& answer, std::int64_t sent_at_us) {
   const int expected = shape.expected, echo = shape.echo;
   auto& line = platform::Serial();
   const std::int64_t until = sent_at_us + kAnswerSteps * kAnswerStepUs;
@@ -193,7 +193,7 @@ Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, Block& answer,
   if (taking == Taking::AtSteps) {
     for (int step = 1; step <= kAnswerSteps && !LineGone(); ++step) {
       WaitUntilUs(sent_at_us + step * kAnswerStepUs);
-      if (TakeAnswer(expected, answer)) return Heard::Whole;
+      if (WaitingBytes() == expected) break;
       note();
       if (hopeless()) break;
     }
@@ -211,7 +211,15 @@ Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, Block& answer,
     }
   }
   Heard heard = HeardOf(WaitingBytes(), expected, echo);
-  return TakeAnswer(expected, answer) ? Heard::Whole : heard;
+  if (heard != Heard::Whole) return heard;
+  bool echoed = true;
+  for (int i = 0; i < echo; ++i) {
+    std::uint8_t b = Modem_receive();
+    echoed = echoed && (sent.empty() || b == sent[static_cast<std::size_t>(i)]);
+  }
+  for (auto& b : answer) b = Modem_receive();
+  DropWaiting();
+  return echoed ? Heard::Whole : Heard::WrongEcho;
 }
 
 }  // namespace kb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "protocol/protocol.h"
@@ -67,13 +68,15 @@ bool NothingMoreCame(std::uint64_t since, std::uint64_t expected,
 // then empties the ring: what an exchange left behind is gone.
 void SettleLine();
 
-// The command line's wait for an answer to a request sent at sent_at_us.
+// The command line's wait for an answer to the request sent at sent_at_us.
 // Taken at the 10 ms steps, or with the fast link as soon as it is
 // complete and two characters have passed without a byte more, or (AtOnce,
 // in a fast run) the moment it is complete. Given up as soon as it cannot
 // come whole: the line quiet for kQuietUs with fewer or more bytes than
 // expected (but a write's echo alone may wait: the radio may be storing
-// the block), and in any case after 200 ms.
+// the block), and in any case after 200 ms. Unless sent is empty its echo
+// must be what was sent: an answer that began with a byte left over from
+// an exchange before, or that lost one, is never taken for a whole one.
 struct AnswerShape {
   int expected;  // the echo and the radio's 4 bytes
   int echo;
@@ -87,8 +90,9 @@ enum class Heard {
   Missing,  // nothing after the echo, or not even the echo
   Short,    // part of an answer
   Long,     // a byte or more too many
+  WrongEcho,  // as many bytes as a whole answer, but the echo differs from the request
 };
-Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, Block& answer,
-                       std::int64_t sent_at_us);
+Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, std::span<const std::uint8_t> sent,
+                       Block& answer, std::int64_t sent_at_us);
 
 }  // namespace kb

@@ -4,7 +4,8 @@ kb300prog reading, writing (with its read-back) and verifying the full
 99-channel set, many seeded runs side by side.
 
     python3 tests/bench/noise_bench.py --build build [--runs 50] [--jobs 12]
-        [--noise flip,drop,bounce] [--extra-byte-runs 50]
+        [--noise flip,drop,bounce] [--commands read,write,verify]
+        [--pacings default,fast] [--extra-byte-runs 50] [--load N]
 
 Each case is run --runs times, seeds 1 to --runs, at the default 10 ms
 pacing and with --fast-link:
@@ -27,8 +28,9 @@ and its wall time (process start to exit, the port's settle included),
 as the mean and the median of the right runs over the clean runs' median.
 
 The runs of the fast link's byte too many follow (kb300-radiosim
---extra-byte, write --fast-link --any-band, beside the others as a load):
-each must stop at 0000 H.
+--extra-byte, write --fast-link --any-band, spread among the others, which
+load the machine, with --load N busy processes more): each must stop at
+0000 H.
 """
 
 import argparse
@@ -163,6 +165,8 @@ def main():
     parser.add_argument("--commands", default=",".join(COMMANDS))
     parser.add_argument("--pacings", default=",".join(PACINGS))
     parser.add_argument("--extra-byte-runs", type=int, default=50)
+    parser.add_argument("--load", type=int, default=0,
+                        help="busy processes beside the runs, for a loaded machine")
     opts = parser.parse_args()
     build = os.path.abspath(opts.build)
     set_file = vhf_file_bytes(CHANNELS)
@@ -172,14 +176,26 @@ def main():
     pacings = opts.pacings.split(",")
 
     started = time.monotonic()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-        runs = [pool.submit(one_run, build, truth, set_file, c, n, p, seed)
-                for seed in range(1, opts.runs + 1) for n in noises for c in commands
-                for p in pacings]
-        extra = [pool.submit(extra_byte_run, build, set_file)
-                 for _ in range(opts.extra_byte_runs)]
-        results = [f.result() for f in runs]
-        stops = collections.Counter(f.result() for f in extra)
+    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(opts.load)]
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
+            cases = [(c, n, p, seed) for seed in range(1, opts.runs + 1) for n in noises
+                     for c in commands for p in pacings]
+            # The byte too many's runs spread among the others, which load the machine.
+            every = max(1, len(cases) // max(1, opts.extra_byte_runs))
+            runs, extra = [], []
+            for i, case in enumerate(cases):
+                runs.append(pool.submit(one_run, build, truth, set_file, *case))
+                if i % every == 0 and len(extra) < opts.extra_byte_runs:
+                    extra.append(pool.submit(extra_byte_run, build, set_file))
+            while len(extra) < opts.extra_byte_runs:
+                extra.append(pool.submit(extra_byte_run, build, set_file))
+            results = [f.result() for f in runs]
+            stops = collections.Counter(f.result() for f in extra)
+    finally:
+        for p in load:
+            p.kill()
+            p.wait()
     minutes = (time.monotonic() - started) / 60
 
     by_case = collections.defaultdict(list)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,6 +247,58 @@ TEST_F(PoorLineTest, TheAnswersThatAgreeAreTakenWhereverTheyCome) {
   EXPECT_EQ(block[2], 0x42);
   EXPECT_EQ(tally.requests, 4);
   EXPECT_EQ(tally.differing, 2);
+  Close_modem();
+}
+
+TEST_F(PoorLineTest, AnAnswerShiftedByAByteLeftOverIsNeverTaken) {
+  // A byte left over from before lands ahead of the first two answers for
+  // block 10h: both would end in the same wrong four bytes. Taken once
+  // settled, each shows a byte too many.
+  platform::Settings().fast_link = true;
+  sim::RadioModel& radio = Radio();
+  int asked = 0;
+  std::size_t sent_before = 0;
+  line->meddle = [&](std::uint8_t) {
+    std::size_t n = line->sent.size();
+    if (n < sent_before + 3 || line->sent[n - 3].value != protocol::kRead) return;
+    sent_before = n;
+    if (++asked <= 2) Irq_isr(0x99);
+  };
+  Open();
+  ASSERT_TRUE(PatientLinkCheck());
+  Block block{};
+  ReadTally tally;
+  EXPECT_EQ(ReadBlockAgreed(0x10, block, tally), BlockRead::Agreed);
+  EXPECT_EQ(block, (Block{radio.memory[0x10], radio.memory[0x11], radio.memory[0x12], radio.memory[0x13]}));
+  EXPECT_EQ(tally.long_answers, 2);
+  EXPECT_EQ(tally.requests, 4);
+  line->meddle = nullptr;
+
+  // Taken the moment seven bytes are there, as in a fast run, the shifted
+  // answer is whole in length: its echo gives it away.
+  const std::array<std::uint8_t, 3> request{protocol::kRead, 0x00, 0x10};
+  for (bool compared : {true, false}) {
+    EmptyRing();
+    send_addr(0x10);
+    Irq_isr(0x99);
+    Heard heard = AwaitWholeAnswer(kReadAnswer, Taking::AtOnce,
+                                   compared ? std::span<const std::uint8_t>(request) : std::span<const std::uint8_t>(),
+                                   block, LinkNowUs());
+    EXPECT_EQ(heard, compared ? Heard::WrongEcho : Heard::Whole);
+    SettleLine();
+  }
+  EXPECT_EQ(block, (Block{0x10, radio.memory[0x10], radio.memory[0x11], radio.memory[0x12]}))
+      << "without the echo: the address's low byte and three of the four";
+  Close_modem();
+
+  // Where the adaptor's echo is wrong it is not compared.
+  Radio([](auto& f) { f.wrong_echo = true; });
+  Open();
+  ASSERT_TRUE(PatientLinkCheck());
+  EXPECT_EQ(link_check_seen.echo, EchoSeen::Differs);
+  RadioMemory memory{};
+  EXPECT_EQ(ReadBlocks(memory, Rules(LinkRules::CommandLine)).end, TransferEnd::Complete);
+  EXPECT_TRUE(Holds(memory));
   Close_modem();
 }
 
