@@ -19,6 +19,9 @@ constexpr int kWriteAttempts = 10;
 // The fast link's runs after the first, which is one block, so that a radio
 // that puts a byte too many after every answer is refused at the first block.
 constexpr unsigned kRunBlocks = 16;
+// The quiet after that first block: past a USB adaptor's latency timer
+// (16 ms), with room for a loaded machine.
+constexpr std::int64_t kFirstRunQuietUs = 30000;
 // The command line's: the answers a block's reading compares before it
 // never read the same twice, and the requests it may ask without a whole
 // answer (for a write, its attempts), as many as the editor's 9 attempts of
@@ -258,8 +261,8 @@ void KeepBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned firs
 }
 
 // Blocks 0 to last with the fast link. What came is counted against what
-// the exchanges were to bring: after the first run, a lone block, and at a
-// fault once the line has been quiet for 50 ms, so that a radio that sends
+// the exchanges were to bring: after the first run, a lone block, once the
+// line has been quiet for 30 ms, and at a fault for 50 ms, so that a radio that sends
 // a byte too many after every answer is refused at the first block however
 // late the byte comes (a latency timer, a loaded machine); after each other
 // run once it has been quiet for a character. A run is kept only when the
@@ -311,7 +314,7 @@ TransferResult FastBlocks(const TransferHooks& hooks, const BlockWork& work, uns
       TransferResult r = settle(first, *stopped, kQuietUs, false);
       return r.end == TransferEnd::Complete ? Result(TransferEnd::Stopped, *stopped) : r;
     }
-    if (clean && NothingMoreCame(since, expected, a == 0 ? kQuietUs : char_us)) {
+    if (clean && NothingMoreCame(since, expected, a == 0 ? kFirstRunQuietUs : char_us)) {
       if (pending) KeepBlocks(hooks, work, *pending, a);
       pending = a;
     } else {

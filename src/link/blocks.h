@@ -85,12 +85,12 @@ BlockRead ReadBlockAgreed(unsigned addr, Block& block, ReadTally& tally);
 //
 // With the fast link the blocks go in runs: every answer is taken the moment
 // its bytes are there, and a quiet wait after the run's last answer shows
-// whether a byte came that no answer had room for: 50 ms after the first
+// whether a byte came that no answer had room for: 30 ms after the first
 // run, a lone block, so that a radio that always sends a byte too many is
-// refused there however late the byte comes; one character after the others.
-// If a byte too many came, or anything else was amiss, the run's blocks are
-// taken again with the rules of every exchange, as if the fast run had not
-// been.
+// refused there though the byte comes late; one character after the others.
+// If a byte too many came, or anything else was amiss, the run's blocks
+// (and, for a byte too many, the run's before) are taken again with the
+// rules of every exchange, as if the fast run had not been.
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks);
 // The same for blocks 0 to last only (a multiple of the block size).
 TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks);
