@@ -3,8 +3,9 @@
 // line's (read, write), 50 seeded runs each on the in-process radio with
 // wire timing, flipping bits, losing bytes or going dead, at the 10 ms steps
 // and with the fast link. Each run is right (complete and exact), failed
-// (it stopped, and said so), or wrong (complete with a wrong image); the
-// time is the virtual transfer time over the clean line's.
+// (it stopped, and said so; "no answer": at the link check), or wrong
+// (complete with a wrong image); the time is the virtual transfer time of
+// the right runs over the clean line's.
 //
 //   rules_noise_bench [--runs N]
 #include <cstdio>
@@ -35,7 +36,7 @@ struct Noise {
 };
 
 struct Tally {
-  int right = 0, failed = 0, wrong = 0;
+  int right = 0, failed = 0, no_answer = 0, wrong = 0;
   double seconds = 0;  // of the right runs
 };
 
@@ -46,9 +47,9 @@ void ProgramChannels() {
   }
 }
 
-// One transfer on a fresh radio; true when it completed.
-bool Transfer(sim::SimulatedSerial& line, const sim::RadioSetup& setup, bool write, LinkRules rules,
-              const RadioMemory& truth, bool& right, double& seconds) {
+// One transfer on a fresh radio, and how it ended.
+TransferEnd Transfer(sim::SimulatedSerial& line, const sim::RadioSetup& setup, bool write,
+                     LinkRules rules, const RadioMemory& truth, bool& right, double& seconds) {
   line.radio = sim::MakeRadio(setup);
   line.radio.memory = {};
   if (!write) {
@@ -56,7 +57,7 @@ bool Transfer(sim::SimulatedSerial& line, const sim::RadioSetup& setup, bool wri
   }
   line.connected = true;
   Port_init(1, 9600, 0, 0, 3);
-  if (!Init_modem()) return false;
+  if (!Init_modem()) return TransferEnd::NoAnswer;
   TransferHooks hooks;
   hooks.rules = rules;
   RadioMemory memory{};
@@ -69,7 +70,7 @@ bool Transfer(sim::SimulatedSerial& line, const sim::RadioSetup& setup, bool wri
     std::uint8_t got = write ? line.radio.memory[a] : memory[a];
     right = right && got == truth[a];
   }
-  return r.end == TransferEnd::Complete;
+  return r.end;
 }
 
 int Bench(int runs) {
@@ -93,8 +94,8 @@ int Bench(int runs) {
        }},
   };
   std::printf("virtual time, in-process radio with wire timing, %d seeded runs per case\n", runs);
-  std::printf("%-13s %-6s %-16s %-8s %5s %6s %5s %7s\n", "rules", "", "line", "pacing", "right",
-              "failed", "wrong", "time x");
+  std::printf("%-13s %-6s %-16s %-8s %5s %6s %9s %5s %7s\n", "rules", "", "line", "pacing",
+              "right", "failed", "no answer", "wrong", "time x");
   for (LinkRules rules : {LinkRules::Editor, LinkRules::CommandLine}) {
     for (bool write : {false, true}) {
       for (bool fast : {false, true}) {
@@ -109,9 +110,10 @@ int Bench(int runs) {
             noise.set(setup.faults);
             bool right = false;
             double seconds = 0;
-            bool complete = Transfer(line, setup, write, rules, truth, right, seconds);
-            if (!complete) {
+            TransferEnd end = Transfer(line, setup, write, rules, truth, right, seconds);
+            if (end != TransferEnd::Complete) {
               ++t.failed;
+              t.no_answer += end == TransferEnd::NoAnswer;
             } else if (!right) {
               ++t.wrong;
             } else {
@@ -124,8 +126,8 @@ int Bench(int runs) {
           const char* who = rules == LinkRules::Editor ? "editor" : "command line";
           const char* what = rules == LinkRules::Editor ? (write ? "DownLd" : "UpLoad")
                                                         : (write ? "write" : "read");
-          std::printf("%-13s %-6s %-16s %-8s %5d %6d %5d %7.3f\n", who, what, noise.name,
-                      fast ? "fast" : "default", t.right, t.failed, t.wrong,
+          std::printf("%-13s %-6s %-16s %-8s %5d %6d %9d %5d %7.3f\n", who, what, noise.name,
+                      fast ? "fast" : "default", t.right, t.failed, t.no_answer, t.wrong,
                       clean_mean > 0 ? mean / clean_mean : 0.0);
         }
       }
