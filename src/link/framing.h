@@ -42,6 +42,7 @@ bool PatientLinkCheck();
 // port named in it): nothing echoed, an echo that differs, or the cable's
 // echo without the radio's answer.
 std::string NoAnswerReason(const std::string& device, const LinkCheckSeen& seen);
+
 void send_addr(unsigned addr);   // the read request for the block at addr; sends only
 void SendWriteRequest(const WriteRequest& buf);
 
