@@ -6,6 +6,7 @@
 
 #include "exchange/fields.h"
 #include "platform/options.h"
+#include "sim/sim_line.h"
 
 namespace kb::cli {
 namespace {
@@ -27,6 +28,13 @@ bool UnmappedComName(const std::string& port) {
 
 }  // namespace
 
+std::string SimulatorNameProblem(const std::string& device) {
+  sim::SimulatorName name;
+  if (!sim::IsSimulatorName(device)) return "";
+  std::string why = sim::ParseSimulatorName(device, name);
+  return why.empty() ? "" : device + ": " + why;
+}
+
 void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
                     const char* file_help, Ports ports) {
   options = LinkOptions{};
@@ -35,11 +43,12 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
       "--port", options.ports,
       ports == Ports::Several
           ? "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
-            "(the one USB serial port there is), or sim[:FILE] (the simulated radio); repeat it "
-            "to program radios side by side, one adaptor each (default COM1)"
+            "(the one USB serial port there is), or sim[:FILE][?OPTIONS] (the simulated radio, "
+            "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line); repeat it to "
+            "program radios side by side, one adaptor each (default COM1)"
           : "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
-            "(the one USB serial port there is), or sim[:FILE] (the simulated radio; default "
-            "COM1)");
+            "(the one USB serial port there is), or sim[:FILE][?OPTIONS] (the simulated radio, "
+            "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line; default COM1)");
   port->type_name("DEV|COM1|COM2|auto")->allow_extra_args(false);
   sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
   if (ports == Ports::Several) {
@@ -62,6 +71,7 @@ std::string CheckLinkOptions(const LinkOptions& options, Ports ports) {
   std::vector<std::string> devices = PortDevices(options);
   for (std::size_t i = 0; i < devices.size(); ++i) {
     if (devices[i].empty()) return "--port needs a device";
+    if (std::string why = SimulatorNameProblem(devices[i]); !why.empty()) return why;
     if (std::count(devices.begin(), devices.end(), devices[i]) > 1)
       return "port " + devices[i] + " is named twice";
   }

@@ -18,6 +18,7 @@
 #include "link/transfer.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
+#include "protocol/protocol.h"
 #include "platform/keycodes.h"
 #include "support/drive_tree.h"
 #include "support/link_fixture.h"
@@ -188,6 +189,70 @@ TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
   EXPECT_EQ(out.summary, "");
 }
 
+TEST_F(RadioJobTest, ADifferenceIsReadAgainBeforeItIsTold) {
+  // The radio answers block 10h wrong twice in a row, as two flips alike
+  // would, then right: channel 1's receive tone.
+  const unsigned tone = EepRecord(0) + 1;
+  RadioJob verify = Job(JobKind::Verify, programmed_);
+  RadioJob write = Job(JobKind::Write, programmed_);
+  write.any_band = true;
+  struct Case {
+    RadioJob* job;
+    const char* name;
+    int read_again;  // the block; for a verify also the header's and the record's other
+  };
+  for (const Case& c : {Case{&verify, "verify", 6}, Case{&write, "write", 1}}) {
+    SCOPED_TRACE(c.name);
+    sim::RadioModel& radio = Connect();
+    radio.memory = c.job == &verify ? programmed_ : RadioMemory{};
+    const std::uint8_t right = programmed_[tone];
+    std::vector<std::uint8_t> request;
+    int asked = 0;
+    line->meddle = [&](std::uint8_t b) {
+      if (request.empty() && b != protocol::kRead) return;
+      request.push_back(b);
+      if (request.size() < 3) return;
+      if (request[1] == 0x00 && request[2] == EepRecord(0)) {
+        ++asked;
+        radio.memory[tone] = asked <= 2 ? static_cast<std::uint8_t>(right ^ 0x01) : right;
+      }
+      request.clear();
+    };
+    RadioOutcome out = Run(*c.job);
+    line->meddle = nullptr;
+    EXPECT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
+    EXPECT_TRUE(out.differences.empty());
+    EXPECT_EQ(asked, 4) << "the two alike, then read again";
+    EXPECT_EQ(out.read_again, c.read_again);
+    EXPECT_NE(out.summary.find(", " + std::to_string(c.read_again) +
+                               (c.read_again == 1 ? " block" : " blocks") + " read again ("),
+              std::string::npos)
+        << out.summary;
+  }
+  // A radio that does differ still does after the second look.
+  RadioMemory held = programmed_;
+  held[tone] ^= 0x01;
+  Connect().memory = held;
+  RadioOutcome out = Run(verify);
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.differences.size(), 1u);
+  EXPECT_EQ(out.read_again, 6);
+}
+
+TEST_F(RadioJobTest, ABlockThatNeverReadsTheSameTwiceEndsTheJobThere) {
+  sim::RadioModel& radio = Connect();
+  radio.memory = programmed_;
+  line->meddle = [&](std::uint8_t b) {
+    if (b == protocol::kRead) ++radio.memory[0x1A5];
+  };
+  RadioOutcome out = Run(RadioJob{});
+  line->meddle = nullptr;
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.result, "read failed");
+  EXPECT_EQ(out.errors, std::vector<std::string>{"/dev/ttyUSB7: block 01A4 H never read the same twice"});
+  EXPECT_EQ(out.at, 0x1A4u);
+}
+
 TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
   struct Case {
     const char* name;
@@ -204,10 +269,30 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
     return s;
   };
   const std::vector<Case> cases = {
+      // The link check: what came of it says what to look at.
       {"silent read", JobKind::Read, faults([](auto& f) { f.silent = true; }), kFailed,
-       "no answer", "/dev/ttyUSB7: no answer from the radio", std::nullopt},
+       "no answer",
+       "nothing echoes on /dev/ttyUSB7: this is not the programming cable's port, or the adaptor "
+       "is not working (kb300prog check tests the bench)",
+       std::nullopt},
       {"silent write", JobKind::Write, faults([](auto& f) { f.silent = true; }), kFailed,
-       "no answer", "/dev/ttyUSB7: no answer from the radio", std::nullopt},
+       "no answer",
+       "nothing echoes on /dev/ttyUSB7: this is not the programming cable's port, or the adaptor "
+       "is not working (kb300prog check tests the bench)",
+       std::nullopt},
+      {"an echo and no radio", JobKind::Read, faults([](auto& f) { f.answer_limit = 0; }), kFailed,
+       "no answer",
+       "/dev/ttyUSB7: the cable answers but the radio does not: switch the radio on and push the "
+       "plug fully into its jack (kb300prog check tests the bench)",
+       std::nullopt},
+      {"a wrong echo and no radio", JobKind::Write, faults([](auto& f) {
+         f.answer_limit = 0;
+         f.wrong_echo = true;
+       }),
+       kFailed, "no answer",
+       "/dev/ttyUSB7: the echo differs from what was sent: the line is damaged or not at 9600 "
+       "baud (kb300prog check tests the bench)",
+       std::nullopt},
       // The link check and 25 blocks of two reads are answered.
       {"answer limit read", JobKind::Read, faults([](auto& f) { f.answer_limit = 51; }), kFailed,
        "read failed", "/dev/ttyUSB7: read failed at address 0064 H", 0x64},
@@ -224,9 +309,6 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
       {"wrong first byte write", JobKind::Write,
        faults([](auto& f) { f.wrong_first_every = 1; }), kFailed, "stopped",
        "/dev/ttyUSB7: stopped at 0000 H, the block was not confirmed", 0},
-      {"every other first byte wrong read", JobKind::Read,
-       faults([](auto& f) { f.wrong_first_every = 2; }), kFailed, "read failed",
-       "/dev/ttyUSB7: read failed at address 0000 H", 0},
       // The last three bytes are not looked at by the write; the read-back sees them.
       {"wrong tail write", JobKind::Write, faults([](auto& f) { f.wrong_tail = true; }), kFailed,
        "differs", "/dev/ttyUSB7: the radio differs from the file at 609 addresses", std::nullopt},
@@ -235,6 +317,11 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
        "verified", "", std::nullopt},
       {"every third request dropped, write", JobKind::Write,
        faults([](auto& f) { f.drop_every = 3; }), kDone, "verified", "", std::nullopt},
+      // Of the answers to a block, two that agree are taken.
+      {"every other first byte wrong read", JobKind::Read,
+       faults([](auto& f) { f.wrong_first_every = 2; }), kDone, "read", "", std::nullopt},
+      {"every other request dropped, read", JobKind::Read,
+       faults([](auto& f) { f.drop_every = 2; }), kDone, "read", "", std::nullopt},
   };
   for (const Case& c : cases) {
     RadioJob job = Job(c.kind, programmed_);
