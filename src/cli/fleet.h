@@ -37,8 +37,4 @@ class RoundPorts;
 // Says why the round's ports cannot be had; kFailed.
 int RefuseRound(const RoundPorts& ports);
 
-// Says an outcome: its errors and, unless quiet, its summary on standard
-// error; its differences on standard output.
-void Tell(const RadioOutcome& outcome, bool quiet);
-
 }  // namespace kb::cli

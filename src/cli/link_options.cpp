@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cli/results.h"
 #include "exchange/fields.h"
 #include "platform/options.h"
 #include "sim/sim_line.h"
@@ -51,6 +52,7 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
             "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line; default COM1)");
   port->type_name("DEV|COM1|COM2|auto")->allow_extra_args(false);
   sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
+  AddJsonFlag(sub, options.json);
   if (ports == Ports::Several) {
     sub.add_flag("--repeat", options.repeat,
                  "after each radio, ask for the next one: Enter goes on, q stops")

@@ -17,14 +17,15 @@ struct LinkOptions {
   std::string file;                // the subcommand's programming file
   std::vector<std::string> ports;  // --port, as given; none: COM1
   bool quiet = false;
+  bool json = false;  // --json: the results as JSON lines
   bool repeat = false;
   std::string log;
 };
 
 enum class Ports { One, Several };
 
-// Adds FILE (named file_name, described by file_help), --port and --quiet;
-// with Ports::Several also --repeat and --log.
+// Adds FILE (named file_name, described by file_help), --port, --quiet and
+// --json; with Ports::Several also --repeat and --log.
 void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
                     const char* file_help, Ports ports);
 // "" or what is wrong: more ports than allowed, a port named twice.

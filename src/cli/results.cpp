@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/messages.h"
+#include "link/blocks.h"
+#include "model/image_layout.h"
+#include "model/image_text.h"
 #include "platform/serial_ports.h"
 #include "platform/visible_text.h"
 
@@ -125,6 +128,57 @@ Json ImportObject(const exchange::Outcome& outcome, const std::string& in, const
           {"error", TextOrNull(error)}};
 }
 
+// The band of the set a radio held, by its model byte.
+Json BandWord(const std::optional<std::uint8_t>& model) {
+  if (!model) return nullptr;
+  EepEntry entry = EntryText(EntryForm(kEepModel), *model);
+  if (entry == kModelVhf) return "VHF";
+  if (entry == kModelUhf) return "UHF";
+  if (entry == kNoModel) return "none";
+  return "unknown";
+}
+
+Json RadioObject(const RadioOutcome& o, const RadioPlace& place) {
+  Json listed = Json::array();
+  for (const AddressDifference& d : o.differences) {
+    listed.push_back({{"address", Hex4(d.address)},
+                      {"place", PlaceOfDifference(d)},
+                      {"radio", d.radio},
+                      {"file", d.file}});
+  }
+  std::string error;
+  for (const std::string& e : o.errors) error += (error.empty() ? "" : "; ") + e;
+  return {{"port", place.port},
+          {"by_path", TextOrNull(place.by_path)},
+          {"round", place.round},
+          {"file", place.file},
+          {"serial", TextOrNull(o.serial)},
+          {"band", BandWord(o.model)},
+          {"result", o.result},
+          {"stopped_at", o.at ? Json(Hex4(*o.at)) : Json(nullptr)},
+          {"seconds", o.seconds},
+          {"differences", o.differing ? Json(*o.differing) : Json(nullptr)},
+          {"listed", listed},
+          {"read_again", o.read_again},
+          {"backup", TextOrNull(o.backup)},
+          {"error", TextOrNull(error)}};
+}
+
+// The differences as a person reads them: one line each, then how many
+// more there are.
+std::string DifferenceLines(const RadioOutcome& o, const std::string& port) {
+  std::string lines;
+  for (const AddressDifference& d : o.differences)
+    lines += platform::VisibleText(port + ": " + DifferenceText(d)) + "\n";
+  std::size_t all = o.differing.value_or(0);
+  if (all > o.differences.size()) {
+    lines += platform::VisibleText(port + ": \u2026 and " + std::to_string(all - o.differences.size()) +
+                                   " more (--all-differences lists them)") +
+             "\n";
+  }
+  return lines;
+}
+
 void SayProblems(const exchange::Outcome& outcome) {
   for (const exchange::TextProblem& p : outcome.problems) SayLine(exchange::ProblemLine(p.file, p.problem));
   for (const std::string& m : outcome.messages) Say(m);
@@ -177,6 +231,16 @@ int FinishImport(const exchange::Outcome& outcome, const std::string& in, const 
   if (!written) return kFileError;
   if (outcome.imported && !quiet && HumanTextShown()) Say(ImportedLine(*outcome.imported));
   return outcome.status;
+}
+
+void TellRadio(const RadioOutcome& outcome, const RadioPlace& place, bool quiet) {
+  if (JsonResults()) {
+    PrintJson(RadioObject(outcome, place));
+  } else if (!outcome.differences.empty()) {
+    WriteStandardOutput(DifferenceLines(outcome, place.port));
+  }
+  for (const auto& line : outcome.errors) Note(line);
+  if (!quiet && !outcome.summary.empty()) Note(outcome.summary);
 }
 
 }  // namespace kb::cli

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "cli/radio_job.h"
+#include "cli/radio_place.h"
 #include "exchange/commands.h"
 
 namespace CLI {
@@ -20,6 +22,21 @@ namespace kb::cli {
 
 // --json for a subcommand, into json.
 void AddJsonFlag(CLI::App& sub, bool& json);
+
+// read, write, verify: a radio's outcome, its differences on standard
+// output and its errors and (unless quiet) its result line on standard
+// error; or its object
+//   {port, by_path (text or null), round (a number), file, serial (text or
+//    null), band ("VHF", "UHF", "none" for a radio never programmed,
+//    "unknown" for a model byte that names neither, or null when nothing
+//    was read), result (the log's word: read, written, verified, would write,
+//    differs, no answer, ...), stopped_at (the
+//    block's address in hex, or null), seconds (a number), differences
+//    (how many addresses differ, or null when nothing was compared),
+//    listed (the differences shown, a list of {address, place, radio,
+//    file}), read_again (a number), backup (text or null), error (text or
+//    null)}.
+void TellRadio(const RadioOutcome& outcome, const RadioPlace& place, bool quiet);
 
 // ports: a port's line, or its object:
 //   device, by_id, by_path, driver, usb_id, product (text or null),

@@ -38,6 +38,7 @@ std::string CheckVerify(const platform::HostOptions&) {
 }
 
 int RunVerify() {
+  SetJsonResults(options.json);
   RadioJob job;
   job.kind = JobKind::Verify;
   job.file = options.file;

@@ -33,7 +33,7 @@ int MakeBackupDirectory(const std::string& dir, bool quiet) {
     Say("--backup " + dir + ": " + platform::ErrorText(err));
     return kFileError;
   }
-  if (created && !quiet) Say("created " + (dir.back() == '/' ? dir : dir + "/"));
+  if (created && !quiet) Note("created " + (dir.back() == '/' ? dir : dir + "/"));
   return kDone;
 }
 
@@ -70,6 +70,7 @@ std::string CheckWrite(const platform::HostOptions&) {
 }
 
 int RunWrite() {
+  SetJsonResults(options.json);
   RadioJob job;
   job.kind = JobKind::Write;
   job.verify = !no_verify;

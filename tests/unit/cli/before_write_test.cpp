@@ -30,6 +30,12 @@ struct Progress final : JobProgress {
 
 constexpr const char* kDevice = "/dev/ttyUSB0";
 
+std::vector<std::string> Texts(const std::vector<AddressDifference>& differences) {
+  std::vector<std::string> texts;
+  for (const AddressDifference& d : differences) texts.push_back(DifferenceText(d));
+  return texts;
+}
+
 class BeforeWriteTest : public test::LinkTest {
  protected:
   void SetUp() override {
@@ -325,8 +331,8 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   Radio(numbered);
   // The serial number is one difference, its digits decoded, among the others.
   RadioOutcome out = Run(Job(JobKind::Verify));
-  EXPECT_EQ(out.differences,
-            std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+  EXPECT_EQ(Texts(out.differences),
+            std::vector<std::string>{"serial number: radio 003477, file 123456 "
                                      "(--serial keep compares the rest)"});
   EXPECT_EQ(out.errors,
             std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at 1 address"});
@@ -334,11 +340,10 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   numbered[kEepPriCh] = 9;
   Radio(numbered);
   out = Run(Job(JobKind::Verify));
-  EXPECT_EQ(out.differences,
-            (std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+  EXPECT_EQ(Texts(out.differences),
+            (std::vector<std::string>{"serial number: radio 003477, file 123456 "
                                       "(--serial keep compares the rest)",
-                                      "/dev/ttyUSB0: 0005 H (header, priority channel): radio 09, "
-                                      "file 05"}));
+                                      "0005 H (header, priority channel): radio 09, file 05"}));
   EXPECT_EQ(out.errors.back(), "/dev/ttyUSB0: the radio differs from the file at 2 addresses");
   numbered[kEepPriCh] = file_memory_[kEepPriCh];
   RadioJob keep = Job(JobKind::Verify);
@@ -350,8 +355,8 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   // Anything else still differs.
   numbered[kEepPriCh] = 9;
   Radio(numbered);
-  EXPECT_EQ(Run(keep).differences,
-            std::vector<std::string>{"/dev/ttyUSB0: 0005 H (header, priority channel): radio 09, file 05"});
+  EXPECT_EQ(Texts(Run(keep).differences),
+            std::vector<std::string>{"0005 H (header, priority channel): radio 09, file 05"});
 }
 
 TEST_F(BeforeWriteTest, TheFirstTwentyDifferencesThenHowManyMore) {
@@ -366,11 +371,12 @@ TEST_F(BeforeWriteTest, TheFirstTwentyDifferencesThenHowManyMore) {
     EXPECT_EQ(out.status, kFailed);
     EXPECT_EQ(out.errors, std::vector<std::string>{
                               "/dev/ttyUSB0: the radio differs from the file at 609 addresses"});
-    ASSERT_EQ(out.differences.size(), all ? 609u : 21u);
-    EXPECT_EQ(out.differences[0], "/dev/ttyUSB0: 0001 H (header, serial number): radio ED, file 12");
-    EXPECT_EQ(out.differences.back(),
-              all ? "/dev/ttyUSB0: 032B H (spare record, receive frequency): radio FF, file 00"
-                  : "/dev/ttyUSB0: \u2026 and 589 more (--all-differences lists them)");
+    EXPECT_EQ(out.differing, 609u);
+    ASSERT_EQ(out.differences.size(), all ? 609u : 20u);
+    EXPECT_EQ(DifferenceText(out.differences[0]), "0001 H (header, serial number): radio ED, file 12");
+    EXPECT_EQ(DifferenceText(out.differences.back()),
+              all ? "032B H (spare record, receive frequency): radio FF, file 00"
+                  : "001A H (channel 2, transmit tone): radio FF, file 00");
   }
 }
 

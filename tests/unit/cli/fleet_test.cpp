@@ -99,8 +99,9 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   sent.at = 0x328;
   sent.seconds = 8.25;
   sent.errors = {"/dev/b: the radio differs from the file at 2 addresses"};
-  sent.differences = {"/dev/b: 0005 H (header, priority channel): radio 07, file 05",
-                      "/dev/b: 0121 H (channel 35, receive tone): radio 0A, file 00"};
+  sent.differences = {{0x0005, false, "07", "05"}, {kEepSerial, true, "100001", "000000"}};
+  sent.differing = 25;
+  sent.model = 0x20;
   sent.serial = "000124";
   sent.backup = "b/000124-20261223T214812Z.RPD";
   sent.read_again = 2;
@@ -121,6 +122,8 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   EXPECT_DOUBLE_EQ(got.seconds, sent.seconds);
   EXPECT_EQ(got.errors, sent.errors);
   EXPECT_EQ(got.differences, sent.differences);
+  EXPECT_EQ(got.differing, sent.differing);
+  EXPECT_EQ(got.model, sent.model);
   EXPECT_EQ(got.serial, sent.serial);
   EXPECT_EQ(got.backup, sent.backup);
   EXPECT_EQ(got.read_again, sent.read_again);

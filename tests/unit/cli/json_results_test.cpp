@@ -5,12 +5,20 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "link/blocks.h"
+#include "model/image_codec.h"
+#include "model/new_set.h"
 #include "platform/options.h"
+#include "platform/serial.h"
+#include "sim/sim_line.h"
 #include "support/command_args.h"
+#include "support/fixture.h"
 #include "support/drive_tree.h"
 #include "support/json_lines.h"
 #include "support/port_tree.h"
@@ -30,15 +38,25 @@ using test::TempTree;
 const std::string kHeader = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n";
 const std::string kPlan = kHeader + "1,150.0125,150.0125,67.0,D023N,12.5,Off,Off,On,Off,Off\r\n";
 
-class JsonResults : public ::testing::Test {
+class JsonResults : public test::ProgramTest {
  protected:
-  void SetUp() override { Settings() = HostSettings{}; }
+  void SetUp() override {
+    ProgramTest::SetUp();
+    Settings() = HostSettings{};
+  }
   void TearDown() override {
     unsetenv("KB300_PORTS_ROOT");
     Settings() = HostSettings{};
   }
+  // The command line parsed and its subcommand run as the program runs
+  // it, on the headless platform: the radios' time is virtual.
   int Run(std::vector<std::string> args) {
-    test::Called called = test::CallWithArgs(std::move(args), Main);
+    test::Called called = test::CallWithArgs(std::move(args), [this](int argc, char** argv) {
+      ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+      if (parsed.status >= 0) return parsed.status;
+      platform::InstallSerial(sim::MakeLineWithSimulator(*hl.clock));
+      return parsed.command->run();
+    });
     out = called.out;
     err = called.err;
     return called.status;
@@ -48,6 +66,111 @@ class JsonResults : public ::testing::Test {
   TempTree tree;
   std::string out, err;
 };
+
+// The keys of a radio's line, for read, write and verify.
+const std::vector<std::pair<std::string, unsigned>> kRadioKeys = {
+    {"port", kText},         {"by_path", kText | kNull},    {"round", kNumber},
+    {"file", kText},         {"serial", kText | kNull},     {"band", kText | kNull},
+    {"result", kText},       {"stopped_at", kText | kNull}, {"seconds", kNumber},
+    {"differences", kNumber | kNull}, {"listed", kList},    {"read_again", kNumber},
+    {"backup", kText | kNull}, {"error", kText | kNull}};
+
+// A simulated radio's memory file holding a new set of the band, or nothing.
+std::string RadioFile(const TempTree& tree, const std::string& name, std::optional<char> band) {
+  RadioMemory memory{};
+  if (band) {
+    ProgramData set;
+    set.MODEL = *band;
+    MakeDefaultSet("C:\\", set);
+    set.SerNo = "500000";
+    ConParaEep(set);
+    memory = MemoryOfImage(set.eepdata);
+  }
+  return "sim:" + tree.File(name, std::string(memory.begin(), memory.end())).string();
+}
+
+// Three radios side by side, the middle one of the other band: a line for
+// each in port order, the refused one with its reason, and the status of
+// the run as without --json.
+TEST_F(JsonResults, AFleetWithOneRadioRefused) {
+  std::string plan = kHeader;
+  for (int ch = 1; ch <= 12; ++ch)
+    plan += std::to_string(ch) + ",15" + std::to_string(ch % 10) + ".0125,150.0125,67.0,D023N,12.5,Off,Off,On,Off,Off\r\n";
+  tree.File("plan.csv", plan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("IN.RPD"), "-q"}), 0) << err;
+  const std::vector<std::string> ports = {RadioFile(tree, "a.mem", kVhf), RadioFile(tree, "b.mem", kUhf),
+                                          RadioFile(tree, "c.mem", std::nullopt)};
+  ASSERT_EQ(Run({"write", At("IN.RPD"), "--port", ports[0], "--port", ports[1], "--port", ports[2],
+                 "--serial", "41", "--json"}),
+            1);
+  EXPECT_EQ(err, "") << "the person's text is for a terminal";
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 3u) << out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    test::ExpectKeys(lines[i], kRadioKeys);
+    EXPECT_EQ(lines[i]["port"], ports[i]);
+    EXPECT_TRUE(lines[i]["by_path"].is_null());
+    EXPECT_EQ(lines[i]["round"], 1);
+    EXPECT_EQ(lines[i]["file"], At("IN.RPD"));
+    EXPECT_EQ(lines[i]["read_again"], 0);
+    EXPECT_TRUE(lines[i]["backup"].is_null());
+  }
+  EXPECT_EQ(lines[0]["result"], "verified");
+  EXPECT_EQ(lines[0]["serial"], "000041");
+  EXPECT_EQ(lines[0]["band"], "VHF");
+  EXPECT_EQ(lines[0]["differences"], 0);
+  EXPECT_TRUE(lines[0]["error"].is_null());
+  EXPECT_EQ(lines[1]["result"], "wrong band");
+  EXPECT_TRUE(lines[1]["serial"].is_null());
+  EXPECT_EQ(lines[1]["band"], "UHF");
+  EXPECT_TRUE(lines[1]["differences"].is_null());
+  EXPECT_EQ(lines[1]["error"], ports[1] + ": the radio holds a KB300U (UHF) set; " + At("IN.RPD") +
+                                   " is a KB300V (VHF) set (--any-band writes it anyway)");
+  EXPECT_EQ(lines[2]["result"], "verified");
+  EXPECT_EQ(lines[2]["serial"], "000042");
+  EXPECT_EQ(lines[2]["band"], "none");
+
+  // verify: the differences counted, the first listed, where they are.
+  const std::string blank = RadioFile(tree, "d.mem", std::nullopt);
+  ASSERT_EQ(Run({"verify", At("IN.RPD"), "--port", blank, "--json"}), 1);
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  test::ExpectKeys(lines[0], kRadioKeys);
+  EXPECT_EQ(lines[0]["result"], "differs");
+  ASSERT_TRUE(lines[0]["differences"].is_number());
+  EXPECT_GT(lines[0]["differences"].get<int>(), 20);
+  ASSERT_EQ(lines[0]["listed"].size(), 20u);
+  EXPECT_EQ(lines[0]["listed"][0].dump(),
+            R"({"address":"0005","place":"header, priority channel","radio":"00","file":"01"})");
+  EXPECT_EQ(lines[0]["band"], "none");
+  const std::size_t all = lines[0]["differences"].get<std::size_t>();
+  ASSERT_EQ(Run({"verify", At("IN.RPD"), "--port", blank, "--json", "--all-differences"}), 1);
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  EXPECT_EQ(lines[0]["listed"].size(), all);
+  // The same differences for a person: the first 20 by port, then how many more.
+  ASSERT_EQ(Run({"verify", At("IN.RPD"), "--port", blank}), 1);
+  EXPECT_EQ(out.substr(0, out.find('\n')),
+            blank + ": 0005 H (header, priority channel): radio 00, file 01");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 21);
+  EXPECT_NE(out.find(blank + ": \u2026 and " + std::to_string(all - 20) + " more (--all-differences lists them)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(err, "kb300prog: " + blank + ": verifying\n" +
+                 "kb300prog: " + blank + ": the radio differs from the file at " + std::to_string(all) +
+                     " addresses\n");
+
+  // read: the band and serial number of the set read.
+  ASSERT_EQ(Run({"read", At("out.rpd"), "--port", ports[1], "--json"}), 0) << err;
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  test::ExpectKeys(lines[0], kRadioKeys);
+  EXPECT_EQ(lines[0]["result"], "read");
+  EXPECT_EQ(lines[0]["file"], At("out.rpd"));
+  EXPECT_EQ(lines[0]["band"], "UHF");
+  EXPECT_EQ(lines[0]["serial"], "500000");
+  EXPECT_TRUE(lines[0]["differences"].is_null());
+}
 
 TEST_F(JsonResults, PortsOneObjectPerPort) {
   test::PortTree ports;
