@@ -13,10 +13,6 @@
 namespace kb::cli {
 namespace {
 
-std::string BandName(const EepEntry& model) {
-  return model == kModelUhf ? "KB300U (UHF)" : "KB300V (VHF)";
-}
-
 void Refuse(RadioOutcome& out, std::string result, std::string error) {
   out.status = kFailed;
   out.result = std::move(result);
@@ -38,6 +34,10 @@ std::string BandRefusal(const RadioMemory& held, const Image& image, const std::
 }
 
 }  // namespace
+
+std::string BandName(const EepEntry& model) {
+  return model == kModelUhf ? "KB300U (UHF)" : "KB300V (VHF)";
+}
 
 ReadFirst WhatToReadFirst(const RadioJob& job) {
   if (!job.backup_dir.empty()) return ReadFirst::Whole;

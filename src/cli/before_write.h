@@ -11,6 +11,9 @@
 
 namespace kb::cli {
 
+// "KB300V (VHF)" or "KB300U (UHF)" for the model entry of a set.
+std::string BandName(const EepEntry& model);
+
 enum class ReadFirst { Nothing, FirstBlock, Whole };
 ReadFirst WhatToReadFirst(const RadioJob& job);
 

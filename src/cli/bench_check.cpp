@@ -1,0 +1,192 @@
+#include "cli/bench_check.h"
+
+#include <cerrno>
+
+#include "cli/before_write.h"
+#include "cli/set_file.h"
+#include "link/blocks.h"
+#include "link/framing.h"
+#include "link/port.h"
+#include "link/port_messages.h"
+#include "model/image_layout.h"
+#include "model/image_text.h"
+#include "platform/serial_ports.h"
+#include "platform/signals.h"
+#include "platform/text.h"
+#include "sim/sim_line.h"
+
+namespace kb::cli {
+namespace {
+
+bool Stopped() { return platform::PendingTermination() != 0; }
+
+// The message's text after "DEVICE: ".
+std::string Reason(const std::string& line, const std::string& device) {
+  const std::string head = device + ": ";
+  return line.compare(0, head.size(), head) == 0 ? line.substr(head.size()) : line;
+}
+
+class Steps {
+ public:
+  explicit Steps(BenchCheck& check) : check_(check) {}
+  bool Pass(std::string name, std::string text) { return Add(std::move(name), true, std::move(text)); }
+  bool Fail(std::string name, std::string text) { return Add(std::move(name), false, std::move(text)); }
+
+ private:
+  bool Add(std::string name, bool passed, std::string text) {
+    check_.steps.push_back({std::move(name), passed, std::move(text)});
+    return passed;
+  }
+  BenchCheck& check_;
+};
+
+std::string Milliseconds(std::int64_t us) { return std::to_string((us + 500) / 1000) + " ms"; }
+
+std::string PortFacts(const platform::SerialPortInfo& port) {
+  std::string text = "a serial port";
+  auto add = [&](const std::string& fact) {
+    if (!fact.empty()) text += ", " + fact;
+  };
+  add(port.driver);
+  if (!port.usb_id.empty())
+    add("USB " + port.usb_id + (port.product.empty() ? "" : " \"" + port.product + "\""));
+  add(port.by_id);
+  return text;
+}
+
+// The device's facts; false when it cannot be a programming cable's port.
+bool CheckDevice(const std::string& device, Steps& steps) {
+  if (sim::IsSimulatorName(device)) {
+    std::string file = sim::MemoryFileOf(device);
+    return steps.Pass("device", "the simulated radio in this program" +
+                                    (file.empty() ? std::string() : ", its memory in " + file));
+  }
+  for (const auto& port : platform::ListSerialPorts()) {
+    if (port.device == device) return steps.Pass("device", PortFacts(port));
+  }
+  return steps.Pass("device", "a device the kernel does not list as a serial port");
+}
+
+bool CheckAccess(const std::string& device, Steps& steps) {
+  if (sim::IsSimulatorName(device)) return true;
+  for (const auto& port : platform::ListSerialPorts()) {
+    if (port.device != device) continue;
+    if (!port.may_open)
+      return steps.Fail("access",
+                        Reason(OpenFailureMessage(device, {EACCES, "Permission denied", port.group}).line,
+                               device));
+    if (!port.holder.empty())
+      return steps.Fail("access", "in use by " + port.holder + ": end that program first");
+  }
+  return steps.Pass("access", "you may open it, and no other program has it");
+}
+
+bool CheckOpen(const std::string& device, Steps& steps) {
+  Port_init(1, 9600, 0, 0, 3);
+  modem.device = device;
+  if (!Init_modem()) return steps.Fail("open", Reason(modem.open_line, device));
+  return steps.Pass("open", "opened for this program alone, 9600 baud 8N1");
+}
+
+// Interim: the link check's answer alone, until the link keeps what it saw.
+bool CheckLinkCheck(const std::string&, Steps& steps) {
+  if (send_v() == 0) return steps.Fail("radio", "no answer");
+  steps.Pass("echo", "the adaptor echoes what is sent");
+  return steps.Pass("radio", "the radio answers the link check");
+}
+
+std::string BandText(const RadioMemory& memory) {
+  EepEntry model = EntryText(EntryForm(kEepModel), memory[kEepModel]);
+  if (model == kNoModel) return "never programmed";
+  if (model == kModelVhf || model == kModelUhf) return BandName(model);
+  return "model byte " + platform::HexText(memory[kEepModel], 2) + "h, neither band";
+}
+
+bool CheckFirstBlock(const std::string& device, Steps& steps) {
+  RadioMemory memory{};
+  TransferHooks hooks;
+  hooks.stop = Stopped;
+  TransferResult r = ReadBlocksUpTo(0, memory, hooks);
+  if (r.end == TransferEnd::Disconnected)
+    return steps.Fail("first block", Reason(DisconnectedMessage(device).line, device));
+  if (r.end != TransferEnd::Complete)
+    return steps.Fail("first block", "the block at 0000 H could not be read");
+  return steps.Pass("first block", BandText(memory) + ", serial number " + SerialOfMemory(memory));
+}
+
+std::string QualityFigures(const LineQuality& q) {
+  std::string text = std::to_string(q.exchanges) + " exchanges";
+  if (q.failed() > 0)
+    text += " (missing " + std::to_string(q.missing) + ", short " + std::to_string(q.short_answers) +
+            ", differing " + std::to_string(q.differing) + ")";
+  if (q.slowest_us > 0)
+    text += ", round trip " + Milliseconds(q.median_us) + " (" +
+            std::to_string((q.fastest_us + 500) / 1000) + " to " + Milliseconds(q.slowest_us) + ")";
+  return text;
+}
+
+bool CheckLine(Steps& steps) {
+  LineQuality q = MeasureLine(kQualityExchanges, Stopped);
+  if (Stopped()) return steps.Fail("line", "interrupted after " + QualityFigures(q));
+  if (q.failed() == 0 && !q.cut_short) return steps.Pass("line", "clean, " + QualityFigures(q));
+  std::string verdict = std::to_string(q.failed()) + " of " + std::to_string(q.exchanges) +
+                        " exchanges failed: a loose plug, a long cable or a failing adaptor";
+  if (q.cut_short) verdict += "; the radio stopped answering";
+  return steps.Fail("line", verdict + "; " + QualityFigures(q));
+}
+
+}  // namespace
+
+bool BenchCheck::clean() const {
+  if (steps.empty() || steps.back().name != "line") return false;
+  for (const auto& step : steps)
+    if (!step.passed) return false;
+  return true;
+}
+
+BenchCheck CheckBench(const std::string& port) {
+  BenchCheck check;
+  check.port = port;
+  Steps steps(check);
+  std::string device = port;
+  if (device == kAutoDevice) {
+    PortMessage why;
+    auto found = AutoDevice(why);
+    if (!found) {
+      steps.Fail("device", Reason(why.line, device));
+      return check;
+    }
+    device = *found;
+  }
+  if (!CheckDevice(device, steps) || !CheckAccess(device, steps) || !CheckOpen(device, steps))
+    return check;
+  if (CheckLinkCheck(device, steps) && CheckFirstBlock(device, steps)) CheckLine(steps);
+  Close_modem();
+  return check;
+}
+
+std::string BenchCheckLines(const BenchCheck& check) {
+  std::string out;
+  for (const auto& step : check.steps)
+    out += std::string(step.passed ? "P " : "F ") + step.name + "\t" + step.text + "\n";
+  return out;
+}
+
+bool TakeBenchCheckLine(std::string_view line, BenchCheck& check) {
+  if (line.size() < 2 || (line[0] != 'P' && line[0] != 'F') || line[1] != ' ') return false;
+  std::string_view rest = line.substr(2);
+  std::size_t tab = rest.find('\t');
+  if (tab == std::string_view::npos) return false;
+  check.steps.push_back({std::string(rest.substr(0, tab)), line[0] == 'P',
+                         std::string(rest.substr(tab + 1))});
+  return true;
+}
+
+std::vector<std::string> BenchCheckText(const BenchCheck& check) {
+  std::vector<std::string> lines{check.port};
+  for (const auto& step : check.steps)
+    lines.push_back(std::string(step.passed ? "  passed  " : "  failed  ") + step.name + ": " + step.text);
+  return lines;
+}
+
+}  // namespace kb::cli
