@@ -13,6 +13,7 @@
 #include "platform/serial_ports.h"
 #include "platform/signals.h"
 #include "platform/text.h"
+#include "platform/visible_text.h"
 #include "sim/sim_line.h"
 
 namespace kb::cli {
@@ -166,9 +167,11 @@ BenchCheck CheckBench(const std::string& port) {
 }
 
 std::string BenchCheckLines(const BenchCheck& check) {
+  // A step's text may hold a device name as given: made visible, it holds
+  // no line break of its own.
   std::string out;
   for (const auto& step : check.steps)
-    out += std::string(step.passed ? "P " : "F ") + step.name + "\t" + step.text + "\n";
+    out += std::string(step.passed ? "P " : "F ") + step.name + "\t" + platform::VisibleText(step.text) + "\n";
   return out;
 }
 
