@@ -32,15 +32,13 @@ class BenchCheckTest : public test::LinkTest {
 };
 
 TEST_F(BenchCheckTest, ACleanBenchPassesEveryStep) {
-  line->radio.memory[0] = 0x10;  // a VHF set
-  line->radio.memory[1] = 0x12;
-  line->radio.memory[2] = 0x34;
-  line->radio.memory[3] = 0x56;
   RadioSetup setup;
   setup.wire_timing = true;
-  sim::RadioModel held = line->radio;
-  Connect(setup);
-  line->radio.memory = held.memory;
+  auto& memory = Connect(setup).memory;
+  memory[0] = 0x10;  // a VHF set, serial number 123456
+  memory[1] = 0x12;
+  memory[2] = 0x34;
+  memory[3] = 0x56;
   BenchCheck check = CheckBench("/dev/ttyUSB7");
   EXPECT_TRUE(check.clean());
   EXPECT_EQ(Names(check), (std::vector<std::string>{"+device", "+access", "+open", "+echo", "+radio",
