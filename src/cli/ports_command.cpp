@@ -15,19 +15,29 @@ std::string Access(const platform::SerialPortInfo& port) {
   return "permission denied (group " + port.group + ")";
 }
 
-// "/dev/ttyUSB0  /dev/serial/by-id/usb-FTDI_...  ftdi_sio  USB 0403:6001 "FT232R USB UART"
-// you may open it  free"
+// "free", or "in use by minicom (pid 4242), ModemManager (pid 812)".
+std::string Holders(const platform::SerialPortInfo& port) {
+  if (port.holders.empty()) return "free";
+  std::string text = "in use by ";
+  for (std::size_t i = 0; i < port.holders.size(); ++i)
+    text += (i ? ", " : "") + platform::HolderText(port.holders[i]);
+  return text;
+}
+
+// "/dev/ttyUSB0  /dev/serial/by-id/usb-FTDI_...  /dev/serial/by-path/pci-...  ftdi_sio
+// USB 0403:6001 "FT232R USB UART"  you may open it  free"
 std::string PortLine(const platform::SerialPortInfo& port) {
   std::string line = port.device;
   auto field = [&](const std::string& text) {
     if (!text.empty()) line += "  " + text;
   };
   field(port.by_id);
+  field(port.by_path);
   field(port.driver);
   if (!port.usb_id.empty())
     field("USB " + port.usb_id + (port.product.empty() ? "" : " \"" + port.product + "\""));
   field(Access(port));
-  field(port.holder.empty() ? "free" : "in use by " + port.holder);
+  field(Holders(port));
   return line;
 }
 

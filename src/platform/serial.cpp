@@ -15,9 +15,15 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "platform/device_numbers.h"
+#include "platform/lock_file.h"
 #include "platform/platform.h"
+#include "platform/serial_ports.h"
 
 namespace kb::platform {
 namespace {
@@ -69,97 +75,154 @@ timespec Span(std::int64_t us) {
   return timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
 }
 
+constexpr const char* kConsole = "a console, not a serial port";
 constexpr const char* kInUse = "in use by another program";
+
+// "in use by another program (minicom, pid 4242)", where the program is known.
+std::string InUse(const std::optional<PortHolder>& holder) {
+  if (!holder) return kInUse;
+  std::string who = HolderText(*holder);
+  if (holder->pid != 0) who = (holder->name.empty() ? "pid " : holder->name + ", pid ") +
+                              std::to_string(holder->pid);
+  return std::string(kInUse) + " (" + who + ")";
+}
+
+std::optional<PortHolder> AnotherHolder(const std::string& path) {
+  std::vector<PortHolder> holders = HoldersOf(path);
+  if (holders.empty()) return std::nullopt;
+  return holders.front();
+}
 
 // The group whose members may read and write the device, when it is not
 // root's: the one to join after a refusal.
-std::string GroupThatMayOpen(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || st.st_gid == 0) return {};
-  if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
+std::string GroupThatMayOpen(const struct stat& st) {
+  if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
   const group* g = getgrgid(st.st_gid);
   return g ? g->gr_name : std::to_string(st.st_gid);
 }
 
 OpenError SystemError(int err, const std::string& path) {
-  if (err == EBUSY || err == EWOULDBLOCK) return OpenError(EBUSY, kInUse);
-  return OpenError(err, Reason(err), err == EACCES ? GroupThatMayOpen(path) : "");
+  if (err == EBUSY || err == EWOULDBLOCK) return OpenError(EBUSY, InUse(AnotherHolder(path)));
+  OpenError error(err, Reason(err));
+  struct stat st {};
+  if (err == EACCES && stat(path.c_str(), &st) == 0) {
+    error.group = GroupThatMayOpen(st);
+    error.root_only = st.st_uid == 0 && error.group.empty();
+  }
+  return error;
 }
 
-struct Opened {
+// A device this program has: its descriptor and its lock file.
+struct Claim {
   int fd = -1;
+  LockFileClaim lock_file;
+};
+
+struct Opened {
+  Claim claim;
   OpenError error;
 };
 
-// The device opened for this program alone. An open refused with EBUSY
-// meets another program's exclusive mode, which root passes; the lock
-// stops root too.
-Opened OpenExclusive(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {-1, SystemError(errno, path)};
-  if (std::string why = RefusalOf(fd); !why.empty()) {
-    ::close(fd);
-    return {-1, OpenError(why)};
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(fd);
-    return {-1, SystemError(err, path)};
-  }
-  ioctl(fd, TIOCEXCL);
-  return {fd, {}};
-}
-
 // Ends exclusive mode, which a pseudo-terminal held by its other side would
-// keep, and closes the device; the lock goes with the last descriptor.
-void Release(int fd) {
-  ioctl(fd, TIOCNXCL);
-  ::close(fd);
+// keep, and closes the device; the lock goes with the last descriptor, the
+// lock file with the process that made it.
+void Release(const Claim& claim) {
+  ioctl(claim.fd, TIOCNXCL);
+  ::close(claim.fd);
+  ReleaseLockFile(claim.lock_file);
 }
 
-std::map<std::string, int>& Held() {
-  static std::map<std::string, int> held;
+// The device opened for this program alone. A lock file of another live
+// process refuses it before it is opened. An open refused with EBUSY meets
+// another program's exclusive mode, which root passes; the lock stops root
+// too.
+Opened OpenExclusive(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {{}, SystemError(errno, path)};
+  if (S_ISCHR(st.st_mode) && IsConsoleNumber(st.st_rdev)) return {{}, OpenError(kConsole)};
+  Claim claim;
+  if (S_ISCHR(st.st_mode)) {
+    claim.lock_file = TakeLockFile(path);
+    if (claim.lock_file.held_by) return {{}, OpenError(EBUSY, InUse(claim.lock_file.held_by))};
+    if (claim.lock_file.held_here) return {{}, OpenError(EBUSY, kInUse)};
+  }
+  claim.fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (claim.fd < 0) {
+    int err = errno;
+    ReleaseLockFile(claim.lock_file);
+    return {{}, SystemError(err, path)};
+  }
+  if (std::string why = RefusalOf(claim.fd); !why.empty()) {
+    Release(claim);
+    return {{}, OpenError(why)};
+  }
+  if (flock(claim.fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    Release(claim);
+    return {{}, SystemError(err, path)};
+  }
+  ioctl(claim.fd, TIOCEXCL);
+  return {claim, {}};
+}
+
+std::map<std::string, Claim>& Held() {
+  static std::map<std::string, Claim> held;
   return held;
 }
 
 Opened TakeHeldOrOpen(const std::string& path) {
   auto it = Held().find(path);
   if (it == Held().end()) return OpenExclusive(path);
-  int fd = it->second;
+  Claim claim = it->second;
   Held().erase(it);
-  return {fd, {}};
+  return {claim, {}};
+}
+
+int DriverLowLatency(int fd) {
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return -1;
+  return (serial.flags & ASYNC_LOW_LATENCY) ? 1 : 0;
+}
+
+bool SetDriverLowLatency(int fd, bool on) {
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
+  serial.flags = on ? (serial.flags | ASYNC_LOW_LATENCY) : (serial.flags & ~ASYNC_LOW_LATENCY);
+  return ioctl(fd, TIOCSSERIAL, &serial) == 0;
 }
 
 // A terminal device: a serial port, a USB adaptor or a pseudo-terminal.
 class DeviceSerial final : public SerialPort {
  public:
+  explicit DeviceSerial(LatencyCalls calls) : latency_calls_(calls) {}
   ~DeviceSerial() override { close(); }
 
   OpenError open(const std::string& path, const LineFormat& format,
                  ReceiveHandler on_byte) override {
     close();
     Opened opened = TakeHeldOrOpen(path);
-    if (opened.fd < 0) return opened.error;
-    int fd = opened.fd;
+    if (opened.claim.fd < 0) return opened.error;
+    int fd = opened.claim.fd;
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
       OpenError why = SystemError(errno, path);
-      Release(fd);
+      Release(opened.claim);
       return why;
     }
     if (std::string why = SetRawLine(fd, format); !why.empty()) {
-      Release(fd);
+      Release(opened.claim);
       return why;
     }
     // A pseudo-terminal has no modem lines; these fail there, harmlessly.
     int rts = TIOCM_RTS, dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIS, &rts);
     ioctl(fd, TIOCMBIC, &dtr);
-    low_latency_set_ = SetLowLatency(fd);
+    SetLowLatency(fd);
     tcflush(fd, TCIOFLUSH);
     // The link paces itself in 10 ms steps and character times; the default
     // timer slack of 50 us would add up over a transfer.
     prctl(PR_SET_TIMERSLACK, 1UL);
+    claim_ = opened.claim;
     fd_ = fd;
     saved_ = saved;
     dead_ = false;
@@ -172,9 +235,12 @@ class DeviceSerial final : public SerialPort {
     int rts = TIOCM_RTS;
     ioctl(fd_, TIOCMBIC, &rts);
     tcsetattr(fd_, TCSANOW, &saved_);
-    if (low_latency_set_) ioctl(fd_, TIOCSSERIAL, &saved_serial_);
-    Release(fd_);
+    if (latency_set_here_) latency_calls_.set(fd_, false);
+    Release(claim_);
+    claim_ = {};
     fd_ = -1;
+    latency_ = LowLatency::kNoMode;
+    latency_set_here_ = false;
     on_byte_ = nullptr;
   }
 
@@ -230,15 +296,23 @@ class DeviceSerial final : public SerialPort {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
   }
 
+  LowLatency low_latency() override { return fd_ < 0 ? LowLatency::kNoMode : latency_; }
+
  private:
   // A USB adaptor holds received bytes back for its latency timer (16 ms by
-  // default) unless told otherwise; true when the mode was changed here.
-  bool SetLowLatency(int fd) {
-    serial_struct serial{};
-    if (ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY)) return false;
-    saved_serial_ = serial;
-    serial.flags |= ASYNC_LOW_LATENCY;
-    return ioctl(fd, TIOCSSERIAL, &serial) == 0;
+  // default) unless told otherwise. The mode is read back: a driver may take
+  // the call and keep its timer.
+  void SetLowLatency(int fd) {
+    int mode = latency_calls_.get(fd);
+    latency_set_here_ = false;
+    if (mode < 0) {
+      latency_ = LowLatency::kNoMode;
+    } else if (mode > 0) {
+      latency_ = LowLatency::kOn;
+    } else {
+      latency_set_here_ = latency_calls_.set(fd, true);
+      latency_ = latency_set_here_ && latency_calls_.get(fd) > 0 ? LowLatency::kOn : LowLatency::kOff;
+    }
   }
 
   // Moves what the device holds to the receive handler; true if anything came.
@@ -261,11 +335,13 @@ class DeviceSerial final : public SerialPort {
     }
   }
 
+  LatencyCalls latency_calls_;
+  Claim claim_;
   int fd_ = -1;
   bool dead_ = false;
-  bool low_latency_set_ = false;
+  LowLatency latency_ = LowLatency::kNoMode;
+  bool latency_set_here_ = false;  // to be put back at close
   termios saved_{};
-  serial_struct saved_serial_{};
   ReceiveHandler on_byte_ = nullptr;
 };
 
@@ -293,17 +369,25 @@ void InstallSerial(std::unique_ptr<SerialPort> port) {
   installed = std::move(port);
 }
 
-std::unique_ptr<SerialPort> MakeDeviceSerial() { return std::make_unique<DeviceSerial>(); }
+std::unique_ptr<SerialPort> MakeDeviceSerial() { return MakeDeviceSerial(DriverLatencyCalls()); }
+
+LatencyCalls DriverLatencyCalls() { return {DriverLowLatency, SetDriverLowLatency}; }
+
+std::unique_ptr<SerialPort> MakeDeviceSerial(LatencyCalls calls) {
+  return std::make_unique<DeviceSerial>(calls);
+}
 
 OpenError HoldDevice(const std::string& path) {
   Opened opened = OpenExclusive(path);
-  if (opened.fd < 0) return opened.error;
-  Held()[path] = opened.fd;
+  if (opened.claim.fd < 0) return opened.error;
+  static bool hooked = false;
+  if (!std::exchange(hooked, true)) AddExitHook(ReleaseHeldDevices);
+  Held()[path] = opened.claim;
   return {};
 }
 
 void ReleaseHeldDevices() {
-  for (const auto& [path, fd] : Held()) Release(fd);
+  for (const auto& [path, claim] : Held()) Release(claim);
   Held().clear();
 }
 

@@ -39,6 +39,15 @@ struct OpenError {
   int code = 0;        // the system's error number: EACCES, ENOENT, EBUSY (another program has it), ...
   std::string reason;  // the system's text, or the program's own words
   std::string group;   // after EACCES: the group whose members may read and write the device
+  bool root_only = false;  // after EACCES: root owns the device and no other group may open it
+};
+
+// Whether an open device hands on what it receives at once.
+enum class LowLatency {
+  kNoMode,  // the device has no low-latency mode: a pseudo-terminal, a simulated line
+  kOn,      // it is in low-latency mode, put there by the open or already in it
+  kOff,     // it has the mode, but its driver would not be put into it: received bytes
+            // wait for the adaptor's latency timer (16 ms on an FTDI chip)
 };
 
 class SerialPort {
@@ -47,13 +56,17 @@ class SerialPort {
   // Opens the device raw in the given format, RTS on and DTR off, for this
   // program alone: locked (flock) and in exclusive mode, so that a second
   // program, or a second open here, is refused with EBUSY before anything is
-  // sent. Anything but a terminal device is refused as "not a serial device",
+  // sent. The port's lock file is taken too, the way terminal programs take
+  // it, and another program's live one refuses the port, naming it. Anything
+  // but a terminal device is refused as "not a serial device", a console or
+  // virtual terminal (before it is opened) as "a console, not a serial port",
   // the program's own terminal as "the terminal this program runs in".
   // Whatever the device held before is dropped; a USB adaptor that has a low
   // latency mode is put into it.
   virtual OpenError open(const std::string& path, const LineFormat& format,
                          ReceiveHandler on_byte) = 0;
-  // Puts the device's previous settings back and closes it; nothing when closed.
+  // Puts the device's previous settings back, closes it and removes its lock
+  // file; nothing when closed.
   virtual void close() = 0;
   // The device went away while it was open: unplugged, or its line hung up.
   // The waits then return at once.
@@ -67,12 +80,24 @@ class SerialPort {
   // as some bytes have been handed over; on a line that is gone, at once.
   virtual void wait(std::int64_t until_us, bool wake_on_input) = 0;
   virtual std::int64_t now_us() = 0;  // monotonic
+  // The open device's low-latency mode; kNoMode when closed.
+  virtual LowLatency low_latency() { return LowLatency::kNoMode; }
 };
 
 // The line in use: the real device layer unless another was installed.
 SerialPort& Serial();
 void InstallSerial(std::unique_ptr<SerialPort> port);
 std::unique_ptr<SerialPort> MakeDeviceSerial();
+
+// The driver calls behind a device's low-latency mode (TIOCGSERIAL and
+// TIOCSSERIAL), replaceable so that a test sees the mode set at open and put
+// back at close.
+struct LatencyCalls {
+  int (*get)(int fd);            // 1 on, 0 off, -1 where the driver has no such mode
+  bool (*set)(int fd, bool on);  // false when the driver refused
+};
+LatencyCalls DriverLatencyCalls();
+std::unique_ptr<SerialPort> MakeDeviceSerial(LatencyCalls calls);
 
 // Several ports at once: each device is opened and locked before the first
 // transfer starts and kept until open() of the same path, in this process or

@@ -1,18 +1,26 @@
 #include "platform/serial_ports.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <optional>
-#include <sstream>
+#include <set>
+#include <tuple>
 
+#include "platform/device_numbers.h"
+#include "platform/lock_file.h"
 #include "platform/options.h"
+#include "platform/processes.h"
 
 namespace kb::platform {
 namespace {
@@ -21,13 +29,26 @@ namespace fs = std::filesystem;
 
 // How far up from a tty's device the driver and the USB device are looked for.
 constexpr int kMaxDepth = 8;
+// A sysfs attribute is a line of text; more than this is no attribute.
+constexpr std::size_t kMostRead = 4096;
 
+// The first line of a sysfs attribute, without its trailing white space.
+// Only a regular file is read, and only its first 4 KiB: a tree under
+// KB300_PORTS_ROOT may hold a FIFO or a link to /dev/zero there.
 std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-  return line;
+  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  std::string text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::array<char, kMostRead> buf{};
+    ssize_t n = read(fd, buf.data(), buf.size());
+    if (n > 0) text.assign(buf.data(), static_cast<std::size_t>(n));
+  }
+  close(fd);
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
 }
 
 std::string LinkName(const fs::path& link) {
@@ -70,62 +91,21 @@ std::optional<struct stat> StatOf(const std::string& path) {
   return st;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+FileKey KeyOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
-std::string ByIdName(const fs::path& by_id_dir, const struct stat& device) {
+// The links in dir (dev/serial/by-id, by-path) by the file each names.
+std::map<FileKey, std::string> LinksIn(const std::string& dir) {
+  std::map<FileKey, std::string> links;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(by_id_dir, ec)) {
-    auto st = StatOf(entry.path().string());
-    if (st && SameFile(*st, device)) return entry.path().string();
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (auto st = StatOf(entry.path().string())) links.emplace(KeyOf(*st), entry.path().string());
   }
-  return {};
+  return links;
 }
 
-std::string ProcessName(const std::string& pid) {
-  std::string name = FirstLine(fs::path("/proc") / pid / "comm");
-  return (name.empty() ? "a program" : name) + " (pid " + pid + ")";
-}
-
-bool AllDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A process that has the device open, among those this user may look at.
-std::string OpenedBy(const struct stat& device) {
-  const std::string self = std::to_string(getpid());
-  std::error_code ec;
-  for (const auto& proc : fs::directory_iterator("/proc", ec)) {
-    std::string pid = proc.path().filename().string();
-    if (!AllDigits(pid) || pid == self) continue;
-    std::error_code fd_ec;
-    for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fd_ec)) {
-      auto st = StatOf(fd.path().string());
-      if (st && S_ISCHR(st->st_mode) && st->st_rdev == device.st_rdev) return ProcessName(pid);
-    }
-  }
-  return {};
-}
-
-// A process that holds a lock on the device node, whoever it runs as.
-std::string LockedBy(const struct stat& device) {
-  std::ifstream locks("/proc/locks");
-  std::ostringstream want;
-  want << std::hex;
-  want.width(2);
-  want.fill('0');
-  want << major(device.st_dev) << ':';
-  want.width(2);
-  want << minor(device.st_dev) << ':' << std::dec << device.st_ino;
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string id, kind, mode, access, pid, where;
-    if (!(fields >> id >> kind)) continue;
-    if (kind == "->") fields >> kind;  // a waiting lock
-    if (fields >> mode >> access >> pid >> where && where == want.str()) return ProcessName(pid);
-  }
-  return {};
+std::string Find(const std::map<FileKey, std::string>& links, const struct stat& st) {
+  auto it = links.find(KeyOf(st));
+  return it == links.end() ? "" : it->second;
 }
 
 std::string GroupName(gid_t gid) {
@@ -133,11 +113,28 @@ std::string GroupName(gid_t gid) {
   return g ? g->gr_name : std::to_string(gid);
 }
 
-// "ttyUSB10" as ("ttyUSB", 10), so that it sorts after "ttyUSB9".
-std::pair<std::string, long> NaturalKey(const std::string& name) {
-  std::size_t digits = name.find_last_not_of("0123456789") + 1;
-  long number = digits < name.size() ? std::stol(name.substr(digits)) : -1;
-  return {name.substr(0, digits), number};
+std::string UserName(uid_t uid) {
+  const passwd* p = getpwuid(uid);
+  return p ? p->pw_name : std::to_string(uid);
+}
+
+// "ttyUSB10" after "ttyUSB9": a trailing run of digits compares by its
+// value, as text (it may be longer than any integer).
+bool NaturalLess(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& name) {
+    std::size_t digits = name.find_last_not_of("0123456789") + 1;
+    std::string number = name.substr(digits);
+    std::size_t lead = number.find_first_not_of('0');
+    return std::tuple(name.substr(0, digits), !number.empty(),
+                      lead == std::string::npos ? std::string() : number.substr(lead));
+  };
+  auto [a_head, a_has, a_value] = split(a);
+  auto [b_head, b_has, b_value] = split(b);
+  if (a_head != b_head) return a_head < b_head;
+  if (a_has != b_has) return b_has;
+  if (a_value.size() != b_value.size()) return a_value.size() < b_value.size();
+  if (a_value != b_value) return a_value < b_value;
+  return a < b;  // ttyS01 and ttyS1
 }
 
 SerialPortInfo Describe(const fs::path& tty, const std::string& root) {
@@ -152,18 +149,108 @@ SerialPortInfo Describe(const fs::path& tty, const std::string& root) {
   return port;
 }
 
-void LookAtNode(SerialPortInfo& port, const std::string& root) {
-  auto st = StatOf(port.device);
-  port.present = st.has_value();
-  if (!st) return;
+// Adds a holder, one entry per program (the first way it was seen).
+void AddHolder(std::vector<PortHolder>& holders, const PortHolder& holder) {
+  bool known = holder.pid != 0 && std::any_of(holders.begin(), holders.end(), [&](const PortHolder& h) {
+                 return h.pid == holder.pid;
+               });
+  if (!known) holders.push_back(holder);
+}
+
+// What every process says, gathered once for all the nodes asked about.
+struct Holdings {
+  std::multimap<FileKey, PortHolder> locks;
+  ProcessScan processes;
+};
+
+Holdings LookAtProcesses(const std::vector<struct stat>& nodes) {
+  std::set<dev_t> devices;
+  for (const auto& st : nodes) {
+    if (S_ISCHR(st.st_mode)) devices.insert(st.st_rdev);
+  }
+  return {LockHolders(), ScanProcesses(devices)};
+}
+
+std::vector<PortHolder> HoldersOf(const std::string& path, const struct stat& st,
+                                  const Holdings& holdings) {
+  std::vector<PortHolder> holders;
+  if (auto by_lock_file = LockFileHolder(LockFileOf(path))) AddHolder(holders, *by_lock_file);
+  auto [first, last] = holdings.locks.equal_range(KeyOf(st));
+  for (auto it = first; it != last; ++it) AddHolder(holders, it->second);
+  if (S_ISCHR(st.st_mode)) {
+    auto opened = holdings.processes.opened.find(st.st_rdev);
+    if (opened != holdings.processes.opened.end()) {
+      for (const auto& holder : opened->second) AddHolder(holders, holder);
+    }
+  }
+  return holders;
+}
+
+void LookAtNode(SerialPortInfo& port, const struct stat& st,
+                const std::map<FileKey, std::string>& by_id,
+                const std::map<FileKey, std::string>& by_path, const Holdings& holdings) {
+  port.present = true;
   port.may_open = access(port.device.c_str(), R_OK | W_OK) == 0;
-  port.group = GroupName(st->st_gid);
-  port.by_id = ByIdName(root + "/dev/serial/by-id", *st);
-  port.holder = LockedBy(*st);
-  if (port.holder.empty()) port.holder = OpenedBy(*st);
+  port.group = GroupName(st.st_gid);
+  port.by_id = Find(by_id, st);
+  port.by_path = Find(by_path, st);
+  port.holders = HoldersOf(port.device, st, holdings);
+}
+
+// The serial port a node is, by the file it is or, for a device, its number.
+std::optional<SerialPortInfo> PortOfNode(const struct stat& node) {
+  for (auto& port : FindSerialPorts()) {
+    auto st = StatOf(port.device);
+    if (!st) continue;
+    bool same = KeyOf(*st) == KeyOf(node) ||
+                (S_ISCHR(st->st_mode) && S_ISCHR(node.st_mode) && st->st_rdev == node.st_rdev);
+    if (same) return port;
+  }
+  return std::nullopt;
+}
+
+// The device numbers of the terminal this program runs in: its standard
+// streams' and its controlling terminal's (from /proc, without opening it).
+std::set<dev_t> OwnTerminals() {
+  std::set<dev_t> own;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st {};
+    if (isatty(fd) && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) own.insert(st.st_rdev);
+  }
+  // Field 7 of /proc/self/stat, after the command name in parentheses.
+  std::string stat_line = FirstLine("/proc/self/stat");
+  std::size_t after = stat_line.rfind(')');
+  char state = 0;
+  unsigned long ppid = 0, pgrp = 0, session = 0, tty_nr = 0;
+  if (after != std::string::npos &&
+      std::sscanf(stat_line.c_str() + after + 1, " %c %lu %lu %lu %lu", &state, &ppid, &pgrp,
+                  &session, &tty_nr) == 5 &&
+      tty_nr != 0) {
+    unsigned maj = (tty_nr >> 8) & 0xfff, min = (tty_nr & 0xff) | ((tty_nr >> 12) & 0xfff00);
+    own.insert(makedev(maj, min));
+  }
+  return own;
+}
+
+DeviceKind KindOf(const struct stat& st, bool listed) {
+  if (S_ISDIR(st.st_mode)) return DeviceKind::kDirectory;
+  if (S_ISREG(st.st_mode)) return DeviceKind::kRegularFile;
+  if (S_ISBLK(st.st_mode)) return DeviceKind::kOtherDevice;
+  if (!S_ISCHR(st.st_mode)) return DeviceKind::kOther;
+  if (IsControllingTerminalNumber(st.st_rdev) || OwnTerminals().count(st.st_rdev))
+    return DeviceKind::kOwnTerminal;
+  if (IsConsoleNumber(st.st_rdev)) return DeviceKind::kConsole;
+  if (listed) return DeviceKind::kSerialPort;
+  if (IsPseudoTerminalNumber(st.st_rdev)) return DeviceKind::kPseudoTerminal;
+  return DeviceKind::kOtherDevice;
 }
 
 }  // namespace
+
+std::string HolderText(const PortHolder& holder) {
+  if (holder.pid == 0) return "the lock file " + holder.lock_file;
+  return (holder.name.empty() ? "a program" : holder.name) + " (pid " + std::to_string(holder.pid) + ")";
+}
 
 std::vector<SerialPortInfo> FindSerialPorts() {
   const std::string root = Settings().ports_root;
@@ -175,7 +262,7 @@ std::vector<SerialPortInfo> FindSerialPorts() {
     ttys.push_back(entry.path());
   }
   std::sort(ttys.begin(), ttys.end(), [](const fs::path& a, const fs::path& b) {
-    return NaturalKey(a.filename().string()) < NaturalKey(b.filename().string());
+    return NaturalLess(a.filename().string(), b.filename().string());
   });
   std::vector<SerialPortInfo> ports;
   for (const auto& tty : ttys) ports.push_back(Describe(tty, root));
@@ -183,9 +270,73 @@ std::vector<SerialPortInfo> FindSerialPorts() {
 }
 
 std::vector<SerialPortInfo> ListSerialPorts() {
+  const std::string& root = Settings().ports_root;
   std::vector<SerialPortInfo> ports = FindSerialPorts();
-  for (auto& port : ports) LookAtNode(port, Settings().ports_root);
+  std::vector<std::optional<struct stat>> nodes;
+  std::vector<struct stat> present;
+  for (const auto& port : ports) {
+    nodes.push_back(StatOf(port.device));
+    if (nodes.back()) present.push_back(*nodes.back());
+  }
+  const auto by_id = LinksIn(root + "/dev/serial/by-id");
+  const auto by_path = LinksIn(root + "/dev/serial/by-path");
+  const Holdings holdings = LookAtProcesses(present);
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    if (nodes[i]) LookAtNode(ports[i], *nodes[i], by_id, by_path, holdings);
+  }
   return ports;
+}
+
+std::vector<PortHolder> HoldersOf(const std::string& path) {
+  auto st = StatOf(path);
+  if (!st) return {};
+  return HoldersOf(path, *st, LookAtProcesses({*st}));
+}
+
+SerialPortInfo SerialPortOf(const std::string& path) {
+  auto st = StatOf(path);
+  if (!st) return {};
+  return PortOfNode(*st).value_or(SerialPortInfo{});
+}
+
+DeviceFacts LookAtDevice(const std::string& path) {
+  DeviceFacts facts;
+  facts.path = path;
+  auto st = StatOf(path);
+  if (!st) {
+    facts.error = errno;
+    facts.daemons = ScanProcesses({}).daemons;
+    return facts;
+  }
+  std::error_code ec;
+  facts.node = fs::canonical(path, ec).string();
+  if (ec) facts.node = path;
+
+  std::optional<SerialPortInfo> port = PortOfNode(*st);
+  facts.kind = KindOf(*st, port.has_value());
+  const Holdings holdings = LookAtProcesses({*st});
+  if (port) {
+    const std::string& root = Settings().ports_root;
+    facts.by_id = Find(LinksIn(root + "/dev/serial/by-id"), *st);
+    facts.by_path = Find(LinksIn(root + "/dev/serial/by-path"), *st);
+    facts.driver = port->driver;
+    facts.usb_id = port->usb_id;
+    facts.product = port->product;
+  }
+
+  facts.mode = st->st_mode & 07777;
+  facts.owner = UserName(st->st_uid);
+  facts.group = GroupName(st->st_gid);
+  facts.may_open = access(path.c_str(), R_OK | W_OK) == 0;
+  constexpr mode_t kGroupRw = S_IRGRP | S_IWGRP, kOthersRw = S_IROTH | S_IWOTH;
+  if (st->st_gid != 0 && (st->st_mode & kGroupRw) == kGroupRw) facts.group_that_may_open = facts.group;
+  facts.root_only = st->st_uid == 0 && facts.group_that_may_open.empty() &&
+                    (st->st_mode & kOthersRw) != kOthersRw;
+
+  facts.holders = HoldersOf(path, *st, holdings);
+  facts.lock_file = LockFileOf(path);
+  facts.daemons = holdings.processes.daemons;
+  return facts;
 }
 
 }  // namespace kb::platform

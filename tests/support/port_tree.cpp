@@ -19,7 +19,8 @@ void PortTree::Node(const std::string& name, const std::string& target) const {
 
 void PortTree::UsbPort(const std::string& name, const std::string& driver,
                        const std::string& vendor_product, const std::string& product,
-                       const std::string& node, const std::string& by_id) const {
+                       const std::string& node, const std::string& by_id,
+                       const std::string& by_path) const {
   const std::string usb = "sys/devices/pci0000:00/usb1/1-" + name;
   const std::string tty_device = usb + "/1-" + name + ":1.0/" + name;
   tree_.Dir(tty_device);
@@ -30,6 +31,7 @@ void PortTree::UsbPort(const std::string& name, const std::string& driver,
   Link("sys/class/tty/" + name + "/device", "../../../" + tty_device.substr(4));
   Node(name, node);
   if (!by_id.empty()) Link("dev/serial/by-id/" + by_id, "../../" + name);
+  if (!by_path.empty()) Link("dev/serial/by-path/" + by_path, "../../" + name);
 }
 
 void PortTree::BuiltInPort(const std::string& name, bool without_uart) const {

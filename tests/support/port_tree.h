@@ -13,16 +13,24 @@ namespace kb::test {
 class PortTree {
  public:
   // A USB adaptor's port: vendor_product "0403:6001". node: what dev/NAME
-  // links to (a pseudo-terminal, say); empty for a plain file. by_id: its
-  // name under dev/serial/by-id/, if any.
+  // links to (a pseudo-terminal, say); empty for a plain file. by_id and
+  // by_path: its names under dev/serial/by-id/ and by-path/, if any.
   void UsbPort(const std::string& name, const std::string& driver,
                const std::string& vendor_product, const std::string& product,
-               const std::string& node = "", const std::string& by_id = "") const;
+               const std::string& node = "", const std::string& by_id = "",
+               const std::string& by_path = "") const;
   // A built-in port of the 8250 driver, behind the serial core's port
   // devices; without_uart: the driver found no UART at its address.
   void BuiltInPort(const std::string& name, bool without_uart = false) const;
   // A tty with no device behind it (a virtual terminal).
   void VirtualTerminal(const std::string& name) const;
+
+  // The lock file directory, run/lock, made writable.
+  std::string LockDirectory() const { return tree_.Dir("run/lock").string(); }
+  // A file of the tree, made with its directories.
+  std::string File(const std::string& rel, const std::string& bytes = "") const {
+    return tree_.File(rel, bytes).string();
+  }
 
   std::string root() const { return tree_.root().string(); }
 
