@@ -12,6 +12,7 @@
 #include "model/image_text.h"
 #include "platform/serial_ports.h"
 #include "platform/signals.h"
+#include "platform/std_streams.h"
 #include "platform/text.h"
 #include "platform/visible_text.h"
 #include "sim/sim_line.h"
@@ -43,50 +44,96 @@ class Steps {
 
 std::string Milliseconds(std::int64_t us) { return std::to_string((us + 500) / 1000) + " ms"; }
 
-std::string PortFacts(const platform::SerialPortInfo& port) {
-  std::string text = "a serial port";
+// "ftdi_sio, USB 0403:6001 "FT232R USB UART", /dev/serial/by-id/..., /dev/serial/by-path/..."
+std::string PortFacts(const platform::DeviceFacts& facts) {
+  std::string text;
   auto add = [&](const std::string& fact) {
-    if (!fact.empty()) text += ", " + fact;
+    if (!fact.empty()) text += (text.empty() ? "" : ", ") + fact;
   };
-  add(port.driver);
-  if (!port.usb_id.empty())
-    add("USB " + port.usb_id + (port.product.empty() ? "" : " \"" + port.product + "\""));
-  add(port.by_id);
+  add(facts.node != facts.path ? facts.node : "");
+  add(facts.driver);
+  if (!facts.usb_id.empty())
+    add("USB " + facts.usb_id + (facts.product.empty() ? "" : " \"" + facts.product + "\""));
+  add(facts.by_id);
+  add(facts.by_path);
   return text;
 }
 
+constexpr const char* kListHint = "name the cable's port (kb300prog ports lists them)";
+
 // The device's facts; false when it cannot be a programming cable's port.
-bool CheckDevice(const std::string& device, Steps& steps) {
-  if (sim::IsSimulatorName(device)) {
-    std::string file = sim::MemoryFileOf(device);
-    return steps.Pass("device", "the simulated radio in this program" +
-                                    (file.empty() ? std::string() : ", its memory in " + file));
+bool CheckDevice(const std::string& device, const platform::DeviceFacts& facts, Steps& steps) {
+  using platform::DeviceKind;
+  auto not_a_port = [&](const std::string& what) {
+    return steps.Fail("device", what + ", not a serial port: " + kListHint);
+  };
+  switch (facts.kind) {
+    case DeviceKind::kMissing: {
+      platform::OpenError missing(facts.error ? facts.error : ENOENT,
+                                  platform::ErrorText(facts.error ? facts.error : ENOENT));
+      return steps.Fail("device", Reason(OpenFailureMessage(device, missing).line, device));
+    }
+    case DeviceKind::kSerialPort: {
+      std::string facts_text = PortFacts(facts);
+      return steps.Pass("device", "a serial port" + (facts_text.empty() ? "" : ": " + facts_text));
+    }
+    case DeviceKind::kPseudoTerminal:
+      return steps.Pass("device", "a pseudo-terminal, as a simulated radio's line is (kb300-radiosim)");
+    case DeviceKind::kConsole: return not_a_port("a console or virtual terminal");
+    case DeviceKind::kOwnTerminal: return not_a_port("the terminal this program runs in");
+    case DeviceKind::kRegularFile: return not_a_port("a regular file");
+    case DeviceKind::kDirectory: return not_a_port("a directory");
+    case DeviceKind::kOtherDevice: return not_a_port("a device");
+    case DeviceKind::kOther: return not_a_port("a FIFO or a socket");
   }
-  for (const auto& port : platform::ListSerialPorts()) {
-    if (port.device == device) return steps.Pass("device", PortFacts(port));
-  }
-  return steps.Pass("device", "a device the kernel does not list as a serial port");
+  return false;
 }
 
-bool CheckAccess(const std::string& device, Steps& steps) {
-  if (sim::IsSimulatorName(device)) return true;
-  for (const auto& port : platform::ListSerialPorts()) {
-    if (port.device != device) continue;
-    if (!port.may_open)
-      return steps.Fail("access",
-                        Reason(OpenFailureMessage(device, {EACCES, "Permission denied", port.group}).line,
-                               device));
-    if (!port.holder.empty())
-      return steps.Fail("access", "in use by " + port.holder + ": end that program first");
+std::string Holders(const std::vector<platform::PortHolder>& holders) {
+  std::string text;
+  for (const auto& h : holders) text += (text.empty() ? "" : ", ") + platform::HolderText(h);
+  return text;
+}
+
+// What to do about a program that takes USB serial adaptors of its own accord.
+std::string DaemonAdvice(const platform::PortDaemon& daemon) {
+  std::string who = daemon.name + " runs (pid " + std::to_string(daemon.pid) + ")";
+  if (daemon.name == "brltty")
+    return who + " and takes USB serial adaptors it mistakes for braille displays: remove the "
+                 "brltty package unless a braille display is used";
+  return who + " and may probe the adaptor: the package's udev rule 60-kb300prog.rules "
+               "tells it to leave the common adaptors alone (ENV{ID_MM_DEVICE_IGNORE}=\"1\")";
+}
+
+bool CheckAccess(const std::string& device, const platform::DeviceFacts& facts, Steps& steps) {
+  if (!facts.may_open) {
+    platform::OpenError denied(EACCES, platform::ErrorText(EACCES), facts.group_that_may_open);
+    denied.root_only = facts.root_only;
+    return steps.Fail("access", Reason(OpenFailureMessage(device, denied).line, device));
   }
-  return steps.Pass("access", "you may open it, and no other program has it");
+  if (!facts.holders.empty())
+    return steps.Fail("access", "in use by " + Holders(facts.holders) +
+                                    ": end that program, or let it close the port, first");
+  std::string text = "you may open it, and no other program has it";
+  if (!facts.usb_id.empty())
+    for (const auto& daemon : facts.daemons) text += "; " + DaemonAdvice(daemon);
+  return steps.Pass("access", text);
 }
 
 bool CheckOpen(const std::string& device, Steps& steps) {
   Port_init(1, 9600, 0, 0, 3);
   modem.device = device;
   if (!Init_modem()) return steps.Fail("open", Reason(modem.open_line, device));
-  return steps.Pass("open", "opened for this program alone, 9600 baud 8N1");
+  std::string text = "opened and locked for this program alone, 9600 baud 8N1";
+  switch (platform::Serial().low_latency()) {
+    case platform::LowLatency::kNoMode: break;
+    case platform::LowLatency::kOn: text += ", low latency on"; break;
+    case platform::LowLatency::kOff:
+      text += ", low latency off (the driver refused it): answers wait for the adaptor's "
+              "latency timer, 16 ms on FTDI chips";
+      break;
+  }
+  return steps.Pass("open", text);
 }
 
 // Interim: the link check's answer alone, until the link keeps what it saw.
@@ -159,8 +206,15 @@ BenchCheck CheckBench(const std::string& port) {
     }
     device = *found;
   }
-  if (!CheckDevice(device, steps) || !CheckAccess(device, steps) || !CheckOpen(device, steps))
-    return check;
+  if (sim::IsSimulatorName(device)) {
+    std::string file = sim::MemoryFileOf(device);
+    steps.Pass("device", "the simulated radio in this program" +
+                             (file.empty() ? std::string() : ", its memory in " + file));
+  } else {
+    platform::DeviceFacts facts = platform::LookAtDevice(device);
+    if (!CheckDevice(device, facts, steps) || !CheckAccess(device, facts, steps)) return check;
+  }
+  if (!CheckOpen(device, steps)) return check;
   if (CheckLinkCheck(device, steps) && CheckFirstBlock(device, steps)) CheckLine(steps);
   Close_modem();
   return check;

@@ -2,12 +2,18 @@
 // bench fault stops it, and what the steps say.
 #include "cli/bench_check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
 #include "support/link_fixture.h"
+#include "support/port_tree.h"
 
 namespace kb::cli {
 namespace {
@@ -17,18 +23,43 @@ using sim::RadioSetup;
 
 class BenchCheckTest : public test::LinkTest {
  protected:
-  BenchCheck Check(const RadioFaults& faults, bool connected = true) {
+  void SetUp() override {
+    LinkTest::SetUp();
+    // The port's node is a pseudo-terminal, a character device as a real
+    // port's is; the bytes go to the in-process radio.
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    node = ptsname(master_);
+    ports.UsbPort("ttyUSB7", "ftdi_sio", "0403:6001", "FT232R USB UART", node,
+                  "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "pci-0000:00:14.0-usb-0:2:1.0-port0");
+    platform::Settings().ports_root = ports.root();
+    device = ports.root() + "/dev/ttyUSB7";
+  }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    LinkTest::TearDown();
+  }
+  BenchCheck Check(const RadioFaults& faults) {
     RadioSetup setup;
     setup.wire_timing = true;
     setup.faults = faults;
-    if (connected) Connect(setup);
-    return CheckBench("/dev/ttyUSB7");
+    Connect(setup);
+    return CheckBench(device);
   }
   static std::vector<std::string> Names(const BenchCheck& check) {
     std::vector<std::string> names;
     for (const auto& step : check.steps) names.push_back((step.passed ? "+" : "-") + step.name);
     return names;
   }
+
+  test::PortTree ports;
+  std::string node;    // the pseudo-terminal the port's node names
+  std::string device;  // the port's node
+
+ private:
+  int master_ = -1;
 };
 
 TEST_F(BenchCheckTest, ACleanBenchPassesEveryStep) {
@@ -39,10 +70,14 @@ TEST_F(BenchCheckTest, ACleanBenchPassesEveryStep) {
   memory[1] = 0x12;
   memory[2] = 0x34;
   memory[3] = 0x56;
-  BenchCheck check = CheckBench("/dev/ttyUSB7");
+  BenchCheck check = CheckBench(device);
   EXPECT_TRUE(check.clean());
   EXPECT_EQ(Names(check), (std::vector<std::string>{"+device", "+access", "+open", "+echo", "+radio",
                                                     "+first block", "+line"}));
+  const std::string root = ports.root();
+  EXPECT_EQ(check.steps[0].text, "a serial port: " + node + ", ftdi_sio, USB 0403:6001 \"FT232R USB UART\", " + root +
+                                     "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0, " +
+                                     root + "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
   EXPECT_EQ(check.steps[5].text, "KB300V (VHF), serial number 123456");
   EXPECT_EQ(check.steps[6].text.rfind("clean, 200 exchanges, round trip ", 0), 0u) << check.steps[6].text;
   EXPECT_EQ(line->radio.writes, 0);
@@ -71,6 +106,33 @@ TEST_F(BenchCheckTest, TheFirstFailedStepEndsTheCheck) {
     EXPECT_EQ(Names(check).back(), c.last);
     EXPECT_NE(check.steps.back().text.find(c.text_starts), std::string::npos) << check.steps.back().text;
     EXPECT_FALSE(line->is_open);
+  }
+}
+
+TEST_F(BenchCheckTest, ADeviceThatIsNoPortOrIsTakenStopsBeforeTheOpen) {
+  Connect();
+  const std::string file = ports.File("dev/notes.txt", "text");
+  const std::string dir = ports.root() + "/dev";
+  // Another live program's lock file: this test's parent process.
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getppid()));
+  ports.File("run/lock/LCK.." + node.substr(node.rfind('/') + 1), pid);
+  struct Case {
+    std::string path;
+    std::vector<std::string> steps;
+    std::string text;
+  };
+  for (const auto& c : std::vector<Case>{
+           {ports.root() + "/dev/ttyUSB9", {"-device"}, "No such file or directory; serial ports here: "},
+           {file, {"-device"}, "a regular file, not a serial port: name the cable's port (kb300prog ports lists them)"},
+           {dir, {"-device"}, "a directory, not a serial port: name the cable's port"},
+           {device, {"+device", "-access"}, "in use by "},
+       }) {
+    SCOPED_TRACE(c.path);
+    BenchCheck check = CheckBench(c.path);
+    EXPECT_EQ(Names(check), c.steps);
+    EXPECT_EQ(check.steps.back().text.rfind(c.text, 0), 0u) << check.steps.back().text;
+    EXPECT_EQ(line->opens, 0);
   }
 }
 
