@@ -65,16 +65,63 @@ PortList PortsHere(const std::vector<std::string>& devices, std::size_t taken) {
 
 bool Missing(int code) { return code == ENOENT || code == ENODEV || code == ENXIO; }
 
+constexpr const char* kPortGroup = "dialout";
+
+PortMessage JoinGroup(const std::string& device, const std::string& g) {
+  return Message(device,
+                 "permission denied; add your user to the " + g + " group (sudo usermod -aG " + g +
+                     " $USER) and log in again",
+                 "permission denied; join the " + g + " group");
+}
+
+// A port only root may open: its group and mode are what the udev rule
+// (for the adaptors it knows) or chgrp and chmod change.
+PortMessage RootsAlone(const std::string& device, const platform::DeviceFacts& facts) {
+  const std::string shown = platform::VisibleText(device), g = kPortGroup;
+  std::string by_hand = "sudo chgrp " + g + " " + shown;
+  if ((facts.mode & 060) != 060) by_hand += "; sudo chmod g+rw " + shown;
+  std::string what = "permission denied; the port belongs to root: ";
+  what += UdevRuleCovers(facts.usb_id) ? "the package's udev rule (or " + by_hand + ")"
+                                       : by_hand;
+  what += " gives it to the " + g + " group";
+  if (!platform::InGroup(g)) what += ", then add your user to it (sudo usermod -aG " + g + " $USER) and log in again";
+  return Message(device, what, "permission denied; the port belongs to root");
+}
+
 }  // namespace
 
-PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error) {
-  if (error.code == EACCES && !error.group.empty()) {
-    const std::string& g = error.group;
-    return Message(device,
-                   "permission denied; add your user to the " + g + " group (sudo usermod -aG " +
-                       g + " $USER) and log in again",
-                   "permission denied; join the " + g + " group");
+bool UdevRuleCovers(const std::string& usb_id) {
+  const std::string vendor = usb_id.substr(0, usb_id.find(':'));
+  for (const char* covered : {"0403", "067b", "1a86", "10c4"}) {
+    if (vendor == covered) return true;
   }
+  return false;
+}
+
+PortMessage PermissionMessage(const platform::DeviceFacts& facts) {
+  if (facts.may_open) return {};
+  if (!facts.group_that_may_open.empty()) return JoinGroup(facts.path, facts.group_that_may_open);
+  if (facts.root_only) return RootsAlone(facts.path, facts);
+  return Message(facts.path, "permission denied", "permission denied");
+}
+
+std::string DaemonAdvice(const platform::PortDaemon& daemon) {
+  const std::string who = daemon.name + " (pid " + std::to_string(daemon.pid) + ")";
+  if (daemon.name == "ModemManager") {
+    return who + " probes new serial ports and may take the adaptor or send it bytes: the "
+                 "package's udev rule tells it to leave USB adaptors alone; or stop it (sudo "
+                 "systemctl stop ModemManager)";
+  }
+  if (daemon.name == "brltty") {
+    return who + " claims USB serial adaptors that it mistakes for braille displays (CH340, CP210x): "
+                 "unless a braille display is in use, remove it (sudo apt remove brltty)";
+  }
+  return who + " may take serial ports";
+}
+
+PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error) {
+  if (error.code == EACCES && !error.group.empty()) return JoinGroup(device, error.group);
+  if (error.code == EACCES && error.root_only) return RootsAlone(device, platform::LookAtDevice(device));
   if (Missing(error.code)) {
     const std::string head = "not found; ";
     PortList ports = PortsHere(Devices(platform::FindSerialPorts()), device.size() + 4 + head.size());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/serial.h"
+#include "platform/serial_ports.h"
 
 namespace kb {
 
@@ -23,6 +24,19 @@ inline constexpr std::string_view kAutoDevice = "auto";
 // join after a refusal, the ports there are when it does not exist.
 PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error);
 PortMessage DisconnectedMessage(const std::string& device);
+
+// What to do about a device this user may not open, from its facts: join
+// the group that may, or give a port that is root's alone to the dialout
+// group. Empty when the user may open it.
+PortMessage PermissionMessage(const platform::DeviceFacts& facts);
+
+// What a daemon that takes serial ports does, and what to do about it:
+// "ModemManager (pid 812) probes new serial ports ...".
+std::string DaemonAdvice(const platform::PortDaemon& daemon);
+
+// The USB adaptors the package's udev rule gives to the dialout group and
+// keeps from ModemManager, by vendor: FTDI, Prolific, WCH, Silicon Labs.
+bool UdevRuleCovers(const std::string& usb_id);
 
 // The one USB serial port there is; nullopt, with why filled in, when there
 // is none or more than one.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,17 +54,17 @@ struct Looked {
   PortHolder holder;
 };
 
+// A directory this user may not look into holds no lock for it; a file
+// there that it may not read still says that the port is someone's.
 Looked LookAt(const std::string& lock_file) {
-  int fd = open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    // A file we may not read still says that the port is someone's.
-    return {errno == ENOENT ? Look::kNone : Look::kLive,
-            {PortHolder::How::kLockFile, 0, "", lock_file}};
-  }
-  std::array<char, kMostRead> buf{};
-  ssize_t n = read(fd, buf.data(), buf.size());
-  close(fd);
   PortHolder holder{PortHolder::How::kLockFile, 0, "", lock_file};
+  struct stat st {};
+  if (lstat(lock_file.c_str(), &st) != 0) return {Look::kNone, holder};
+  int fd = open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {Look::kLive, holder};
+  std::array<char, kMostRead> buf{};
+  ssize_t n = S_ISREG(st.st_mode) ? read(fd, buf.data(), buf.size()) : 0;
+  close(fd);
   holder.pid = n > 0 ? PidIn(std::string(buf.data(), static_cast<std::size_t>(n))) : 0;
   if (holder.pid == 0) return {Look::kLive, holder};
   if (holder.pid == getpid()) {

@@ -299,6 +299,17 @@ SerialPortInfo SerialPortOf(const std::string& path) {
   return PortOfNode(*st).value_or(SerialPortInfo{});
 }
 
+bool InGroup(const std::string& name) {
+  const group* g = getgrnam(name.c_str());
+  if (g == nullptr) return false;
+  const gid_t gid = g->gr_gid;
+  if (getegid() == gid) return true;
+  int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  count = getgroups(static_cast<int>(groups.size()), groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+}
+
 DeviceFacts LookAtDevice(const std::string& path) {
   DeviceFacts facts;
   facts.path = path;

@@ -108,6 +108,10 @@ struct DeviceFacts {
   std::vector<PortDaemon> daemons;  // ModemManager and brltty processes running now
 };
 
+// This process runs with the group, as its own or a supplementary one
+// (a user added to a group has it only after logging in again).
+bool InGroup(const std::string& name);
+
 // Looks at path without opening it.
 DeviceFacts LookAtDevice(const std::string& path);
 

@@ -55,6 +55,9 @@ class LineWithSimulator final : public platform::SerialPort {
     (active_ ? active_ : device_.get())->wait(until_us, wake_on_input);
   }
   std::int64_t now_us() override { return (active_ ? active_ : device_.get())->now_us(); }
+  platform::LowLatency low_latency() override {
+    return active_ ? active_->low_latency() : platform::LowLatency::kNoMode;
+  }
 
  private:
   std::unique_ptr<platform::SerialPort> device_;

@@ -3,8 +3,10 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,14 +16,21 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
 #include "platform/serial.h"
+#include "support/child_process.h"
+#include "support/drive_tree.h"
 
 namespace kb::platform {
 namespace {
+
+using test::InAChild;
 
 std::vector<std::uint8_t>& Received() {
   static std::vector<std::uint8_t> bytes;
@@ -159,30 +168,6 @@ TEST_F(DeviceSerialTest, AHungUpLineIsADisconnectedAdaptorAndNoWaitLasts) {
   EXPECT_FALSE(port_->disconnected());
 }
 
-// Runs work in a child process and returns what it reports; the child
-// ends with status 2 when work cannot be done there.
-std::string InAChild(const std::function<std::string()>& work) {
-  int report[2];
-  if (pipe(report) != 0) return "no pipe";
-  pid_t child = fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    close(report[0]);
-    std::string result = work();
-    [[maybe_unused]] ssize_t n = write(report[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string result;
-  std::array<char, 256> buf{};
-  for (ssize_t n; (n = read(report[0], buf.data(), buf.size())) > 0;) result.append(buf.data(), n);
-  close(report[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "the child failed";
-  return result;
-}
-
 // The lock as another program would try it.
 bool LockedElsewhere(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -224,19 +209,37 @@ TEST_F(DeviceSerialTest, AHeldDeviceIsRefusedToOthersAndTakenOverByItsOpen) {
   EXPECT_FALSE(LockedElsewhere(path_));
 }
 
-// As another user: the refusal names the group that may open the device.
+// As another user: the refusal names the group that may open the device,
+// or says that only root may.
 TEST_F(DeviceSerialTest, APermissionRefusalNamesTheDevicesGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to open the device as another user";
   const group* dialout = getgrnam("dialout");
   if (dialout == nullptr) GTEST_SKIP() << "no dialout group";
   ASSERT_EQ(chown(path_.c_str(), 0, dialout->gr_gid), 0);
   ASSERT_EQ(chmod(path_.c_str(), 0660), 0);
-  std::string result = InAChild([&] {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    OpenError e = MakeDeviceSerial()->open(path_, LineFormat{}, Collect);
-    return std::to_string(e.code) + "|" + e.reason + "|" + e.group;
-  });
-  EXPECT_EQ(result, std::to_string(EACCES) + "|Permission denied|dialout");
+  struct Case {
+    const char* name;
+    gid_t gid;
+    mode_t mode;
+    std::string group;
+    bool root_only;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the dialout group's", dialout->gr_gid, 0660, "dialout", false},
+           {"root's alone", 0, 0600, "", true},
+           {"its group may only read", dialout->gr_gid, 0640, "", true},
+       }) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chown(path_.c_str(), 0, c.gid), 0);
+    ASSERT_EQ(chmod(path_.c_str(), c.mode), 0);
+    std::string result = InAChild([&] {
+      if (!test::BecomeNobody()) _exit(2);
+      OpenError e = MakeDeviceSerial()->open(path_, LineFormat{}, Collect);
+      return std::to_string(e.code) + "|" + e.reason + "|" + e.group + "|" + std::to_string(e.root_only);
+    });
+    EXPECT_EQ(result, std::to_string(EACCES) + "|Permission denied|" + c.group + "|" +
+                          std::to_string(c.root_only));
+  }
 }
 
 TEST_F(DeviceSerialTest, DevicesThatCannotBeOpenedGiveTheSystemsReason) {
@@ -296,6 +299,184 @@ TEST(OwnTerminal, IsRefusedAsTheLine) {
   });
   const std::string own = "the terminal this program runs in";
   EXPECT_EQ(result, own + "|" + own + "|" + own + "||");
+}
+
+// Exclusive mode, on its own: it stops an opener that takes no lock and is
+// not root (root passes it, the lock stops root).
+TEST_F(DeviceSerialTest, ExclusiveModeStopsASecondOpenerThatTakesNoLock) {
+  int excl = -1;
+  ASSERT_EQ(ioctl(slave_, TIOCGEXCL, &excl), 0);
+  EXPECT_EQ(excl, 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+  ASSERT_EQ(ioctl(slave_, TIOCGEXCL, &excl), 0);
+  EXPECT_EQ(excl, 1);
+  auto open_as_user = [&] {
+    return InAChild([&] {
+      if (geteuid() == 0 && !test::BecomeNobody()) _exit(2);
+      int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      std::string result = fd >= 0 ? "opened" : std::to_string(errno);
+      if (fd >= 0) close(fd);
+      return result;
+    });
+  };
+  EXPECT_EQ(open_as_user(), std::to_string(EBUSY));
+  port_->close();
+  ASSERT_EQ(ioctl(slave_, TIOCGEXCL, &excl), 0);
+  EXPECT_EQ(excl, 0);
+  EXPECT_EQ(open_as_user(), "opened");
+}
+
+// What the driver was asked, in order, through the seam for its low-latency calls.
+struct Driver {
+  int mode = 0;           // -1: no such mode
+  bool refuses = false;   // set() fails
+  bool ignores = false;   // set() succeeds and changes nothing
+  std::vector<std::string> calls;
+};
+Driver& TheDriver() {
+  static Driver driver;
+  return driver;
+}
+LatencyCalls FakeLatencyCalls() {
+  return {[](int) {
+            TheDriver().calls.push_back("get");
+            return TheDriver().mode;
+          },
+          [](int, bool on) {
+            Driver& d = TheDriver();
+            d.calls.push_back(on ? "set on" : "set off");
+            if (d.refuses) return false;
+            if (!d.ignores) d.mode = on ? 1 : 0;
+            return true;
+          }};
+}
+
+TEST_F(DeviceSerialTest, LowLatencyModeIsSetAtOpenAndPutBackAtClose) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool refuses, ignores;
+    LowLatency while_open;
+    std::vector<std::string> calls;  // open, then close
+    int mode_after;
+  };
+  using V = std::vector<std::string>;
+  for (const Case& c : std::vector<Case>{
+           {"an adaptor with the mode", 0, false, false, LowLatency::kOn,
+            V{"get", "set on", "get", "set off"}, 0},
+           {"already in it: left so", 1, false, false, LowLatency::kOn, V{"get"}, 1},
+           {"no such mode", -1, false, false, LowLatency::kNoMode, V{"get"}, -1},
+           {"the driver refuses", 0, true, false, LowLatency::kOff, V{"get", "set on"}, 0},
+           {"the driver takes it and keeps its timer", 0, false, true, LowLatency::kOff,
+            V{"get", "set on", "get", "set off"}, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    TheDriver() = Driver{c.mode, c.refuses, c.ignores, {}};
+    auto port = MakeDeviceSerial(FakeLatencyCalls());
+    EXPECT_EQ(port->low_latency(), LowLatency::kNoMode);
+    ASSERT_EQ(port->open(path_, LineFormat{}, Collect).reason, "");
+    EXPECT_EQ(port->low_latency(), c.while_open);
+    port->close();
+    EXPECT_EQ(port->low_latency(), LowLatency::kNoMode);
+    EXPECT_EQ(TheDriver().calls, c.calls);
+    EXPECT_EQ(TheDriver().mode, c.mode_after);
+  }
+  // The driver's own calls: a pseudo-terminal has no such mode.
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+  EXPECT_EQ(port_->low_latency(), LowLatency::kNoMode);
+}
+
+// A virtual terminal or the console is a screen: refused before it is
+// opened, so nothing reaches it. The nodes are made here (as root).
+TEST(Consoles, AreRefusedBeforeTheyAreOpened) {
+  test::TempTree tree;
+  int made = 0;
+  for (auto [name, maj, min] : {std::tuple("tty1", 4u, 1u), std::tuple("tty63", 4u, 63u),
+                                std::tuple("console", 5u, 1u)}) {
+    const std::string path = (tree / name).string();
+    if (mknod(path.c_str(), S_IFCHR | 0600, makedev(maj, min)) != 0) continue;
+    ++made;
+    OpenError e = MakeDeviceSerial()->open(path, LineFormat{}, Collect);
+    EXPECT_EQ(e.reason, "a console, not a serial port") << name;
+    EXPECT_EQ(e.code, 0) << name;
+  }
+  if (made == 0) GTEST_SKIP() << "no right to make device nodes";
+}
+
+class LockedDeviceTest : public DeviceSerialTest {
+ protected:
+  void SetUp() override {
+    DeviceSerialTest::SetUp();
+    saved_ = Settings();
+    Settings().ports_root = tree_.root().string();
+    lock_file_ = tree_.Dir("run/lock").string() + "/LCK.." + path_.substr(path_.rfind('/') + 1);
+  }
+  void TearDown() override {
+    Settings() = saved_;
+    DeviceSerialTest::TearDown();
+  }
+  static std::string PidText(int pid) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%10d\n", pid);
+    return text.data();
+  }
+
+  test::TempTree tree_;
+  std::string lock_file_;
+  HostSettings saved_;
+};
+
+TEST_F(LockedDeviceTest, ThePortsLockFileIsTakenWhileItIsOpen) {
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+  EXPECT_EQ(test::TempTree::Read(lock_file_), PidText(getpid()));
+  // The same device once more: refused, and the first one's lock kept.
+  EXPECT_EQ(MakeDeviceSerial()->open(path_, LineFormat{}, Collect).code, EBUSY);
+  EXPECT_TRUE(std::filesystem::exists(lock_file_));
+  port_->close();
+  EXPECT_FALSE(std::filesystem::exists(lock_file_));
+  // A held device keeps it until released, through the open that takes it over.
+  ASSERT_FALSE(HoldDevice(path_).failed());
+  EXPECT_TRUE(std::filesystem::exists(lock_file_));
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+  ReleaseHeldDevices();
+  EXPECT_TRUE(std::filesystem::exists(lock_file_));
+  port_->close();
+  EXPECT_FALSE(std::filesystem::exists(lock_file_));
+}
+
+// Another program's live lock file, or its lock on the device: refused
+// before anything on the line changes, with the program named.
+TEST_F(LockedDeviceTest, AnotherProgramsHoldIsRefusedWithItsName) {
+  termios settings{};
+  ASSERT_EQ(tcgetattr(slave_, &settings), 0);
+  {
+    test::WaitingChild minicom("minicom");
+    ASSERT_TRUE(minicom.ready());
+    std::ofstream(lock_file_) << PidText(minicom.pid());
+    OpenError e = port_->open(path_, LineFormat{1200}, Collect);
+    EXPECT_EQ(e.code, EBUSY);
+    EXPECT_EQ(e.reason, "in use by another program (minicom, pid " + std::to_string(minicom.pid()) + ")");
+    EXPECT_EQ(test::TempTree::Read(lock_file_), PidText(minicom.pid()));
+    minicom.End();
+    // Now stale: taken over, and gone at close.
+    ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+    EXPECT_EQ(test::TempTree::Read(lock_file_), PidText(getpid()));
+    port_->close();
+    EXPECT_FALSE(std::filesystem::exists(lock_file_));
+  }
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &settings), 0);
+  std::filesystem::remove(tree_ / "run/lock");  // no lock files: the device's lock alone
+  test::WaitingChild locker("kb-locker", [&] {
+    int fd = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    return fd >= 0 && flock(fd, LOCK_EX) == 0;
+  });
+  ASSERT_TRUE(locker.ready());
+  OpenError e = port_->open(path_, LineFormat{1200}, Collect);
+  EXPECT_EQ(e.reason, "in use by another program (kb-locker, pid " + std::to_string(locker.pid()) + ")");
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&settings));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 
@@ -52,6 +54,11 @@ TEST_F(PortMessagesTest, EachRefusalWithWhatToDo) {
             " /dev/ttyUSB0: not found; serial ports: ttyS0, ttyUSB1 "},
            {"not a serial device", OpenError("not a serial device"),
             dev + ": not a serial device", " /dev/ttyUSB0: not a serial device "},
+           {"a console", OpenError("a console, not a serial port"),
+            dev + ": a console, not a serial port", " /dev/ttyUSB0: a console, not a serial port "},
+           {"a terminal program has it", OpenError(EBUSY, "in use by another program (minicom, pid 42)"),
+            dev + ": in use by another program (minicom, pid 42)",
+            " .../ttyUSB0: in use by another program (minicom, pid 42) "},
        }) {
     SCOPED_TRACE(c.name);
     PortMessage m = OpenFailureMessage(dev, c.error);
@@ -61,6 +68,80 @@ TEST_F(PortMessagesTest, EachRefusalWithWhatToDo) {
   PortMessage gone = DisconnectedMessage(dev);
   EXPECT_EQ(gone.line, dev + ": the adaptor was disconnected");
   EXPECT_EQ(gone.window, " /dev/ttyUSB0: the adaptor was disconnected ");
+}
+
+// A port only root may open: given to the dialout group by the package's
+// udev rule where it covers the adaptor, else by hand; a group without
+// write permission needs a chmod too.
+TEST_F(PortMessagesTest, APortOfRootsAloneSaysHowToGiveItToTheDialoutGroup) {
+  tree.BuiltInPort("ttyS0");
+  tree.UsbPort("ttyUSB0", "ch341", "1a86:7523", "USB Serial");
+  tree.UsbPort("ttyACM0", "cdc_acm", "2341:0043", "Arduino Uno");
+  const std::string join = platform::InGroup("dialout")
+                               ? ""
+                               : ", then add your user to it (sudo usermod -aG dialout $USER) and log in again";
+  struct Case {
+    std::string name;
+    mode_t mode;
+    std::string what;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"ttyS0", 0600, "sudo chgrp dialout " + Dev("ttyS0") + "; sudo chmod g+rw " + Dev("ttyS0")},
+           {"ttyUSB0", 0660, "the package's udev rule (or sudo chgrp dialout " + Dev("ttyUSB0") + ")"},
+           {"ttyUSB0", 0600, "the package's udev rule (or sudo chgrp dialout " + Dev("ttyUSB0") +
+                                 "; sudo chmod g+rw " + Dev("ttyUSB0") + ")"},
+           {"ttyACM0", 0660, "sudo chgrp dialout " + Dev("ttyACM0")},
+       }) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.mode));
+    ASSERT_EQ(chmod(Dev(c.name).c_str(), c.mode), 0);
+    OpenError refused(EACCES, "Permission denied");
+    refused.root_only = true;
+    PortMessage m = OpenFailureMessage(Dev(c.name), refused);
+    EXPECT_EQ(m.line, Dev(c.name) + ": permission denied; the port belongs to root: " + c.what +
+                          " gives it to the dialout group" + join);
+    const std::string window_end = ": permission denied; the port belongs to root ";
+    EXPECT_EQ(m.window.substr(m.window.size() - window_end.size()), window_end);
+    EXPECT_EQ(m.window.size(), 58u);  // the tree's long path, shortened from the left
+  }
+}
+
+TEST_F(PortMessagesTest, PermissionAndDaemonsFromTheDevicesFacts) {
+  platform::DeviceFacts facts;
+  facts.path = "/dev/ttyUSB0";
+  facts.may_open = true;
+  EXPECT_EQ(PermissionMessage(facts).line, "");
+  facts.may_open = false;
+  facts.group_that_may_open = "dialout";
+  EXPECT_EQ(PermissionMessage(facts).line,
+            "/dev/ttyUSB0: permission denied; add your user to the dialout group (sudo usermod -aG "
+            "dialout $USER) and log in again");
+  facts.group_that_may_open = "";
+  facts.root_only = true;
+  facts.mode = 0660;
+  facts.usb_id = "0403:6001";
+  const std::string join = platform::InGroup("dialout")
+                               ? ""
+                               : ", then add your user to it (sudo usermod -aG dialout $USER) and log in again";
+  EXPECT_EQ(PermissionMessage(facts).line,
+            "/dev/ttyUSB0: permission denied; the port belongs to root: the package's udev rule (or "
+            "sudo chgrp dialout /dev/ttyUSB0) gives it to the dialout group" + join);
+  EXPECT_EQ(PermissionMessage(facts).window, " .../ttyUSB0: permission denied; the port belongs to root ");
+  facts.root_only = false;  // another user's
+  EXPECT_EQ(PermissionMessage(facts).line, "/dev/ttyUSB0: permission denied");
+
+  EXPECT_EQ(DaemonAdvice({"ModemManager", 812}),
+            "ModemManager (pid 812) probes new serial ports and may take the adaptor or send it "
+            "bytes: the package's udev rule tells it to leave USB adaptors alone; or stop it (sudo "
+            "systemctl stop ModemManager)");
+  EXPECT_EQ(DaemonAdvice({"brltty", 640}),
+            "brltty (pid 640) claims USB serial adaptors that it mistakes for braille displays "
+            "(CH340, CP210x): unless a braille display is in use, remove it (sudo apt remove brltty)");
+  for (auto [usb_id, covered] : {std::pair("0403:6001", true), std::pair("067b:2303", true),
+                                 std::pair("1a86:7523", true), std::pair("10c4:ea60", true),
+                                 std::pair("2341:0043", false), std::pair("", false),
+                                 std::pair("0403", true)}) {
+    EXPECT_EQ(UdevRuleCovers(usb_id), covered) << usb_id;
+  }
 }
 
 TEST_F(PortMessagesTest, TheWindowsTextFitsItsFrame) {
