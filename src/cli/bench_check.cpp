@@ -95,22 +95,8 @@ std::string Holders(const std::vector<platform::PortHolder>& holders) {
   return text;
 }
 
-// What to do about a program that takes USB serial adaptors of its own accord.
-std::string DaemonAdvice(const platform::PortDaemon& daemon) {
-  std::string who = daemon.name + " runs (pid " + std::to_string(daemon.pid) + ")";
-  if (daemon.name == "brltty")
-    return who + " and takes USB serial adaptors it mistakes for braille displays: remove the "
-                 "brltty package unless a braille display is used";
-  return who + " and may probe the adaptor: the package's udev rule 60-kb300prog.rules "
-               "tells it to leave the common adaptors alone (ENV{ID_MM_DEVICE_IGNORE}=\"1\")";
-}
-
-bool CheckAccess(const std::string& device, const platform::DeviceFacts& facts, Steps& steps) {
-  if (!facts.may_open) {
-    platform::OpenError denied(EACCES, platform::ErrorText(EACCES), facts.group_that_may_open);
-    denied.root_only = facts.root_only;
-    return steps.Fail("access", Reason(OpenFailureMessage(device, denied).line, device));
-  }
+bool CheckAccess(const platform::DeviceFacts& facts, Steps& steps) {
+  if (!facts.may_open) return steps.Fail("access", Reason(PermissionMessage(facts).line, facts.path));
   if (!facts.holders.empty())
     return steps.Fail("access", "in use by " + Holders(facts.holders) +
                                     ": end that program, or let it close the port, first");
@@ -212,7 +198,7 @@ BenchCheck CheckBench(const std::string& port) {
                              (file.empty() ? std::string() : ", its memory in " + file));
   } else {
     platform::DeviceFacts facts = platform::LookAtDevice(device);
-    if (!CheckDevice(device, facts, steps) || !CheckAccess(device, facts, steps)) return check;
+    if (!CheckDevice(device, facts, steps) || !CheckAccess(facts, steps)) return check;
   }
   if (!CheckOpen(device, steps)) return check;
   if (CheckLinkCheck(device, steps) && CheckFirstBlock(device, steps)) CheckLine(steps);
