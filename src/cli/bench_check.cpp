@@ -122,11 +122,16 @@ bool CheckOpen(const std::string& device, Steps& steps) {
   return steps.Pass("open", text);
 }
 
-// Interim: the link check's answer alone, until the link keeps what it saw.
-bool CheckLinkCheck(const std::string&, Steps& steps) {
-  if (send_v() == 0) return steps.Fail("radio", "no answer");
+// The command line's own link check: the adaptor's echo first, then the radio.
+bool CheckLinkCheck(const std::string& device, Steps& steps) {
+  if (PatientLinkCheck()) {
+    steps.Pass("echo", "the adaptor echoes what is sent");
+    return steps.Pass("radio", "the radio answers the link check");
+  }
+  const std::string why = Reason(NoAnswerReason(device, link_check_seen), device);
+  if (link_check_seen.echo != EchoSeen::Right) return steps.Fail("echo", why);
   steps.Pass("echo", "the adaptor echoes what is sent");
-  return steps.Pass("radio", "the radio answers the link check");
+  return steps.Fail("radio", why);
 }
 
 std::string BandText(const RadioMemory& memory) {

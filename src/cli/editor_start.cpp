@@ -1,8 +1,10 @@
 #include "cli/editor_start.h"
 
+#include "cli/link_options.h"
 #include "cli/messages.h"
 #include "files/drives.h"
 #include "platform/host_fs.h"
+#include "platform/options.h"
 #include "platform/real.h"
 #include "platform/serial.h"
 #include "platform/std_streams.h"
@@ -27,6 +29,9 @@ std::string AbsoluteHostPath(const std::string& file) {
 }  // namespace
 
 int RunEditor(const std::optional<std::string>& file) {
+  for (const std::string& device : {platform::Settings().com1, platform::Settings().com2}) {
+    if (std::string why = SimulatorNameProblem(device); !why.empty()) return UsageError("", why);
+  }
   std::string dos;
   if (file) {
     std::string host = AbsoluteHostPath(*file);

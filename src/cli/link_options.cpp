@@ -6,6 +6,7 @@
 
 #include "exchange/fields.h"
 #include "platform/options.h"
+#include "sim/sim_line.h"
 
 namespace kb::cli {
 namespace {
@@ -18,16 +19,24 @@ std::string DeviceOf(const std::string& port) {
 
 }  // namespace
 
+std::string SimulatorNameProblem(const std::string& device) {
+  sim::SimulatorName name;
+  if (!sim::IsSimulatorName(device)) return "";
+  std::string why = sim::ParseSimulatorName(device, name);
+  return why.empty() ? "" : device + ": " + why;
+}
+
 void AddPortOption(CLI::App& sub, std::vector<std::string>& ports, Ports how) {
   auto* port = sub.add_option(
       "--port", ports,
       how == Ports::Several
           ? "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
-            "(the one USB serial port there is), or sim[:FILE] (the simulated radio); repeat it "
-            "to program radios side by side, one adaptor each (default COM1)"
+            "(the one USB serial port there is), or sim[:FILE][?OPTIONS] (the simulated radio, "
+            "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line); repeat it to "
+            "program radios side by side, one adaptor each (default COM1)"
           : "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
-            "(the one USB serial port there is), or sim[:FILE] (the simulated radio; default "
-            "COM1)");
+            "(the one USB serial port there is), or sim[:FILE][?OPTIONS] (the simulated radio, "
+            "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line; default COM1)");
   port->type_name("DEV|COM1|COM2|auto")->allow_extra_args(false);
 }
 
@@ -53,6 +62,7 @@ std::string CheckLinkOptions(const LinkOptions& options, Ports ports) {
   std::vector<std::string> devices = PortDevices(options);
   for (std::size_t i = 0; i < devices.size(); ++i) {
     if (devices[i].empty()) return "--port needs a device";
+    if (std::string why = SimulatorNameProblem(devices[i]); !why.empty()) return why;
     if (std::count(devices.begin(), devices.end(), devices[i]) > 1)
       return "port " + devices[i] + " is named twice";
   }

@@ -31,6 +31,8 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
                     const char* file_help, Ports ports);
 // "" or what is wrong: more ports than allowed, a port named twice.
 std::string CheckLinkOptions(const LinkOptions& options, Ports ports);
+// "" or what is wrong with the options of a simulator name (sim?flip=2).
+std::string SimulatorNameProblem(const std::string& device);
 // The device of each port: COM1 and COM2 as the settings have them, the
 // rest as given. COM1 when none was given.
 std::vector<std::string> PortDevices(const LinkOptions& options);

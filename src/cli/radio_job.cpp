@@ -1,5 +1,6 @@
 #include "cli/radio_job.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "cli/messages.h"
 #include "cli/set_file.h"
 #include "files/rpd_file.h"
+#include "link/framing.h"
 #include "link/port.h"
 #include "link/port_messages.h"
 #include "model/image_layout.h"
@@ -37,8 +39,15 @@ class Transfer {
  public:
   Transfer(JobProgress& progress, JobPhase phase) : progress_(progress) {
     progress_.Phase(phase);
-    hooks_.stop = [] { return platform::PendingTermination() != 0; };
+    hooks_ = Hooks();
     hooks_.done = [this](unsigned) { progress_.Block(++done_); };
+  }
+  // The command line's rules, stopped by an ending signal.
+  static TransferHooks Hooks() {
+    TransferHooks hooks;
+    hooks.stop = [] { return platform::PendingTermination() != 0; };
+    hooks.rules = LinkRules::CommandLine;
+    return hooks;
   }
   const TransferHooks& hooks() const { return hooks_; }
 
@@ -51,13 +60,15 @@ class Transfer {
 // Fills the outcome for a transfer that did not complete; false then.
 bool Completed(const TransferResult& r, bool writing, const std::string& device,
                RadioOutcome& out) {
+  out.read_again += static_cast<int>(r.read_again.size());
   if (r.end == TransferEnd::Complete) return true;
   out.status = kFailed;
   std::string where = Hex4(r.at) + " H";
   switch (r.end) {
     case TransferEnd::NoAnswer:
       out.result = "no answer";
-      out.errors.push_back(device + ": no answer from the radio");
+      out.errors.push_back(NoAnswerReason(device, link_check_seen) +
+                           " (kb300prog check tests the bench)");
       break;
     case TransferEnd::Stopped:
       out.result = "interrupted";
@@ -71,7 +82,8 @@ bool Completed(const TransferResult& r, bool writing, const std::string& device,
         out.errors.push_back(device + ": stopped at " + where + ", the block was not confirmed");
       } else {
         out.result = "read failed";
-        out.errors.push_back(device + ": read failed at address " + where);
+        out.errors.push_back(device + (r.never_same ? ": block " + where + " never read the same twice"
+                                                    : ": read failed at address " + where));
       }
       break;
     case TransferEnd::Disconnected:
@@ -87,27 +99,74 @@ bool Completed(const TransferResult& r, bool writing, const std::string& device,
 
 constexpr std::size_t kShownDifferences = 20;
 
+// The blocks to read again where compared differs from wanted below count:
+// each block of a channel record that differs, and the header's, whose
+// model decides how every record reads.
+std::vector<unsigned> BlocksOfDifferences(const RadioMemory& compared, const RadioMemory& wanted,
+                                          unsigned count) {
+  constexpr unsigned kRecords = 16, kRecordSize = 8;
+  std::vector<unsigned> blocks;
+  auto add = [&](unsigned a) {
+    if (a <= LastBlock() && std::find(blocks.begin(), blocks.end(), a) == blocks.end()) blocks.push_back(a);
+  };
+  for (unsigned a = 0; a < count; ++a) {
+    if (compared[a] == wanted[a]) continue;
+    unsigned first = a < kRecords ? 0 : a - (a - kRecords) % kRecordSize;
+    unsigned size = a < kRecords ? kRecords : kRecordSize;
+    for (unsigned b = 0; b < kRecords; b += protocol::kBlockSize) add(b);
+    for (unsigned b = first; b < first + size; b += protocol::kBlockSize) add(b);
+  }
+  std::sort(blocks.begin(), blocks.end());
+  return blocks;
+}
+
+// Reads the blocks again into memory, so that what a poor line brought
+// once is not taken for a difference; false, with the outcome filled, when
+// one cannot be read.
+bool ReadAgain(const std::vector<unsigned>& blocks, const std::vector<unsigned>& read_again,
+               const std::string& device, RadioMemory& memory, RadioOutcome& out) {
+  TransferResult r;
+  for (unsigned a : blocks) {
+    Block block{};
+    ReadTally tally;
+    BlockRead read = ReadBlockAgreed(a, block, tally);
+    if (read != BlockRead::Agreed) {
+      r.end = LineGone() ? TransferEnd::Disconnected : TransferEnd::Failed;
+      r.at = a;
+      r.never_same = read == BlockRead::NeverSame;
+      return Completed(r, false, device, out);
+    }
+    for (unsigned i = 0; i < block.size(); ++i) memory[a + i] = block[i];
+    if (std::find(read_again.begin(), read_again.end(), a) == read_again.end()) ++out.read_again;
+  }
+  return true;
+}
+
 // Reads the radio and compares it with the image written, or for a verify
-// with the file's.
+// with the file's. Where they differ the blocks are read again first.
 void Verify(const RadioJob& job, const Image& written, const std::string& device,
             JobProgress& progress, RadioOutcome& out) {
   Transfer transfer(progress, JobPhase::Verifying);
   RadioMemory memory{};
-  if (!Completed(ReadBlocks(memory, transfer.hooks()), false, device, out)) return;
-  if (job.kind == JobKind::Write) {
-    // Every byte sent, as sent.
-    out.differences = Differences(memory, memory, MemoryOfImage(written),
-                                  LastBlock() + protocol::kBlockSize);
-  } else {
-    // The radio's set as the editor would read and write it again, up to
-    // the file's last entry: bytes that the set does not keep (the spacing
-    // flag of an empty channel, say) are no difference.
+  TransferResult read = ReadBlocks(memory, transfer.hooks());
+  if (!Completed(read, false, device, out)) return;
+  // Every byte sent, as sent; for a verify the radio's set as the editor
+  // would read and write it again, up to the file's last entry: bytes that
+  // the set does not keep (the spacing flag of an empty channel, say) are
+  // no difference.
+  const bool writing = job.kind == JobKind::Write;
+  Image wanted_image = written;
+  if (!writing) {
     out.serial = SerialOfMemory(memory);
-    Image wanted =
-        job.serial == SerialFrom::Radio ? ImageWithSerial(job.image, out.serial) : job.image;
-    out.differences = Differences(memory, MemoryOfImage(ImageOfRadio(memory)),
-                                  MemoryOfImage(wanted), static_cast<unsigned>(FileEntryCount()));
+    if (job.serial == SerialFrom::Radio) wanted_image = ImageWithSerial(job.image, out.serial);
   }
+  const RadioMemory wanted = MemoryOfImage(wanted_image);
+  const unsigned count = writing ? LastBlock() + protocol::kBlockSize
+                                 : static_cast<unsigned>(FileEntryCount());
+  auto compared = [&] { return writing ? memory : MemoryOfImage(ImageOfRadio(memory)); };
+  std::vector<unsigned> blocks = BlocksOfDifferences(compared(), wanted, count);
+  if (!blocks.empty() && !ReadAgain(blocks, read.read_again, device, memory, out)) return;
+  out.differences = Differences(memory, compared(), wanted, count);
   std::size_t n = out.differences.size();
   if (!job.all_differences && n > kShownDifferences) {
     out.differences.resize(kShownDifferences);
@@ -132,10 +191,8 @@ bool ReadBeforeWrite(ReadFirst what, const std::string& device, JobProgress& pro
     out.errors.push_back(device + ": no backup, nothing written");
     return false;
   }
-  TransferHooks hooks;
-  hooks.stop = [] { return platform::PendingTermination() != 0; };
   return what == ReadFirst::Nothing ||
-         Completed(ReadBlocksUpTo(0, held, hooks), false, device, out);
+         Completed(ReadBlocksUpTo(0, held, Transfer::Hooks()), false, device, out);
 }
 
 void Write(const RadioJob& job, const std::string& device, JobProgress& progress,
@@ -208,8 +265,13 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
     Close_modem();
   }
   out.seconds = static_cast<double>(platform::NowMs() - start) / 1000.0;
-  if (!out.summary.empty()) out.summary += " (" + Seconds(out.seconds) + ")";
+  if (!out.summary.empty()) out.summary += ReadAgainText(out.read_again) + " (" + Seconds(out.seconds) + ")";
   return out;
+}
+
+std::string ReadAgainText(int blocks) {
+  if (blocks == 0) return "";
+  return ", " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") + " read again";
 }
 
 std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,

@@ -57,7 +57,13 @@ struct RadioOutcome {
   RadioMemory memory{};               // read: the radio's memory
   std::string serial;                 // the serial number written, or the radio's
   std::string backup;                 // write: the file the radio was saved in first
+  // Blocks that a poor line had read more than twice, or read again where
+  // they seemed to differ; each read of the job counts its own.
+  int read_again = 0;
 };
+
+// ", 3 blocks read again" for the result line; "" for none.
+std::string ReadAgainText(int blocks);
 
 // Opens device, runs the job and closes the port, whatever happens. An ending signal stops it before the
 // next block.

@@ -12,7 +12,8 @@
 namespace kb::cli {
 namespace {
 
-constexpr std::string_view kHeader = "time,port,file,result,stopped_at,seconds,serial,backup\n";
+constexpr std::string_view kHeader =
+    "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n";
 
 }  // namespace
 
@@ -28,7 +29,8 @@ int RadioLog::Append(const std::string& started, const std::string& device,
   };
   std::string row = field(started) + "," + field(device) + "," + field(file) + "," +
                     field(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
-                    seconds.data() + "," + field(outcome.serial) + "," + field(outcome.backup) + "\n";
+                    seconds.data() + "," + field(outcome.serial) + "," + field(outcome.backup) + "," +
+                    std::to_string(outcome.read_again) + "\n";
   return Write(row);
 }
 

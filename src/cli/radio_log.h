@@ -1,11 +1,12 @@
 // The log of a series of radios (--log FILE): one CSV row appended per
 // radio, with a header row when the file is new.
 //
-//   time,port,file,result,stopped_at,seconds,serial,backup
-//   2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6,000123,
+//   time,port,file,result,stopped_at,seconds,serial,backup,read_again
+//   2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6,000123,,0
 //
 // serial: the number written (or the radio's, for verify); backup: the
-// file the radio was saved in before the write.
+// file the radio was saved in before the write; read_again: the blocks a
+// poor line had read again.
 #pragma once
 
 #include <string>

@@ -48,7 +48,8 @@ int RunRead() {
   RadioOutcome& outcome = outcomes.front();
   if (outcome.status == kDone) {
     if (int status = SaveMemoryAsFile(outcome.memory, options.file); status != kDone) return status;
-    outcome.summary = ports.devices().front() + ": read into " + options.file;
+    outcome.summary =
+        ports.devices().front() + ": read into " + options.file + ReadAgainText(outcome.read_again);
   }
   Tell(outcome, fleet.quiet);
   return outcome.status;

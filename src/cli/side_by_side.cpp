@@ -76,6 +76,7 @@ std::string OutcomeLines(const RadioOutcome& o) {
   if (!o.summary.empty()) line('U', o.summary);
   if (!o.serial.empty()) line('I', o.serial);
   if (!o.backup.empty()) line('K', o.backup);
+  if (o.read_again != 0) line('G', std::to_string(o.read_again));
   line('S', std::to_string(o.status));
   return out;
 }
@@ -96,6 +97,7 @@ bool TakeReportLine(std::string_view line, std::size_t port, ProgressBoard& boar
     case 'N': board.Serial(port, text); return true;
     case 'I': o.serial = text; return true;
     case 'K': o.backup = text; return true;
+    case 'G': o.read_again = std::atoi(text.c_str()); return true;
     case 'S':
       o.status = std::atoi(text.c_str());
       ended = true;

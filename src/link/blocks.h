@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "protocol/protocol.h"
 #include "model/program_data.h"
@@ -33,7 +34,18 @@ enum class TransferEnd {
 struct TransferResult {
   TransferEnd end = TransferEnd::Complete;
   unsigned at = 0;
+  bool never_same = false;  // Failed: answers came, but no two of them agreed
+  // A read's blocks that took more than two requests, by address.
+  std::vector<unsigned> read_again;
 };
+
+// Whose rules the exchanges keep: the editor's, as Up Load and Down Load
+// have them, or the command line's, which ride out a poor line: a link
+// check that outlasts a dead spell (PatientLinkCheck), every block read
+// until two answers agree in all four bytes (ReadBlockAgreed), a write
+// asked again up to 18 times, and an answer that cannot come whole given
+// up once the line is quiet (AwaitWholeAnswer).
+enum class LinkRules { Editor, CommandLine };
 
 // What the caller does around the blocks; each may be left empty.
 struct TransferHooks {
@@ -42,16 +54,40 @@ struct TransferHooks {
   // After each block read or written; a write also reports the block that
   // was not confirmed, before the transfer stops there.
   std::function<void(unsigned addr)> done;
+  LinkRules rules = LinkRules::Editor;
 };
+
+// What a block's reading met.
+struct ReadTally {
+  int requests = 0;
+  int missing = 0;        // nothing came after the echo, or not even the echo
+  int short_answers = 0;  // part of an answer
+  int long_answers = 0;   // a byte or more too many
+  int differing = 0;      // whole answers that agreed with none before them
+  std::int64_t slowest_us = 0;  // the longest from a request to its whole answer
+};
+
+enum class BlockRead { Agreed, NeverSame, NoAnswer };
+
+// The command line's read of the block at addr, on an open port whose link
+// check was answered: read requests until two whole answers agree in all
+// four bytes, which go into block. After 6 answers of which no two agree
+// the block is NeverSame; after 18 requests without a whole answer (a dead
+// spell costs a few), NoAnswer. Each answer is taken at the 10 ms steps, or
+// with the fast link once complete and settled. tally adds up what came.
+BlockRead ReadBlockAgreed(unsigned addr, Block& block, ReadTally& tally);
 
 // Reads blocks 0 to LastBlock() into memory (the bytes at their addresses);
 // what lies past a block that was not read is left as it was.
 //
 // With the fast link the blocks go in runs: every answer is taken the moment
-// its bytes are there, and one quiet character after the run's last answer
-// shows whether a byte came that no answer had room for. If one did, or
-// anything else was amiss, the run's blocks are taken again with the rules
-// of every exchange, as if the fast run had not been.
+// its bytes are there, and a quiet wait after the run's last answer shows
+// whether a byte came that no answer had room for: 50 ms after the first
+// run, a lone block, so that a radio that always sends a byte too many is
+// refused there however late the byte comes; one character after the others.
+// If a byte too many came, or anything else was amiss, the run's blocks are
+// taken again with the rules of every exchange, as if the fast run had not
+// been.
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks);
 // The same for blocks 0 to last only (a multiple of the block size).
 TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks);

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kLinkTries = 10;
 constexpr std::int64_t kBeforeCheckUs = 1000, kCheckWaitUs = 3000;
+// The command line's link check.
+constexpr std::int64_t kPatientCheckWaitUs = 20000, kRideOutUs = 1000000;
 
 bool FastLink() { return platform::Settings().fast_link; }
 
@@ -36,6 +38,30 @@ void AwaitBytes(int expected, std::int64_t until_us) {
   }
 }
 
+// The link check's answer, if a byte came: the echo, then 11h. Notes what
+// came in link_check_seen.
+bool TakeLinkAnswer() {
+  if (WaitingBytes() < 1) return false;
+  EchoSeen echo = Modem_receive() == protocol::kLinkCheck ? EchoSeen::Right : EchoSeen::Differs;
+  link_check_seen.echo = std::max(link_check_seen.echo, echo);
+  bool answered = Modem_receive() == protocol::kLinkOk;
+  link_check_seen.answered = link_check_seen.answered || answered;
+  return answered;
+}
+
+// Waits until count bytes are waiting, or until until_us.
+void AwaitCount(int count, std::int64_t until_us) {
+  auto& line = platform::Serial();
+  platform::Present();
+  while (WaitingBytes() < count && line.now_us() < until_us && !LineGone()) line.wait(until_us, true);
+}
+
+Heard HeardOf(int waiting, int expected, int echo) {
+  if (waiting == expected) return Heard::Whole;
+  if (waiting <= echo) return Heard::Missing;
+  return waiting < expected ? Heard::Short : Heard::Long;
+}
+
 bool TakeAnswer(int expected, Block& answer) {
   if (WaitingBytes() != expected) return false;
   for (int i = 0; i < expected - 4; ++i) Modem_receive();
@@ -51,6 +77,7 @@ std::uint8_t SHADDR(int hex) { return static_cast<std::uint8_t>((hex >> 8) & 0xF
 std::uint8_t SLADDR(int hex) { return static_cast<std::uint8_t>(hex & 0xFF); }
 
 std::uint8_t send_v() {
+  link_check_seen = {};
   for (int i = 0; i < kLinkTries && !LineGone(); ++i) {
     WaitUntilUs(LinkNowUs() + kBeforeCheckUs);
     EmptyRing();
@@ -62,12 +89,36 @@ std::uint8_t send_v() {
     } else {
       WaitUntilUs(deadline);
     }
-    if (WaitingBytes() >= 1) {
-      Modem_receive();  // the echo
-      if (Modem_receive() == protocol::kLinkOk) return 1;
-    }
+    if (TakeLinkAnswer()) return 1;
   }
   return 0;
+}
+
+bool PatientLinkCheck() {
+  link_check_seen = {};
+  const std::int64_t first = LinkNowUs();
+  for (int i = 0; !LineGone() && (i < kLinkTries || LinkNowUs() < first + kRideOutUs); ++i) {
+    WaitUntilUs(LinkNowUs() + kBeforeCheckUs);
+    EmptyRing();
+    Modem_send(protocol::kLinkCheck);
+    AwaitCount(2, LinkNowUs() + kPatientCheckWaitUs);
+    if (TakeLinkAnswer()) return true;
+  }
+  return false;
+}
+
+std::string NoAnswerReason(const std::string& device, const LinkCheckSeen& seen) {
+  switch (seen.echo) {
+    case EchoSeen::None:
+      return "nothing echoes on " + device +
+             ": this is not the programming cable's port, or the adaptor is not working";
+    case EchoSeen::Differs:
+      return device + ": the echo differs from what was sent: the line is damaged or not at 9600 baud";
+    case EchoSeen::Right: break;
+  }
+  return device +
+         ": the cable answers but the radio does not: switch the radio on and push the plug fully "
+         "into its jack";
 }
 
 void send_addr(unsigned addr) {
@@ -103,9 +154,9 @@ bool TakeAnswerAtOnce(int expected, Block& answer, std::int64_t sent_at_us) {
   return TakeAnswer(expected, answer);
 }
 
-bool NothingMoreCame(std::uint64_t since, std::uint64_t expected) {
+bool NothingMoreCame(std::uint64_t since, std::uint64_t expected, std::int64_t quiet_us) {
   auto& line = platform::Serial();
-  const std::int64_t until = line.now_us() + CharUs();
+  const std::int64_t until = line.now_us() + quiet_us;
   auto exact = [&] { return modem.received - since == expected; };
   while (exact() && line.now_us() < until && !LineGone()) line.wait(until, true);
   return exact() && !LineGone();
@@ -120,6 +171,45 @@ void SettleLine() {
     WaitUntilUs(std::min(until, line.now_us() + 2 * CharUs()));
   } while (seen != modem.received && line.now_us() < until && !LineGone());
   EmptyRing();
+}
+
+Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
+                       std::int64_t sent_at_us) {
+  auto& line = platform::Serial();
+  const std::int64_t until = sent_at_us + kAnswerSteps * kAnswerStepUs;
+  const std::int64_t settled_us = 2 * CharUs();
+  std::uint64_t seen = modem.received;
+  std::int64_t changed_at = sent_at_us;
+  auto note = [&] {
+    if (modem.received == seen) return;
+    seen = modem.received;
+    changed_at = line.now_us();
+  };
+  // The count heard last moved kQuietUs ago, and the radio owes no answer
+  // it may still be working on.
+  auto hopeless = [&] { return WaitingBytes() != echo && line.now_us() >= changed_at + kQuietUs; };
+  if (taking == Taking::AtSteps) {
+    for (int step = 1; step <= kAnswerSteps && !LineGone(); ++step) {
+      WaitUntilUs(sent_at_us + step * kAnswerStepUs);
+      if (TakeAnswer(expected, answer)) return Heard::Whole;
+      note();
+      if (hopeless()) break;
+    }
+  } else {
+    platform::Present();
+    for (;;) {
+      const std::int64_t now = line.now_us();
+      const int waiting = WaitingBytes();
+      if (waiting >= expected && (taking == Taking::AtOnce || now >= changed_at + settled_us)) break;
+      if (now >= until || LineGone() || hopeless()) break;
+      std::int64_t wake = waiting != echo ? std::min(until, changed_at + kQuietUs) : until;
+      if (waiting == expected) wake = std::min(wake, changed_at + settled_us);
+      line.wait(wake, true);
+      note();
+    }
+  }
+  Heard heard = HeardOf(WaitingBytes(), expected, echo);
+  return TakeAnswer(expected, answer) ? Heard::Whole : heard;
 }
 
 }  // namespace kb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "protocol/protocol.h"
 
@@ -11,11 +12,35 @@ namespace kb {
 
 constexpr std::int64_t kAnswerStepUs = 10000;
 constexpr int kAnswerSteps = 20;
+// How long the line stays quiet before the command line gives up an answer
+// that has not come whole: longer than a USB adaptor's latency timer (up to
+// 16 ms) holds bytes back, with room for a loaded machine.
+constexpr std::int64_t kQuietUs = 50000;
 
 std::uint8_t SHADDR(int hex);
 std::uint8_t SLADDR(int hex);
 
 std::uint8_t send_v();           // the link check: 1 when the radio answered
+
+// What the last link check saw over all its tries: the adaptor's echo of
+// 56h (none at all, only echoes that differ, or the right one at least
+// once) and whether the radio's 11h came.
+enum class EchoSeen { None, Differs, Right };
+struct LinkCheckSeen {
+  EchoSeen echo = EchoSeen::None;
+  bool answered = false;
+};
+inline LinkCheckSeen link_check_seen;
+
+// The command line's link check: each try waits for the echo and 11h up to
+// 20 ms (past a USB adaptor's latency timer), and the tries go on for a
+// second, past a dead spell of a loose plug. True when the radio answered.
+bool PatientLinkCheck();
+
+// Why the radio did not answer the link check, for the command line (the
+// port named in it): nothing echoed, an echo that differs, or the cable's
+// echo without the radio's answer.
+std::string NoAnswerReason(const std::string& device, const LinkCheckSeen& seen);
 void send_addr(unsigned addr);   // the read request for the block at addr; sends only
 void SendWriteRequest(const WriteRequest& buf);
 
@@ -32,12 +57,30 @@ bool WaitAnswer(int expected, Block& answer, std::int64_t sent_at_us);
 // The fast link's exchanges in a run: the answer taken the moment expected
 // bytes are there, with no wait for a byte after them; false when more came,
 // or none in time. Whether anything followed is told at the run's end:
-// NothingMoreCame waits one character after the last answer and is true
-// when exactly expected bytes have come since the port's count stood at since.
+// NothingMoreCame waits quiet_us after the last answer and is true when
+// exactly expected bytes have come since the port's count stood at since.
 bool TakeAnswerAtOnce(int expected, Block& answer, std::int64_t sent_at_us);
-bool NothingMoreCame(std::uint64_t since, std::uint64_t expected);
+bool NothingMoreCame(std::uint64_t since, std::uint64_t expected,
+                     std::int64_t quiet_us);
 // Waits until the line has been quiet for two characters (200 ms at most),
 // then empties the ring: what an exchange left behind is gone.
 void SettleLine();
+
+// The command line's wait for an answer of expected bytes, the first echo
+// of them the request's echo. Taken at the 10 ms steps, or with the fast
+// link as soon as it is complete and two characters have passed without a
+// byte more, or (AtOnce, in a fast run) the moment it is complete. Given
+// up as soon as it cannot come whole: the line quiet for kQuietUs with
+// fewer or more bytes than expected (but not with the echo alone there:
+// the radio may be storing a block), and in any case after 200 ms.
+enum class Taking { AtSteps, WhenComplete, AtOnce };
+enum class Heard {
+  Whole,
+  Missing,  // nothing after the echo, or not even the echo
+  Short,    // part of an answer
+  Long,     // a byte or more too many
+};
+Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
+                       std::int64_t sent_at_us);
 
 }  // namespace kb

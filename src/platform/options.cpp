@@ -87,7 +87,8 @@ void AddHostOptions(CLI::App& app, HostOptions& given) {
   const std::string group = "General options (each also set in the environment; options win)";
   app.add_option("--com1", given.com1,
                  "device of COM1 (KB300_COM1; default /dev/ttyS0); auto: the one USB serial "
-                 "port there is; sim or sim:FILE: the simulated radio, its memory kept in FILE")
+                 "port there is; sim or sim:FILE: the simulated radio, its memory kept in FILE "
+                 "(?flip=P&drop=P&bounce=MS:EVERY&seed=N after it: a poor line)")
       ->type_name("DEV|auto")
       ->check(NotEmpty())
       ->group(group);

@@ -1,6 +1,7 @@
 #include "sim/radio_model.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "protocol/protocol.h"
 #include "platform/serial.h"
@@ -29,17 +30,25 @@ std::uint32_t NextRandom(RadioModel& radio) {
   return x;
 }
 
+bool Chance(RadioModel& radio, double chance) {
+  return chance > 0 && NextRandom(radio) < chance * 4294967296.0;
+}
+
+// A byte on its way to the PC: it takes its time on the line whether or
+// not it arrives.
 void PutOnLine(RadioModel& radio, std::uint8_t value, std::int64_t ready_us) {
   std::int64_t done = std::max(ready_us, radio.return_free_us) + CharUs(radio);
   radio.return_free_us = done;
+  const RadioFaults& f = radio.setup.faults;
+  if (Chance(radio, f.flip)) value ^= static_cast<std::uint8_t>(1u << (NextRandom(radio) % 8));
+  if (Chance(radio, f.drop) || LineDead(radio, done)) return;
   radio.line.push_back({done, value});
 }
 
 // One byte from the radio's side, perhaps followed by a burst of noise.
 void Put(RadioModel& radio, std::uint8_t value, std::int64_t ready_us) {
   PutOnLine(radio, value, ready_us);
-  double noise = radio.setup.faults.noise;
-  if (noise > 0 && NextRandom(radio) < noise * 4294967296.0) {
+  if (Chance(radio, radio.setup.faults.noise)) {
     PutOnLine(radio, static_cast<std::uint8_t>(NextRandom(radio)), radio.return_free_us);
   }
 }
@@ -106,7 +115,19 @@ RadioModel MakeRadio(const RadioSetup& setup) {
   RadioModel radio;
   radio.setup = setup;
   radio.noise_state = setup.seed ? setup.seed : 1;
+  const RadioFaults& f = setup.faults;
+  if (f.bounce_ms > 0 && f.bounce_every_ms > 0)
+    radio.bounce_offset_us = NextRandom(radio) % (f.bounce_every_ms * 1000LL);
   return radio;
+}
+
+bool LineDead(const RadioModel& radio, std::int64_t at_us) {
+  const RadioFaults& f = radio.setup.faults;
+  if (f.bounce_ms <= 0 || f.bounce_every_ms <= 0 || !radio.bounce_origin_us) return false;
+  std::int64_t every = f.bounce_every_ms * 1000LL;
+  std::int64_t into = (at_us - *radio.bounce_origin_us + radio.bounce_offset_us) % every;
+  if (into < 0) into += every;
+  return into < f.bounce_ms * 1000LL;
 }
 
 void RadioHear(RadioModel& radio, std::uint8_t byte, std::int64_t sent_at_us) {
@@ -114,6 +135,9 @@ void RadioHear(RadioModel& radio, std::uint8_t byte, std::int64_t sent_at_us) {
   std::int64_t tc = CharUs(radio);
   std::int64_t done = std::max(sent_at_us, radio.forward_free_us) + tc;
   radio.forward_free_us = done;
+  if (!radio.bounce_origin_us) radio.bounce_origin_us = sent_at_us;
+  // A dead line carries nothing: no echo, and the radio hears nothing.
+  if (LineDead(radio, done)) return;
   // The adaptor's echo travels with the byte itself.
   Put(radio, radio.setup.faults.wrong_echo ? static_cast<std::uint8_t>(~byte) : byte, done - tc);
 
@@ -130,6 +154,38 @@ std::optional<std::int64_t> RadioNextByteAt(const RadioModel& radio) {
   if (radio.line.empty()) return std::nullopt;
   return radio.line.front().at_us;
 }
+
+namespace {
+
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& value) {
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+}  // namespace
+
+bool ParseChance(std::string_view text, double& chance) {
+  double v = 0;
+  if (!ParseWhole(text, v) || !(v >= 0 && v <= 1)) return false;
+  chance = v;
+  return true;
+}
+
+bool ParseBounce(std::string_view text, int& ms, int& every_ms) {
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  int dead = 0, period = 0;
+  if (!ParseWhole(text.substr(0, colon), dead) || !ParseWhole(text.substr(colon + 1), period) ||
+      dead <= 0 || period <= dead)
+    return false;
+  ms = dead;
+  every_ms = period;
+  return true;
+}
+
+bool ParseSeed(std::string_view text, std::uint32_t& seed) { return ParseWhole(text, seed); }
 
 std::vector<std::uint8_t> RadioTake(RadioModel& radio, std::int64_t upto_us) {
   std::vector<std::uint8_t> out;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kb::sim {
@@ -26,13 +27,20 @@ struct RadioFaults {
   bool wrong_tail = false;    // read and write answers with their last three bytes wrong
   bool wrong_echo = false;    // the adaptor echoes every byte inverted
   double noise = 0;           // chance of a random byte after each byte on the line
+  // A poor line, with the seed of the setup: each byte to the PC flipped in
+  // one bit, or lost, with these chances; and the whole line dead, both
+  // ways, for bounce_ms in every bounce_every_ms, as a loose plug is.
+  double flip = 0;
+  double drop = 0;
+  int bounce_ms = 0;
+  int bounce_every_ms = 0;
 };
 
 struct RadioSetup {
   bool wire_timing = false;  // 9600 baud 8N1 on both lines; otherwise instant
   int write_ms = 0;          // time the radio takes to store a written block
   RadioFaults faults;
-  std::uint32_t seed = 1;    // for the line noise
+  std::uint32_t seed = 1;    // for the noise, the flips, the losses and where the dead spells fall
 };
 
 struct TimedByte {
@@ -61,9 +69,16 @@ struct RadioModel {
   std::int64_t return_free_us = 0;
   std::deque<TimedByte> line;  // bytes on their way to the PC, in time order
   std::uint32_t noise_state = 0;
+  // The dead spells: the first byte heard starts their clock, seeded this
+  // far into it, so that each seed meets them somewhere else.
+  std::optional<std::int64_t> bounce_origin_us;
+  std::int64_t bounce_offset_us = 0;
 };
 
 RadioModel MakeRadio(const RadioSetup& setup);
+
+// True while a dead spell holds the line at at_us.
+bool LineDead(const RadioModel& radio, std::int64_t at_us);
 
 // A byte the PC handed to its transmitter at sent_at_us.
 void RadioHear(RadioModel& radio, std::uint8_t byte, std::int64_t sent_at_us);
@@ -73,5 +88,12 @@ std::optional<std::int64_t> RadioNextByteAt(const RadioModel& radio);
 
 // Takes the bytes complete by upto_us, in order.
 std::vector<std::uint8_t> RadioTake(RadioModel& radio, std::int64_t upto_us);
+
+// The noise options' values, as kb300-radiosim and a simulator port name
+// take them: a chance from 0 to 1; MS:EVERY, a dead spell shorter than its
+// period; a seed up to 4294967295. False, and nothing set, for anything else.
+bool ParseChance(std::string_view text, double& chance);
+bool ParseBounce(std::string_view text, int& ms, int& every_ms);
+bool ParseSeed(std::string_view text, std::uint32_t& seed);
 
 }  // namespace kb::sim

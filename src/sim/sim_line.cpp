@@ -25,12 +25,20 @@ class LineWithSimulator final : public platform::SerialPort {
       active_ = device_.get();
       return device_->open(path, format, on_byte);
     }
-    memory_file_ = MemoryFileOf(path);
+    SimulatorName name;
+    if (std::string why = ParseSimulatorName(path, name); !why.empty()) return why;
+    memory_file_ = name.file;
     if (!memory_file_.empty()) {
       RadioBytes memory{};
       if (std::string why = LoadMemoryFile(memory_file_, memory); !why.empty()) return why;
       radio_.radio.memory = kept_ = memory;
     }
+    RadioSetup setup = radio_.radio.setup;
+    setup.faults = name.noise;
+    setup.seed = name.seed;
+    RadioBytes memory = radio_.radio.memory;
+    radio_.radio = MakeRadio(setup);
+    radio_.radio.memory = memory;
     radio_.sent.clear();
     active_ = &radio_;
     return radio_.open(path, format, on_byte);
@@ -69,15 +77,59 @@ class LineWithSimulator final : public platform::SerialPort {
 
 }  // namespace
 
+namespace {
+
+// The name without its options.
+std::string_view WithoutOptions(std::string_view device) {
+  std::size_t mark = device.rfind('?');
+  return mark == std::string_view::npos ? device : device.substr(0, mark);
+}
+
+std::string NoiseOption(std::string_view option, SimulatorName& name) {
+  std::size_t equals = option.find('=');
+  std::string_view key = option.substr(0, equals);
+  std::string_view value = equals == std::string_view::npos ? "" : option.substr(equals + 1);
+  RadioFaults& f = name.noise;
+  bool ok = key == "flip"     ? ParseChance(value, f.flip)
+            : key == "drop"   ? ParseChance(value, f.drop)
+            : key == "bounce" ? ParseBounce(value, f.bounce_ms, f.bounce_every_ms)
+            : key == "seed"   ? ParseSeed(value, name.seed)
+                              : false;
+  if (ok) return "";
+  std::string what(option);
+  if (key == "flip" || key == "drop") return what + ": a chance from 0 to 1 (0.001 is one byte in 1000)";
+  if (key == "bounce") return what + ": MS:EVERY, the dead spell shorter than its period";
+  if (key == "seed") return what + ": a whole number from 0 to 4294967295";
+  return "unknown option '" + what + "' (flip, drop, bounce or seed; a file name with '?' in it ends in '?')";
+}
+
+}  // namespace
+
 bool IsSimulatorName(std::string_view device) {
   constexpr std::size_t name = kSimulatorName.size();
-  return device == kSimulatorName || (device.starts_with(kSimulatorName) &&
-                                      device.size() > name + 1 && device[name] == ':');
+  std::string_view base = WithoutOptions(device);
+  return base == kSimulatorName ||
+         (base.starts_with(kSimulatorName) && base.size() > name + 1 && base[name] == ':');
 }
 
 std::string MemoryFileOf(std::string_view device) {
   constexpr std::size_t name = kSimulatorName.size();
-  return IsSimulatorName(device) && device != kSimulatorName ? std::string(device.substr(name + 1)) : "";
+  std::string_view base = WithoutOptions(device);
+  return IsSimulatorName(device) && base != kSimulatorName ? std::string(base.substr(name + 1)) : "";
+}
+
+std::string ParseSimulatorName(std::string_view device, SimulatorName& name) {
+  name = SimulatorName{};
+  name.file = MemoryFileOf(device);
+  std::size_t mark = device.rfind('?');
+  if (mark == std::string_view::npos) return "";
+  std::string_view options = device.substr(mark + 1);
+  while (!options.empty()) {
+    std::size_t amp = options.find('&');
+    if (std::string why = NoiseOption(options.substr(0, amp), name); !why.empty()) return why;
+    options = amp == std::string_view::npos ? "" : options.substr(amp + 1);
+  }
+  return "";
 }
 
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock) {

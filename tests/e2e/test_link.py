@@ -13,6 +13,7 @@ the port that cannot be opened is a path that fails for root too: a missing
 device and a directory."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -345,10 +346,13 @@ def test_the_simulator_on_a_given_device_and_its_options(build):
     assert r.returncode == 0
     for option in ("--device", "--memory", "--wire-timing", "--write-ms", "--silent",
                    "--answer-limit", "--hangup-after", "--extra-byte", "--wrong-first",
-                   "--noise", "--verbose"):
+                   "--noise", "--flip", "--drop", "--bounce", "--seed", "--verbose"):
         assert option in r.stdout, option
     assert subprocess.run([sim, "--bogus"], capture_output=True).returncode == 2
-    assert subprocess.run([sim, "--noise", "2"], capture_output=True).returncode == 2
+    for bad in (["--noise", "2"], ["--flip", "1.5"], ["--drop", "-0.1"], ["--bounce", "300"],
+                ["--bounce", "4000:300"], ["--seed", "x"]):
+        r = subprocess.run([sim, *bad], capture_output=True, text=True)
+        assert r.returncode == 2 and f"bad value for {bad[0]}" in r.stderr, (bad, r.stderr)
     r = subprocess.run([sim, "--device", "/nonexistent/ttyS9"], capture_output=True, text=True)
     assert r.returncode == 1 and "No such file or directory" in r.stderr
 
@@ -373,6 +377,23 @@ def test_the_simulator_on_a_given_device_and_its_options(build):
             assert f.read() == bytes(8) + bytes([1, 2, 3, 4]) + bytes(1012)
     os.close(master)
     os.close(slave)
+
+
+def test_the_simulators_poor_line_flips_a_bit_of_every_byte_at_flip_1(build):
+    with Radio(build, "--flip", "1", "--seed", "5") as radio:
+        fd = os.open(radio.path, os.O_RDWR | os.O_NOCTTY)
+        try:
+            os.write(fd, bytes([0x52, 0x00, 0x10]))
+            got = b""
+            deadline = time.monotonic() + 5
+            while len(got) < 7 and select.select([fd], [], [], deadline - time.monotonic())[0]:
+                got += os.read(fd, 64)
+        finally:
+            os.close(fd)
+        # The echo and the four bytes of a blank memory, each one bit off.
+        sent = bytes([0x52, 0x00, 0x10, 0, 0, 0, 0])
+        assert len(got) == 7, got.hex()
+        assert all(bin(a ^ b).count("1") == 1 for a, b in zip(got, sent)), got.hex()
 
 
 if __name__ == "__main__":

@@ -39,7 +39,12 @@ constexpr std::string_view kHelp =
     "  --wrong-tail      send the last three bytes of read and write answers wrong\n"
     "  --wrong-echo      echo every byte inverted\n"
     "  --noise P         after each byte sent, a random byte with chance P (0 to 1)\n"
-    "  --seed N          seed of the noise (default 1)\n"
+    "  --flip P          each byte to the program has one bit flipped, chance P\n"
+    "  --drop P          each byte to the program is lost, chance P\n"
+    "  --bounce MS:EVERY the line goes dead for MS ms in every EVERY ms, as a\n"
+    "                    loose plug does: nothing passes either way meanwhile\n"
+    "  --seed N          seed of the noise, the flips, the losses and of where\n"
+    "                    the dead spells fall (default 1)\n"
     "\n"
     "  --help            show this text\n"
     "  --version         show the version\n";
@@ -54,14 +59,6 @@ bool ToInt(const char* text, int& value) {
   long v = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || v < 0 || v > 1000000000L) return false;
   value = static_cast<int>(v);
-  return true;
-}
-
-bool ToChance(const char* text, double& value) {
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(v >= 0 && v <= 1)) return false;
-  value = v;
   return true;
 }
 
@@ -83,16 +80,15 @@ int ParseOptions(int argc, char** argv, Options& options) {
         flag("--wrong-echo", f.wrong_echo) || flag("--verbose", options.verbose)) {
       continue;
     }
-    int seed = 0;
     int* number = arg == "--write-ms"       ? &options.setup.write_ms
                   : arg == "--latency"      ? &options.latency_ms
                   : arg == "--answer-limit" ? &f.answer_limit
                   : arg == "--hangup-after" ? &f.hangup_after
                   : arg == "--drop-every"   ? &f.drop_every
                   : arg == "--wrong-first"  ? &f.wrong_first_every
-                  : arg == "--seed"         ? &seed
                                             : nullptr;
-    bool text = arg == "--device" || arg == "--memory" || arg == "--noise";
+    bool text = arg == "--device" || arg == "--memory" || arg == "--noise" || arg == "--flip" ||
+                arg == "--drop" || arg == "--bounce" || arg == "--seed";
     if (!number && !text) return Usage("unknown option: " + std::string(arg));
     if (i + 1 >= argc) return Usage("missing value for " + std::string(arg));
     const char* value = argv[++i];
@@ -102,12 +98,19 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--memory") {
       options.memory_file = value;
     } else if (arg == "--noise") {
-      ok = ToChance(value, f.noise);
+      ok = sim::ParseChance(value, f.noise);
+    } else if (arg == "--flip") {
+      ok = sim::ParseChance(value, f.flip);
+    } else if (arg == "--drop") {
+      ok = sim::ParseChance(value, f.drop);
+    } else if (arg == "--bounce") {
+      ok = sim::ParseBounce(value, f.bounce_ms, f.bounce_every_ms);
+    } else if (arg == "--seed") {
+      ok = sim::ParseSeed(value, options.setup.seed);
     } else {
       ok = ToInt(value, *number);
     }
     if (!ok) return Usage("bad value for " + std::string(arg) + ": " + value);
-    if (arg == "--seed") options.setup.seed = static_cast<std::uint32_t>(seed);
   }
   if (help) {
     std::fputs(kHelp.data(), stdout);

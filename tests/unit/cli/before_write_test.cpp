@@ -142,7 +142,8 @@ TEST_F(BeforeWriteTest, TheReadBeforeTheWriteFailingWritesNothing) {
   };
   const std::vector<Case> cases = {
       {"silent", faults([](auto& f) { f.silent = true; }), "no answer",
-       "/dev/ttyUSB0: no answer from the radio"},
+       "nothing echoes on /dev/ttyUSB0: this is not the programming cable's port, or the adaptor "
+       "is not working (kb300prog check tests the bench)"},
       {"extra byte", faults([](auto& f) { f.extra_byte = true; }), "read failed",
        "/dev/ttyUSB0: read failed at address 0000 H"},
   };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/editor_start.h"
 #include "platform/options.h"
 #include "support/command_args.h"
 
@@ -177,6 +178,9 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwo) {
       {{"report", "x.rpd", "--customer", std::string(21, 'c')}, "at most 20 characters"},
       {{"report", "x.rpd", "--printed-by", "tab\there"}, "control character"},
       {{"report", "x.rpd", "--port", "sim"}, "--port"},
+      {{"read", "x.rpd", "--port", "sim?flop=1"}, "sim?flop=1: unknown option 'flop=1'"},
+      {{"write", "x.rpd", "--port", "sim:a.mem?drop=2"}, "sim:a.mem?drop=2: drop=2: a chance"},
+      {{"verify", "x.rpd", "--com1", "sim?seed=x"}, "sim?seed=x: seed=x: a whole number"},
       {{"completion"}, "SHELL is missing"},
       {{"completion", "zsh"}, "zsh"},
       {{"completion", "bash", "-o", ""}, "-o needs a file"},
@@ -188,6 +192,16 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwo) {
     EXPECT_NE(err.find(named), std::string::npos) << args[0] << ": " << err;
     EXPECT_EQ(err.rfind("kb300prog: ", 0), 0u) << err;
     EXPECT_EQ(out, "") << args[0];
+  }
+}
+
+TEST_F(CommandLine, TheEditorRefusesASimulatedRadioWithBadOptionsBeforeItStarts) {
+  for (bool com2 : {false, true}) {
+    ASSERT_EQ(Status({com2 ? "--com2" : "--com1", "sim:a?b.mem"}), -1);
+    test::Called called = test::CallWithArgs({}, [](int, char**) { return RunEditor(std::nullopt); });
+    EXPECT_EQ(called.status, 2);
+    EXPECT_EQ(called.err.rfind("kb300prog: sim:a?b.mem: unknown option 'b.mem'", 0), 0u) << called.err;
+    EXPECT_NE(called.err.find("usage: kb300prog"), std::string::npos) << called.err;
   }
 }
 

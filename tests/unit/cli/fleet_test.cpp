@@ -62,6 +62,7 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
   ok.seconds = 8.61;
   ok.serial = "000123";
   ok.backup = "backups/654321-20261223T214812Z.RPD";
+  ok.read_again = 3;
   RadioOutcome stopped;
   stopped.result = "stopped";
   stopped.at = 0x1A4;
@@ -72,12 +73,12 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
   ASSERT_EQ(again.Open(), kDone);
   ASSERT_EQ(again.Append("2026-12-23T22:49:00+01:00", "sim", "fleet.rpd", ok), kDone);
   EXPECT_EQ(test::TempTree::Read(path),
-            "time,port,file,result,stopped_at,seconds,serial,backup\n"
+            "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n"
             "2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6,000123,"
-            "backups/654321-20261223T214812Z.RPD\n"
-            "2026-12-23T22:48:30+01:00,/dev/ttyUSB0,\"a,\"\"b\"\".rpd\",stopped,01A4,2.0,,\n"
+            "backups/654321-20261223T214812Z.RPD,3\n"
+            "2026-12-23T22:48:30+01:00,/dev/ttyUSB0,\"a,\"\"b\"\".rpd\",stopped,01A4,2.0,,,0\n"
             "2026-12-23T22:49:00+01:00,sim,fleet.rpd,verified,,8.6,000123,"
-            "backups/654321-20261223T214812Z.RPD\n");
+            "backups/654321-20261223T214812Z.RPD,3\n");
 }
 
 TEST_F(FleetTest, ALogThatCannotBeWrittenIsAFileError) {
@@ -100,6 +101,7 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
                       "/dev/b: 0121 H (channel 35, receive tone): radio 0A, file 00"};
   sent.serial = "000124";
   sent.backup = "b/000124-20261223T214812Z.RPD";
+  sent.read_again = 2;
   std::string lines = "N 000124\nP 1\nB 17\n" + OutcomeLines(sent);
 
   ::testing::internal::CaptureStderr();
@@ -119,6 +121,7 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   EXPECT_EQ(got.differences, sent.differences);
   EXPECT_EQ(got.serial, sent.serial);
   EXPECT_EQ(got.backup, sent.backup);
+  EXPECT_EQ(got.read_again, sent.read_again);
   EXPECT_FALSE(TakeReportLine("?", 0, board, got, ended));
 }
 
@@ -235,7 +238,7 @@ TEST_F(SideBySideTest, OneRadioFailingMakesTheWholeRunFail) {
   // The refused radio used its number up: each radio one more, in port order.
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const std::vector<std::string>& row = rows[i + 1];
-    ASSERT_EQ(row.size(), 8u) << log;
+    ASSERT_EQ(row.size(), 9u) << log;
     EXPECT_EQ(row[1], devices[i]);
     EXPECT_EQ(row[3], i == 1 ? "wrong band" : "verified");
     EXPECT_EQ(row[6], i == 1 ? "" : SerialText(41 + static_cast<long>(i)));

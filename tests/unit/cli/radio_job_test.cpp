@@ -204,10 +204,30 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
     return s;
   };
   const std::vector<Case> cases = {
+      // The link check: what came of it says what to look at.
       {"silent read", JobKind::Read, faults([](auto& f) { f.silent = true; }), kFailed,
-       "no answer", "/dev/ttyUSB7: no answer from the radio", std::nullopt},
+       "no answer",
+       "nothing echoes on /dev/ttyUSB7: this is not the programming cable's port, or the adaptor "
+       "is not working (kb300prog check tests the bench)",
+       std::nullopt},
       {"silent write", JobKind::Write, faults([](auto& f) { f.silent = true; }), kFailed,
-       "no answer", "/dev/ttyUSB7: no answer from the radio", std::nullopt},
+       "no answer",
+       "nothing echoes on /dev/ttyUSB7: this is not the programming cable's port, or the adaptor "
+       "is not working (kb300prog check tests the bench)",
+       std::nullopt},
+      {"an echo and no radio", JobKind::Read, faults([](auto& f) { f.answer_limit = 0; }), kFailed,
+       "no answer",
+       "/dev/ttyUSB7: the cable answers but the radio does not: switch the radio on and push the "
+       "plug fully into its jack (kb300prog check tests the bench)",
+       std::nullopt},
+      {"a wrong echo and no radio", JobKind::Write, faults([](auto& f) {
+         f.answer_limit = 0;
+         f.wrong_echo = true;
+       }),
+       kFailed, "no answer",
+       "/dev/ttyUSB7: the echo differs from what was sent: the line is damaged or not at 9600 "
+       "baud (kb300prog check tests the bench)",
+       std::nullopt},
       // The link check and 25 blocks of two reads are answered.
       {"answer limit read", JobKind::Read, faults([](auto& f) { f.answer_limit = 51; }), kFailed,
        "read failed", "/dev/ttyUSB7: read failed at address 0064 H", 0x64},
@@ -224,9 +244,6 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
       {"wrong first byte write", JobKind::Write,
        faults([](auto& f) { f.wrong_first_every = 1; }), kFailed, "stopped",
        "/dev/ttyUSB7: stopped at 0000 H, the block was not confirmed", 0},
-      {"every other first byte wrong read", JobKind::Read,
-       faults([](auto& f) { f.wrong_first_every = 2; }), kFailed, "read failed",
-       "/dev/ttyUSB7: read failed at address 0000 H", 0},
       // The last three bytes are not looked at by the write; the read-back sees them.
       {"wrong tail write", JobKind::Write, faults([](auto& f) { f.wrong_tail = true; }), kFailed,
        "differs", "/dev/ttyUSB7: the radio differs from the file at 609 addresses", std::nullopt},
@@ -235,6 +252,11 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
        "verified", "", std::nullopt},
       {"every third request dropped, write", JobKind::Write,
        faults([](auto& f) { f.drop_every = 3; }), kDone, "verified", "", std::nullopt},
+      // Of the answers to a block, two that agree are taken.
+      {"every other first byte wrong read", JobKind::Read,
+       faults([](auto& f) { f.wrong_first_every = 2; }), kDone, "read", "", std::nullopt},
+      {"every other request dropped, read", JobKind::Read,
+       faults([](auto& f) { f.drop_every = 2; }), kDone, "read", "", std::nullopt},
   };
   for (const Case& c : cases) {
     RadioJob job = Job(c.kind, programmed_);

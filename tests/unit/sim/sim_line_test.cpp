@@ -42,6 +42,70 @@ TEST_F(SimLineTest, OnlySimAndSimWithAFileNameTheSimulator) {
   for (const char* name : {"sim:", "simulator", "/dev/sim", "Sim", ""}) EXPECT_FALSE(IsSimulatorName(name)) << name;
 }
 
+TEST_F(SimLineTest, OptionsAfterTheLastQuestionMarkNeverTakeAPartOfAFileName) {
+  struct Case {
+    const char* device;
+    std::string file;
+    double flip, drop;
+    int bounce_ms, bounce_every_ms;
+    std::uint32_t seed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"sim", "", 0, 0, 0, 0, 1},
+           {"sim?", "", 0, 0, 0, 0, 1},
+           {"sim?drop=0.001", "", 0, 0.001, 0, 0, 1},
+           {"sim:r.mem?flip=0.001&seed=3", "r.mem", 0.001, 0, 0, 0, 3},
+           {"sim:r.mem?bounce=300:4000&drop=0&flip=1", "r.mem", 1, 0, 300, 4000, 1},
+           {"sim:/tmp/a:b.mem", "/tmp/a:b.mem", 0, 0, 0, 0, 1},
+           {"sim:a?b.mem?", "a?b.mem", 0, 0, 0, 0, 1},
+           {"sim:a?b.mem?seed=9", "a?b.mem", 0, 0, 0, 0, 9},
+       }) {
+    SCOPED_TRACE(c.device);
+    EXPECT_TRUE(IsSimulatorName(c.device));
+    EXPECT_EQ(MemoryFileOf(c.device), c.file);
+    SimulatorName name;
+    ASSERT_EQ(ParseSimulatorName(c.device, name), "");
+    EXPECT_EQ(name.file, c.file);
+    EXPECT_EQ(name.noise.flip, c.flip);
+    EXPECT_EQ(name.noise.drop, c.drop);
+    EXPECT_EQ(name.noise.bounce_ms, c.bounce_ms);
+    EXPECT_EQ(name.noise.bounce_every_ms, c.bounce_every_ms);
+    EXPECT_EQ(name.seed, c.seed);
+  }
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {"sim:a?b.mem", "unknown option 'b.mem' (flip, drop, bounce or seed; a file name with '?' in it ends in '?')"},
+      {"sim?flop=0.1", "unknown option 'flop=0.1' (flip, drop, bounce or seed; a file name with '?' in it ends in '?')"},
+      {"sim?flip=2", "flip=2: a chance from 0 to 1 (0.001 is one byte in 1000)"},
+      {"sim?drop=", "drop=: a chance from 0 to 1 (0.001 is one byte in 1000)"},
+      {"sim?flip=0.1&&seed=1", "unknown option '' (flip, drop, bounce or seed; a file name with '?' in it ends in '?')"},
+      {"sim?bounce=300", "bounce=300: MS:EVERY, the dead spell shorter than its period"},
+      {"sim?seed=-1", "seed=-1: a whole number from 0 to 4294967295"},
+  };
+  for (const auto& [device, why] : refused) {
+    SimulatorName name;
+    EXPECT_EQ(ParseSimulatorName(device, name), why) << device;
+    EXPECT_FALSE(Open(device)) << device;
+    EXPECT_EQ(modem.open_line, std::string(device) + ": " + why) << device;
+  }
+  for (const char* other : {"sim:?flip=1", "/dev/ttyS0?flip=1", "simx?flip=1"}) EXPECT_FALSE(IsSimulatorName(other)) << other;
+}
+
+TEST_F(SimLineTest, ThePortsOptionsPutTheNoiseOnTheLine) {
+  // Every byte to the program lost: not even the link check's echo comes.
+  ASSERT_TRUE(Open("sim?drop=1"));
+  RadioMemory memory{};
+  EXPECT_EQ(ReadBlocks(memory, {}).end, TransferEnd::NoAnswer);
+  Close_modem();
+  // Every byte's bit flipped: the echo differs, 11h never comes.
+  ASSERT_TRUE(Open("sim?flip=1"));
+  EXPECT_EQ(ReadBlocks(memory, {}).end, TransferEnd::NoAnswer);
+  Close_modem();
+  // The options are the port's alone: the same radio without them is clean.
+  ASSERT_TRUE(Open("sim"));
+  EXPECT_EQ(ReadBlocks(memory, {}).end, TransferEnd::Complete);
+  Close_modem();
+}
+
 TEST_F(SimLineTest, TheMemoryFileIsReadAtOpenAndWrittenAtClose) {
   std::string held(1024, '\0');
   held[0] = 0x10;
