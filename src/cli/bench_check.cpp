@@ -122,16 +122,16 @@ bool CheckOpen(const std::string& device, Steps& steps) {
   return steps.Pass("open", text);
 }
 
-// The command line's own link check: the adaptor's echo first, then the radio.
+// The command line's own link check: the adaptor's echo first, then the
+// radio. The transfers skip the echo by its count, so a radio may answer
+// through an echo that differs; the check fails it all the same.
 bool CheckLinkCheck(const std::string& device, Steps& steps) {
-  if (PatientLinkCheck()) {
-    steps.Pass("echo", "the adaptor echoes what is sent");
-    return steps.Pass("radio", "the radio answers the link check");
-  }
-  const std::string why = Reason(NoAnswerReason(device, link_check_seen), device);
-  if (link_check_seen.echo != EchoSeen::Right) return steps.Fail("echo", why);
+  const bool answered = PatientLinkCheck();
+  const LinkCheckSeen seen = link_check_seen;
+  if (seen.echo != EchoSeen::Right) return steps.Fail("echo", Reason(NoAnswerReason(device, seen), device));
   steps.Pass("echo", "the adaptor echoes what is sent");
-  return steps.Fail("radio", why);
+  if (!answered) return steps.Fail("radio", Reason(NoAnswerReason(device, seen), device));
+  return steps.Pass("radio", "the radio answers the link check");
 }
 
 std::string BandText(const RadioMemory& memory) {
@@ -145,11 +145,13 @@ bool CheckFirstBlock(const std::string& device, Steps& steps) {
   RadioMemory memory{};
   TransferHooks hooks;
   hooks.stop = Stopped;
+  hooks.rules = LinkRules::CommandLine;
   TransferResult r = ReadBlocksUpTo(0, memory, hooks);
   if (r.end == TransferEnd::Disconnected)
     return steps.Fail("first block", Reason(DisconnectedMessage(device).line, device));
   if (r.end != TransferEnd::Complete)
-    return steps.Fail("first block", "the block at 0000 H could not be read");
+    return steps.Fail("first block", r.never_same ? "block 0000 H never read the same twice: the line is damaged"
+                                                  : "block 0000 H could not be read: the radio stopped answering");
   return steps.Pass("first block", BandText(memory) + ", serial number " + SerialOfMemory(memory));
 }
 

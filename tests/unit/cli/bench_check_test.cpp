@@ -41,11 +41,11 @@ class BenchCheckTest : public test::LinkTest {
     if (master_ >= 0) close(master_);
     LinkTest::TearDown();
   }
-  BenchCheck Check(const RadioFaults& faults) {
+  BenchCheck Check(const RadioFaults& faults, bool connected = true) {
     RadioSetup setup;
     setup.wire_timing = true;
     setup.faults = faults;
-    Connect(setup);
+    if (connected) Connect(setup);
     return CheckBench(device);
   }
   static std::vector<std::string> Names(const BenchCheck& check) {
@@ -85,6 +85,10 @@ TEST_F(BenchCheckTest, ACleanBenchPassesEveryStep) {
 }
 
 TEST_F(BenchCheckTest, TheFirstFailedStepEndsTheCheck) {
+  RadioFaults off;
+  off.answer_limit = 0;  // the adaptor echoes, the radio is off
+  RadioFaults wrong_echo;
+  wrong_echo.wrong_echo = true;
   RadioFaults stops;
   stops.answer_limit = 40;  // the first block is read, then the radio falls silent
   RadioFaults noisy;
@@ -92,19 +96,26 @@ TEST_F(BenchCheckTest, TheFirstFailedStepEndsTheCheck) {
   struct Case {
     const char* name;
     RadioFaults faults;
+    bool connected;
     std::string last;
-    std::string text_starts;
+    std::string text;
   };
   for (const auto& c : std::vector<Case>{
-           {"stops answering", stops, "-line", "exchanges failed"},
-           {"noise", noisy, "-line", "exchanges failed"},
+           {"nothing on the cable", {}, false, "-echo", "nothing echoes on " + device +
+                ": this is not the programming cable's port, or the adaptor is not working"},
+           {"a damaged echo", wrong_echo, true, "-echo",
+            "the echo differs from what was sent: the line is damaged or not at 9600 baud"},
+           {"the radio off", off, true, "-radio", "the cable answers but the radio does not: "
+                "switch the radio on and push the plug fully into its jack"},
+           {"stops answering", stops, true, "-line", "exchanges failed"},
+           {"noise", noisy, true, "-line", "exchanges failed"},
        }) {
     SCOPED_TRACE(c.name);
-    BenchCheck check = Check(c.faults);
+    BenchCheck check = Check(c.faults, c.connected);
     EXPECT_FALSE(check.clean());
     ASSERT_FALSE(check.steps.empty());
     EXPECT_EQ(Names(check).back(), c.last);
-    EXPECT_NE(check.steps.back().text.find(c.text_starts), std::string::npos) << check.steps.back().text;
+    EXPECT_NE(check.steps.back().text.find(c.text), std::string::npos) << check.steps.back().text;
     EXPECT_FALSE(line->is_open);
   }
 }
