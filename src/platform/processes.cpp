@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,21 @@ bool ParseFile(const std::string& text, FileKey& key) {
   return true;
 }
 
+// /dev/ptmx, where every pseudo-terminal's master side is opened.
+bool IsPseudoTerminalMaster(dev_t rdev) { return major(rdev) == 5 && minor(rdev) == 2; }
+
+// The device number of the pseudo-terminal whose master an open file is,
+// from its "tty-index:" line in /proc/PID/fdinfo; 0 when it does not say.
+dev_t SlaveOf(const fs::path& fdinfo) {
+  std::ifstream in(fdinfo);
+  for (std::string line; std::getline(in, line);) {
+    unsigned index = 0;
+    if (std::sscanf(line.c_str(), "tty-index: %u", &index) == 1)
+      return makedev(136 + index / 256, index % 256);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string ProcessName(int pid) {
@@ -69,14 +85,22 @@ ProcessScan ScanProcesses(const std::set<dev_t>& devices) {
     if (std::find(kPortDaemons.begin(), kPortDaemons.end(), name) != kPortDaemons.end())
       scan.daemons.push_back({name, pid});
     if (devices.empty()) continue;
-    std::set<dev_t> seen;
-    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    std::set<dev_t> seen, far_ends;
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
     std::error_code fd_ec;
-    for (const auto& fd : fs::directory_iterator(fds, fd_ec)) {
+    for (const auto& fd : fs::directory_iterator(proc / "fd", fd_ec)) {
       struct stat st {};
       if (stat(fd.path().c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
-      if (!devices.count(st.st_rdev) || !seen.insert(st.st_rdev).second) continue;
-      scan.opened[st.st_rdev].push_back({PortHolder::How::kOpen, pid, name, ""});
+      if (IsPseudoTerminalMaster(st.st_rdev)) {
+        dev_t slave = SlaveOf(proc / "fdinfo" / fd.path().filename());
+        if (devices.count(slave)) far_ends.insert(slave);
+      }
+      if (devices.count(st.st_rdev)) seen.insert(st.st_rdev);
+    }
+    // The program at a pseudo-terminal's other end (a simulator that keeps
+    // the line open) is the line itself, not another user of it.
+    for (dev_t device : seen) {
+      if (!far_ends.count(device)) scan.opened[device].push_back({PortHolder::How::kOpen, pid, name, ""});
     }
   }
   return scan;

@@ -87,10 +87,13 @@ std::string InUse(const std::optional<PortHolder>& holder) {
   return std::string(kInUse) + " (" + who + ")";
 }
 
-std::optional<PortHolder> AnotherHolder(const std::string& path) {
-  std::vector<PortHolder> holders = HoldersOf(path);
-  if (holders.empty()) return std::nullopt;
-  return holders.front();
+// Who stops the open: with a lock refused, a program that holds one (none
+// when it is this one); with exclusive mode, one that has it open.
+std::optional<PortHolder> AnotherHolder(const std::string& path, bool locked) {
+  for (const PortHolder& holder : HoldersOf(path)) {
+    if (!locked || holder.how != PortHolder::How::kOpen) return holder;
+  }
+  return std::nullopt;
 }
 
 // The group whose members may read and write the device, when it is not
@@ -102,7 +105,8 @@ std::string GroupThatMayOpen(const struct stat& st) {
 }
 
 OpenError SystemError(int err, const std::string& path) {
-  if (err == EBUSY || err == EWOULDBLOCK) return OpenError(EBUSY, InUse(AnotherHolder(path)));
+  if (err == EBUSY || err == EWOULDBLOCK)
+    return OpenError(EBUSY, InUse(AnotherHolder(path, err == EWOULDBLOCK)));
   OpenError error(err, Reason(err));
   struct stat st {};
   if (err == EACCES && stat(path.c_str(), &st) == 0) {

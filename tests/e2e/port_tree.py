@@ -28,7 +28,8 @@ class PortTree:
         with open(path, "w") as f:
             f.write(text)
 
-    def usb_port(self, name, driver, vendor_product, product, node=None, by_id=None):
+    def usb_port(self, name, driver, vendor_product, product, node=None, by_id=None,
+                 by_path=None):
         usb = f"sys/devices/pci0000:00/usb1/1-{name}"
         tty = f"{usb}/1-{name}:1.0/{name}"
         os.makedirs(os.path.join(self.root, tty))
@@ -41,6 +42,8 @@ class PortTree:
         self._node(name, node)
         if by_id:
             self._link(f"dev/serial/by-id/{by_id}", f"../../{name}")
+        if by_path:
+            self._link(f"dev/serial/by-path/{by_path}", f"../../{name}")
         return self.device(name)
 
     def built_in_port(self, name):
@@ -57,6 +60,12 @@ class PortTree:
             self._link(f"dev/{name}", node)
         else:
             self._file(f"dev/{name}")
+
+    def lock_directory(self):
+        """The directory of the ports' lock files, made."""
+        path = os.path.join(self.root, "run", "lock")
+        os.makedirs(path, exist_ok=True)
+        return path
 
     def device(self, name):
         return os.path.join(self.root, "dev", name)

@@ -9,7 +9,9 @@ the simulator's latency timer."""
 import os
 import pwd
 import shutil
+import stat
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -22,6 +24,7 @@ TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
 PROGRAMMED = image_bytes(TWO_CHANNELS) + bytes(1024 - 812)
 TIMEOUT_S = 30
 IN_USE = "in use by another program"
+BY_PATH = "pci-0000:00:14.0-usb-0:2:1.0-port0"
 
 
 def program(build):
@@ -66,14 +69,17 @@ def test_ports_lists_each_port_with_what_decides_its_use(build):
         os.close(slave)
         try:
             usb = tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", node=pty,
-                                by_id="usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")
+                                by_id="usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                                by_path=BY_PATH)
             builtin = tree.built_in_port("ttyS0")
             by_id = os.path.join(tree.root, "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")
+            by_path = os.path.join(tree.root, "dev/serial/by-path", BY_PATH)
             r = run(build, "ports", cwd=d, env=tree.env())
             assert r.returncode == 0, r.stderr
             assert r.stdout.splitlines() == [
                 f"{builtin}  serial  you may open it  free",
-                f'{usb}  {by_id}  ftdi_sio  USB 0403:6001 "FT232R USB UART"  you may open it  free',
+                f'{usb}  {by_id}  {by_path}  ftdi_sio  USB 0403:6001 "FT232R USB UART"  '
+                "you may open it  free",
             ], r.stdout
 
             with PortLock(pty) as lock:
@@ -97,10 +103,11 @@ def test_one_program_per_port(build):
         env = tree.env()
 
         # Another program's lock: refused at once, nothing sent.
-        with PortLock(radio.path):
+        with PortLock(radio.path) as lock:
             r = run(build, "write", "set.rpd", "--port", radio.path, cwd=d, env=env)
         assert r.returncode == 1, r.stderr
-        assert r.stderr.splitlines() == [f"kb300prog: {radio.path}: {IN_USE}"], r.stderr
+        assert r.stderr.splitlines() == [
+            f"kb300prog: {radio.path}: {IN_USE} (python3, pid {lock.proc.pid})"], r.stderr
         assert radio.heard == []
 
         # The same device by another name, among several ports: no radio is written.
@@ -130,7 +137,7 @@ def test_one_program_per_port(build):
         r = run(build, "read", "out.rpd", "--port", radio.path, cwd=d, env=env)
         assert time.monotonic() - start < 1.0
         assert r.returncode == 1 and r.stderr.splitlines()[-1] == \
-            f"kb300prog: {radio.path}: {IN_USE}", r.stderr
+            f"kb300prog: {radio.path}: {IN_USE} (kb300prog, pid {first.pid})", r.stderr
         assert not os.path.exists(os.path.join(d, "out.rpd"))
         assert first.wait(TIMEOUT_S) == 0, first.stderr.read()
         # The first program's band check (a link check and block 0000) and its
@@ -159,7 +166,118 @@ def test_a_refused_port_says_what_to_do(build):
         assert r.returncode == 1
         assert r.stderr == (f"kb300prog: {radio.path}: permission denied; add your user to the "
                             "dialout group (sudo usermod -aG dialout $USER) and log in again\n")
+        # A port of root's alone: what gives it to the dialout group.
+        os.chown(radio.path, 0, 0)
+        os.chmod(radio.path, 0o600)
+        r = run(build, "read", "out.rpd", "--port", radio.path, cwd=d, env=tree.env(), prefix=nobody)
+        assert r.returncode == 1
+        assert r.stderr == (f"kb300prog: {radio.path}: permission denied; the port belongs to root: "
+                            f"sudo chgrp dialout {radio.path}; sudo chmod g+rw {radio.path} gives it "
+                            "to the dialout group, then add your user to it (sudo usermod -aG "
+                            "dialout $USER) and log in again\n"), r.stderr
         assert radio.heard == []
+
+
+def console():
+    """A virtual terminal's device: the machine's /dev/tty1, else one made
+    here; None when neither can be had."""
+    st = os.stat("/dev/tty1") if os.path.exists("/dev/tty1") else None
+    if st is not None and stat.S_ISCHR(st.st_mode) and os.major(st.st_rdev) == 4:
+        return "/dev/tty1"
+    path = os.path.join(tempfile.mkdtemp(prefix="kb-e2e-console-"), "tty1")
+    try:
+        os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(4, 1))
+    except OSError:
+        return None
+    return path
+
+
+def test_a_console_is_refused_before_anything_is_sent(build):
+    tty = console()
+    if tty is None:
+        print("skipped: no virtual terminal, and no right to make one")
+        return
+    with tempfile.TemporaryDirectory() as d:
+        set_file(d)
+        for command in (["read", "out.rpd"], ["write", "set.rpd"], ["verify", "set.rpd"]):
+            r = run(build, *command, "--port", tty, cwd=d)
+            assert (r.returncode, r.stderr) == (
+                1, f"kb300prog: {tty}: a console, not a serial port\n"), r
+        assert not os.path.exists(os.path.join(d, "out.rpd"))
+
+
+def test_a_port_by_its_by_path_name_and_its_lock_file(build):
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree, \
+            Radio(build, "--wire-timing", memory=PROGRAMMED) as radio:
+        set_file(d)
+        env = tree.env()
+        usb = tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", node=radio.path,
+                            by_path=BY_PATH)
+        by_path = os.path.join(tree.root, "dev/serial/by-path", BY_PATH)
+        # Named after the device behind the links, as terminal programs name it.
+        lock_file = os.path.join(tree.lock_directory(), "LCK.." + os.path.basename(radio.path))
+
+        first = subprocess.Popen([program(build), "write", "set.rpd", "--no-verify", "--port",
+                                  by_path, "-q"], cwd=d, stderr=subprocess.PIPE, text=True,
+                                 env={**os.environ, **env})
+        deadline = time.monotonic() + 5
+        while not any(line.startswith("write") for line in radio.heard):
+            assert time.monotonic() < deadline, "the first program never started"
+            time.sleep(0.01)
+        with open(lock_file) as f:
+            assert f.read() == f"{first.pid:10d}\n"
+        r = run(build, "ports", cwd=d, env=env)
+        assert r.stdout.splitlines() == [
+            f'{usb}  {by_path}  ftdi_sio  USB 0403:6001 "FT232R USB UART"  you may open it  '
+            f"in use by kb300prog (pid {first.pid})"], r.stdout
+        r = run(build, "read", "out.rpd", "--port", usb, cwd=d, env=env)
+        assert (r.returncode, r.stderr) == (
+            1, f"kb300prog: {usb}: {IN_USE} (kb300prog, pid {first.pid})\n"), r
+        assert first.wait(TIMEOUT_S) == 0, first.stderr.read()
+        assert not os.path.exists(lock_file)
+        assert radio.dumped()[16:32] == PROGRAMMED[16:32]
+
+        # A terminal program's live lock file refuses the port before anything is sent.
+        checks = radio.count("link check")
+        sleeper = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
+        try:
+            with open(lock_file, "w") as f:
+                f.write(f"{sleeper.pid:10d}\n")
+            r = run(build, "read", "out.rpd", "--port", by_path, cwd=d, env=env)
+            assert (r.returncode, r.stderr) == (
+                1, f"kb300prog: {by_path}: {IN_USE} (python3, pid {sleeper.pid})\n"), r
+        finally:
+            sleeper.kill()
+            sleeper.wait()
+        # Its process gone, the lock is stale: taken over, and removed at the end.
+        r = run(build, "read", "out.rpd", "--port", by_path, "-q", cwd=d, env=env)
+        assert (r.returncode, r.stderr) == (0, ""), r
+        assert not os.path.exists(lock_file)
+        # One read's link check: the refused run sent nothing.
+        assert radio.count("link check") == checks + 1, radio.heard
+
+
+def test_hostile_port_trees_neither_abort_nor_hang(build):
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree:
+        huge = tree.usb_port("ttyUSB99999999999999999999", "ftdi_sio", "0403:6001", "FT232R")
+        usb = tree.usb_port("ttyUSB0", "cp210x", "10c4:ea60", "CP2102")
+        # An attribute that is a FIFO, one that is /dev/zero.
+        attributes = os.path.join(tree.root, "sys/devices/pci0000:00/usb1/1-ttyUSB0")
+        os.unlink(os.path.join(attributes, "product"))
+        os.mkfifo(os.path.join(attributes, "product"))
+        os.unlink(os.path.join(attributes, "idProduct"))
+        os.symlink("/dev/zero", os.path.join(attributes, "idProduct"))
+        r = run(build, "ports", cwd=d, env=tree.env())
+        assert r.returncode == 0, r.stderr
+        assert [line.split()[0] for line in r.stdout.splitlines()] == [usb, huge], r.stdout
+        assert f"{usb}  cp210x  USB 10c4:  you may open it  free" == r.stdout.splitlines()[0]
+        r = run(build, "read", "out.rpd", "--port", "auto", cwd=d, env=tree.env())
+        assert (r.returncode, r.stderr) == (
+            1, f"kb300prog: auto: 2 USB serial ports, name one: {usb}, {huge}\n"), r
+        r = run(build, "read", "out.rpd", "--port", "/dev/ttyUSB9-kb300-none", cwd=d, env=tree.env())
+        assert (r.returncode, r.stderr) == (
+            1, "kb300prog: /dev/ttyUSB9-kb300-none: No such file or directory; "
+               f"serial ports here: {usb}, {huge}\n"), r
 
 
 def test_an_adaptor_pulled_out_ends_the_transfer_at_once(build):

@@ -130,6 +130,7 @@ TEST_F(SerialPortsTest, AProgramThatHoldsThePortIsNamed) {
   for (bool lock : {false, true}) {
     SCOPED_TRACE(lock ? "locked" : "open");
     test::WaitingChild child("kb-holder", [&] {
+      close(master_);  // the line's far end stays with the test
       int fd = open(pty_.c_str(), O_RDWR | O_NOCTTY);
       return fd >= 0 && (!lock || flock(fd, LOCK_EX) == 0);
     });
@@ -162,6 +163,33 @@ TEST_F(SerialPortsTest, ALiveLockFileHoldsThePortAStaleOneDoesNot) {
   terminal_program.End();
   EXPECT_TRUE(ListSerialPorts()[0].holders.empty());
   EXPECT_TRUE(fs::exists(lock_file)) << "listing removes nothing";
+}
+
+// The radio simulator keeps its line open at both ends: it is the line's
+// far end, not a program in the way.
+TEST_F(SerialPortsTest, APseudoTerminalsFarEndIsNoHolder) {
+  std::string line;
+  test::WaitingChild simulator("kb300-radiosim", [&] {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    line = ptsname(master);
+    return open(line.c_str(), O_RDWR | O_NOCTTY) >= 0;
+  });
+  ASSERT_TRUE(simulator.ready());
+  // The child's line, by its open files.
+  std::string path;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(simulator.pid()) + "/fd")) {
+    std::error_code ec;
+    std::string target = fs::read_symlink(entry.path(), ec).string();
+    if (target.rfind("/dev/pts/", 0) == 0) path = target;
+  }
+  ASSERT_NE(path, "");
+  EXPECT_TRUE(LookAtDevice(path).holders.empty());
+  test::WaitingChild other("kb-other", [&] { return open(path.c_str(), O_RDWR | O_NOCTTY) >= 0; });
+  ASSERT_TRUE(other.ready());
+  auto holders = LookAtDevice(path).holders;
+  ASSERT_EQ(holders.size(), 1u);
+  EXPECT_EQ(holders[0].pid, other.pid());
 }
 
 TEST_F(SerialPortsTest, NoTreeNoPorts) {
@@ -294,10 +322,14 @@ TEST_F(SerialPortsTest, WhoMayOpenIt) {
 
 TEST_F(SerialPortsTest, EveryHolderAndTheDaemonsThatTakePorts) {
   tree.UsbPort("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", pty_);
-  test::WaitingChild opener("kb-opener", [&] { return open(pty_.c_str(), O_RDWR | O_NOCTTY) >= 0; });
+  test::WaitingChild opener("kb-opener", [&] {
+    close(master_);  // the line's far end stays with the test
+    return open(pty_.c_str(), O_RDWR | O_NOCTTY) >= 0;
+  });
   test::WaitingChild modem_manager("ModemManager");
   test::WaitingChild brltty("brltty");
   test::WaitingChild locker("kb-locker", [&] {
+    close(master_);
     int fd = open(pty_.c_str(), O_RDWR | O_NOCTTY);
     return fd >= 0 && flock(fd, LOCK_EX) == 0;
   });
