@@ -122,12 +122,20 @@ bool CheckOpen(const std::string& device, Steps& steps) {
   return steps.Pass("open", text);
 }
 
+// A radio that answers through an echo that differs is asked a few times
+// more: one flipped echo on a noisy line is the line step's to count.
+constexpr int kEchoChecks = 5;
+
 // The command line's own link check: the adaptor's echo first, then the
 // radio. The transfers skip the echo by its count, so a radio may answer
-// through an echo that differs; the check fails it all the same.
+// through an echo that always differs; the check fails it all the same.
 bool CheckLinkCheck(const std::string& device, Steps& steps) {
-  const bool answered = PatientLinkCheck();
-  const LinkCheckSeen seen = link_check_seen;
+  bool answered = PatientLinkCheck();
+  LinkCheckSeen seen = link_check_seen;
+  for (int i = 1; answered && seen.echo == EchoSeen::Differs && i < kEchoChecks; ++i) {
+    answered = PatientLinkCheck();
+    seen = link_check_seen;
+  }
   if (seen.echo != EchoSeen::Right) return steps.Fail("echo", Reason(NoAnswerReason(device, seen), device));
   steps.Pass("echo", "the adaptor echoes what is sent");
   if (!answered) return steps.Fail("radio", Reason(NoAnswerReason(device, seen), device));
