@@ -60,6 +60,8 @@ foreach(page IN LISTS kb_pages)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(FILES ${kb_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# udev reads /usr/lib/udev/rules.d whatever the libraries' directory is.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/60-kb300prog.rules DESTINATION lib/udev/rules.d)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/copyright
               ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -122,6 +122,8 @@ std::string DaemonAdvice(const platform::PortDaemon& daemon) {
 PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error) {
   if (error.code == EACCES && !error.group.empty()) return JoinGroup(device, error.group);
   if (error.code == EACCES && error.root_only) return RootsAlone(device, platform::LookAtDevice(device));
+  if (error.code == EBUSY && !error.holder.empty())
+    return Message(device, error.reason, "in use by " + error.holder);
   if (Missing(error.code)) {
     const std::string head = "not found; ";
     PortList ports = PortsHere(Devices(platform::FindSerialPorts()), device.size() + 4 + head.size());

@@ -21,7 +21,8 @@ struct PortMessage {
 inline constexpr std::string_view kAutoDevice = "auto";
 
 // Why device could not be opened, with what to do about it: the group to
-// join after a refusal, the ports there are when it does not exist.
+// join after a refusal, the ports there are when it does not exist, the
+// program in the way (the window names it alone, to keep the device shown).
 PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error);
 PortMessage DisconnectedMessage(const std::string& device);
 

@@ -76,9 +76,9 @@ Looked LookAt(const std::string& lock_file) {
   return {Look::kLive, holder};
 }
 
-// Makes the lock file with this process's pid.
-// Anything else that stops it (no directory, no right to write there, a full
-// disk) leaves no file and is no lock.
+// Makes the lock file with this process's pid, unless one exists. Whatever
+// else stops it (no directory, no right to write there, a full disk) leaves
+// no file and is no lock.
 enum class Making { kMade, kExists, kNotHere };
 Making Make(const std::string& lock_file) {
   int fd = open(lock_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

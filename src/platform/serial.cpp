@@ -1,7 +1,6 @@
 #include "platform/serial.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device_access.h"
 #include "platform/device_numbers.h"
 #include "platform/lock_file.h"
 #include "platform/platform.h"
@@ -79,12 +79,15 @@ constexpr const char* kConsole = "a console, not a serial port";
 constexpr const char* kInUse = "in use by another program";
 
 // "in use by another program (minicom, pid 4242)", where the program is known.
-std::string InUse(const std::optional<PortHolder>& holder) {
-  if (!holder) return kInUse;
+OpenError InUse(const std::optional<PortHolder>& holder) {
+  OpenError error(EBUSY, kInUse);
+  if (!holder) return error;
   std::string who = HolderText(*holder);
   if (holder->pid != 0) who = (holder->name.empty() ? "pid " : holder->name + ", pid ") +
                               std::to_string(holder->pid);
-  return std::string(kInUse) + " (" + who + ")";
+  error.reason += " (" + who + ")";
+  error.holder = HolderText(*holder);
+  return error;
 }
 
 // Who stops the open: with a lock refused, a program that holds one (none
@@ -96,22 +99,14 @@ std::optional<PortHolder> AnotherHolder(const std::string& path, bool locked) {
   return std::nullopt;
 }
 
-// The group whose members may read and write the device, when it is not
-// root's: the one to join after a refusal.
-std::string GroupThatMayOpen(const struct stat& st) {
-  if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
-  const group* g = getgrgid(st.st_gid);
-  return g ? g->gr_name : std::to_string(st.st_gid);
-}
-
 OpenError SystemError(int err, const std::string& path) {
   if (err == EBUSY || err == EWOULDBLOCK)
-    return OpenError(EBUSY, InUse(AnotherHolder(path, err == EWOULDBLOCK)));
+    return InUse(AnotherHolder(path, err == EWOULDBLOCK));
   OpenError error(err, Reason(err));
   struct stat st {};
   if (err == EACCES && stat(path.c_str(), &st) == 0) {
     error.group = GroupThatMayOpen(st);
-    error.root_only = st.st_uid == 0 && error.group.empty();
+    error.root_only = RootsAlone(st);
   }
   return error;
 }
@@ -127,13 +122,19 @@ struct Opened {
   OpenError error;
 };
 
+// Gives up a device before it was made exclusive: its descriptor and its
+// lock file. Exclusive mode is left alone: it may be the other program's.
+void Abandon(const Claim& claim) {
+  ::close(claim.fd);
+  ReleaseLockFile(claim.lock_file);
+}
+
 // Ends exclusive mode, which a pseudo-terminal held by its other side would
 // keep, and closes the device; the lock goes with the last descriptor, the
 // lock file with the process that made it.
 void Release(const Claim& claim) {
   ioctl(claim.fd, TIOCNXCL);
-  ::close(claim.fd);
-  ReleaseLockFile(claim.lock_file);
+  Abandon(claim);
 }
 
 // The device opened for this program alone. A lock file of another live
@@ -147,8 +148,8 @@ Opened OpenExclusive(const std::string& path) {
   Claim claim;
   if (S_ISCHR(st.st_mode)) {
     claim.lock_file = TakeLockFile(path);
-    if (claim.lock_file.held_by) return {{}, OpenError(EBUSY, InUse(claim.lock_file.held_by))};
-    if (claim.lock_file.held_here) return {{}, OpenError(EBUSY, kInUse)};
+    if (claim.lock_file.held_by) return {{}, InUse(claim.lock_file.held_by)};
+    if (claim.lock_file.held_here) return {{}, InUse(std::nullopt)};
   }
   claim.fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (claim.fd < 0) {
@@ -157,12 +158,12 @@ Opened OpenExclusive(const std::string& path) {
     return {{}, SystemError(err, path)};
   }
   if (std::string why = RefusalOf(claim.fd); !why.empty()) {
-    Release(claim);
+    Abandon(claim);
     return {{}, OpenError(why)};
   }
   if (flock(claim.fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
-    Release(claim);
+    Abandon(claim);
     return {{}, SystemError(err, path)};
   }
   ioctl(claim.fd, TIOCEXCL);

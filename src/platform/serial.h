@@ -39,7 +39,8 @@ struct OpenError {
   int code = 0;        // the system's error number: EACCES, ENOENT, EBUSY (another program has it), ...
   std::string reason;  // the system's text, or the program's own words
   std::string group;   // after EACCES: the group whose members may read and write the device
-  bool root_only = false;  // after EACCES: root owns the device and no other group may open it
+  bool root_only = false;  // after EACCES: a device root owns and no other group may open
+  std::string holder;      // after EBUSY: the program in the way, "minicom (pid 4242)", where known
 };
 
 // Whether an open device hands on what it receives at once.

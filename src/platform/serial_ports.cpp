@@ -17,6 +17,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/device_access.h"
 #include "platform/device_numbers.h"
 #include "platform/lock_file.h"
 #include "platform/options.h"
@@ -93,24 +94,33 @@ std::optional<struct stat> StatOf(const std::string& path) {
 
 FileKey KeyOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
-// The links in dir (dev/serial/by-id, by-path) by the file each names.
-std::map<FileKey, std::string> LinksIn(const std::string& dir) {
-  std::map<FileKey, std::string> links;
+// The links in dir (dev/serial/by-id, by-path), by the name of the node
+// each points at (udev's "../../ttyUSB0") and by the file it names.
+struct Links {
+  std::map<std::string, std::string> by_target;
+  std::map<FileKey, std::string> by_file;
+};
+
+Links LinksIn(const std::string& dir) {
+  Links links;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (auto st = StatOf(entry.path().string())) links.emplace(KeyOf(*st), entry.path().string());
+    const std::string path = entry.path().string();
+    if (std::string target = LinkName(entry.path()); !target.empty()) links.by_target.emplace(target, path);
+    if (auto st = StatOf(path)) links.by_file.emplace(KeyOf(*st), path);
   }
   return links;
 }
 
-std::string Find(const std::map<FileKey, std::string>& links, const struct stat& st) {
-  auto it = links.find(KeyOf(st));
-  return it == links.end() ? "" : it->second;
-}
-
-std::string GroupName(gid_t gid) {
-  const group* g = getgrgid(gid);
-  return g ? g->gr_name : std::to_string(gid);
+// The link to a node: the one that points at its name, else one to the same file.
+std::string Find(const Links& links, const std::string& node, const struct stat& st) {
+  auto named = links.by_target.find(fs::path(node).filename().string());
+  if (named != links.by_target.end()) {
+    auto target = StatOf(named->second);
+    if (target && KeyOf(*target) == KeyOf(st)) return named->second;
+  }
+  auto it = links.by_file.find(KeyOf(st));
+  return it == links.by_file.end() ? "" : it->second;
 }
 
 std::string UserName(uid_t uid) {
@@ -186,14 +196,13 @@ std::vector<PortHolder> HoldersOf(const std::string& path, const struct stat& st
   return holders;
 }
 
-void LookAtNode(SerialPortInfo& port, const struct stat& st,
-                const std::map<FileKey, std::string>& by_id,
-                const std::map<FileKey, std::string>& by_path, const Holdings& holdings) {
+void LookAtNode(SerialPortInfo& port, const struct stat& st, const Links& by_id,
+                const Links& by_path, const Holdings& holdings) {
   port.present = true;
   port.may_open = access(port.device.c_str(), R_OK | W_OK) == 0;
   port.group = GroupName(st.st_gid);
-  port.by_id = Find(by_id, st);
-  port.by_path = Find(by_path, st);
+  port.by_id = Find(by_id, port.device, st);
+  port.by_path = Find(by_path, port.device, st);
   port.holders = HoldersOf(port.device, st, holdings);
 }
 
@@ -328,8 +337,8 @@ DeviceFacts LookAtDevice(const std::string& path) {
   const Holdings holdings = LookAtProcesses({*st});
   if (port) {
     const std::string& root = Settings().ports_root;
-    facts.by_id = Find(LinksIn(root + "/dev/serial/by-id"), *st);
-    facts.by_path = Find(LinksIn(root + "/dev/serial/by-path"), *st);
+    facts.by_id = Find(LinksIn(root + "/dev/serial/by-id"), port->device, *st);
+    facts.by_path = Find(LinksIn(root + "/dev/serial/by-path"), port->device, *st);
     facts.driver = port->driver;
     facts.usb_id = port->usb_id;
     facts.product = port->product;
@@ -339,13 +348,12 @@ DeviceFacts LookAtDevice(const std::string& path) {
   facts.owner = UserName(st->st_uid);
   facts.group = GroupName(st->st_gid);
   facts.may_open = access(path.c_str(), R_OK | W_OK) == 0;
-  constexpr mode_t kGroupRw = S_IRGRP | S_IWGRP, kOthersRw = S_IROTH | S_IWOTH;
-  if (st->st_gid != 0 && (st->st_mode & kGroupRw) == kGroupRw) facts.group_that_may_open = facts.group;
-  facts.root_only = st->st_uid == 0 && facts.group_that_may_open.empty() &&
-                    (st->st_mode & kOthersRw) != kOthersRw;
+  facts.group_that_may_open = GroupThatMayOpen(*st);
+  facts.root_only = RootsAlone(*st);
 
   facts.holders = HoldersOf(path, *st, holdings);
   facts.lock_file = LockFileOf(path);
+  facts.lock_directory_writable = access(LockDirectory().c_str(), W_OK | X_OK) == 0;
   facts.daemons = holdings.processes.daemons;
   return facts;
 }

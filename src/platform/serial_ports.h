@@ -97,7 +97,7 @@ struct DeviceFacts {
   // The group whose members may read and write it ("dialout"), the one to
   // join when may_open is false; "" when that is root's group or none.
   std::string group_that_may_open;
-  // Only root may open it: root owns it and no group but root's may read
+  // A device only root may open: root owns it and no group but root's may read
   // and write it. The package's udev rule or a chgrp gives such a port to
   // the dialout group.
   bool root_only = false;
@@ -105,6 +105,8 @@ struct DeviceFacts {
   // Who has it, and who might take it.
   std::vector<PortHolder> holders;  // other programs that have it open, locked, or in a lock file
   std::string lock_file;            // where this program locks it: "/run/lock/LCK..ttyUSB0"
+  bool lock_directory_writable = false;  // false: no lock file is made (the directory is
+                                         // missing or this user may not write it)
   std::vector<PortDaemon> daemons;  // ModemManager and brltty processes running now
 };
 

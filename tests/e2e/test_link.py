@@ -232,9 +232,9 @@ def test_an_adaptor_pulled_out_mid_write_ends_the_command(build):
 
 def test_a_port_another_program_holds_is_refused_before_anything_is_sent(build):
     with Radio(build) as radio:
-        with PortLock(radio.path):
+        with PortLock(radio.path) as lock:
             with start_program(build, "--com1", radio.path) as s:
-                expect_port_refused(s, f" {radio.path}: in use by another program ")
+                expect_port_refused(s, f" {radio.path}: in use by python3 (pid {lock.proc.pid}) ")
         time.sleep(0.2)
         assert radio.heard == []
 

@@ -39,8 +39,13 @@ for f in usr/bin/kb300prog usr/bin/kb300-radiosim \
          usr/share/man/man1/kb300prog.1.gz usr/share/man/man1/kb300-radiosim.1.gz \
          usr/share/bash-completion/completions/kb300prog \
          usr/share/doc/kb300prog/README.md usr/share/doc/kb300prog/copyright \
-         usr/share/doc/kb300prog/changelog.gz; do
+         usr/share/doc/kb300prog/changelog.gz usr/lib/udev/rules.d/60-kb300prog.rules; do
   [ -f "$root/$f" ] || fail "missing /$f"
+done
+rules="$root/usr/lib/udev/rules.d/60-kb300prog.rules"
+for vendor in 0403 067b 1a86 10c4; do
+  grep -q "^ATTRS{idVendor}==\"$vendor\", GROUP=\"dialout\", MODE=\"0660\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"$" \
+    "$rules" 2>/dev/null || fail "the udev rule does not give vendor $vendor to dialout, away from ModemManager"
 done
 for program in kb300prog kb300-radiosim; do
   info=$(file -b "$root/usr/bin/$program")

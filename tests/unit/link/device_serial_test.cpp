@@ -457,6 +457,7 @@ TEST_F(LockedDeviceTest, AnotherProgramsHoldIsRefusedWithItsName) {
     OpenError e = port_->open(path_, LineFormat{1200}, Collect);
     EXPECT_EQ(e.code, EBUSY);
     EXPECT_EQ(e.reason, "in use by another program (minicom, pid " + std::to_string(minicom.pid()) + ")");
+    EXPECT_EQ(e.holder, "minicom (pid " + std::to_string(minicom.pid()) + ")");
     EXPECT_EQ(test::TempTree::Read(lock_file_), PidText(minicom.pid()));
     minicom.End();
     // Now stale: taken over, and gone at close.
@@ -474,9 +475,21 @@ TEST_F(LockedDeviceTest, AnotherProgramsHoldIsRefusedWithItsName) {
   ASSERT_TRUE(locker.ready());
   OpenError e = port_->open(path_, LineFormat{1200}, Collect);
   EXPECT_EQ(e.reason, "in use by another program (kb-locker, pid " + std::to_string(locker.pid()) + ")");
+  EXPECT_EQ(e.holder, "kb-locker (pid " + std::to_string(locker.pid()) + ")");
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&settings));
+}
+
+// Without lock files, a second open here meets the first one's lock, and
+// leaves its exclusive mode as it was.
+TEST_F(LockedDeviceTest, ARefusedOpenLeavesTheFirstOnesExclusiveMode) {
+  std::filesystem::remove(tree_ / "run/lock");
+  ASSERT_EQ(port_->open(path_, LineFormat{}, Collect).reason, "");
+  EXPECT_EQ(MakeDeviceSerial()->open(path_, LineFormat{}, Collect).reason, "in use by another program");
+  int excl = 0;
+  ASSERT_EQ(ioctl(slave_, TIOCGEXCL, &excl), 0);
+  EXPECT_EQ(excl, 1);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ class PortMessagesTest : public test::LinkTest {
   test::PortTree tree;
 };
 
+OpenError InUseBy(const std::string& holder, const std::string& reason) {
+  OpenError error(EBUSY, reason);
+  error.holder = holder;
+  return error;
+}
+
 TEST_F(PortMessagesTest, EachRefusalWithWhatToDo) {
   tree.BuiltInPort("ttyS0");
   tree.UsbPort("ttyUSB1", "cp210x", "10c4:ea60", "CP2102 USB to UART Bridge Controller");
@@ -56,9 +62,9 @@ TEST_F(PortMessagesTest, EachRefusalWithWhatToDo) {
             dev + ": not a serial device", " /dev/ttyUSB0: not a serial device "},
            {"a console", OpenError("a console, not a serial port"),
             dev + ": a console, not a serial port", " /dev/ttyUSB0: a console, not a serial port "},
-           {"a terminal program has it", OpenError(EBUSY, "in use by another program (minicom, pid 42)"),
+           {"a terminal program has it", InUseBy("minicom (pid 42)", "in use by another program (minicom, pid 42)"),
             dev + ": in use by another program (minicom, pid 42)",
-            " .../ttyUSB0: in use by another program (minicom, pid 42) "},
+            " /dev/ttyUSB0: in use by minicom (pid 42) "},
        }) {
     SCOPED_TRACE(c.name);
     PortMessage m = OpenFailureMessage(dev, c.error);

@@ -105,6 +105,21 @@ TEST_F(SerialPortsTest, WhatEachPortSays) {
   EXPECT_TRUE(usb.holders.empty());
 }
 
+// Each stable name is its own node's, even where two nodes are one device
+// (as in a tree whose nodes are links to one pseudo-terminal).
+TEST_F(SerialPortsTest, EachPortKeepsItsOwnStableNames) {
+  tree.UsbPort("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R", pty_, "usb-FTDI_A-if00-port0",
+               "pci-0000:00:14.0-usb-0:1:1.0-port0");
+  tree.UsbPort("ttyUSB1", "ftdi_sio", "0403:6001", "FT232R", pty_, "usb-FTDI_B-if00-port0",
+               "pci-0000:00:14.0-usb-0:2:1.0-port0");
+  auto ports = ListSerialPorts();
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0].by_id, Dev("serial/by-id/usb-FTDI_A-if00-port0"));
+  EXPECT_EQ(ports[1].by_id, Dev("serial/by-id/usb-FTDI_B-if00-port0"));
+  EXPECT_EQ(ports[0].by_path, Dev("serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0"));
+  EXPECT_EQ(ports[1].by_path, Dev("serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"));
+}
+
 // A FIFO would block a plain read, /dev/zero never end it; a text file past
 // 4 KiB is no attribute.
 TEST_F(SerialPortsTest, AttributesThatAreNoFilesAreLeftUnread) {
@@ -218,6 +233,7 @@ TEST_F(SerialPortsTest, TheFactsOfAListedPortByItsStableNames) {
     EXPECT_TRUE(facts.holders.empty());
     // The lock file is named after the device itself, whatever link led to it.
     EXPECT_EQ(facts.lock_file, tree.root() + "/run/lock/LCK.." + fs::path(pty_).filename().string());
+    EXPECT_FALSE(facts.lock_directory_writable);  // the tree has none
     EXPECT_EQ(SerialPortOf(name).device, Dev("ttyUSB0"));
   }
 }
@@ -225,6 +241,11 @@ TEST_F(SerialPortsTest, TheFactsOfAListedPortByItsStableNames) {
 // A node made with mknod, where the test may make one.
 bool MakeCharDevice(const std::string& path, unsigned maj, unsigned min) {
   return mknod(path.c_str(), S_IFCHR | 0600, makedev(maj, min)) == 0;
+}
+
+TEST_F(SerialPortsTest, WhetherALockFileCanBeMade) {
+  tree.LockDirectory();
+  EXPECT_TRUE(LookAtDevice(pty_).lock_directory_writable);
 }
 
 TEST_F(SerialPortsTest, WhatADeviceIs) {
