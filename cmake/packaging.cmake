@@ -35,7 +35,7 @@ kb_gzip(${CMAKE_BINARY_DIR}/doc/changelog)
 set(kb_completion ${CMAKE_BINARY_DIR}/completion/kb300prog)
 add_custom_command(OUTPUT ${kb_completion}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/completion
-  COMMAND kb300prog completion bash -o ${kb_completion}
+  COMMAND kb300prog --no-config completion bash -o ${kb_completion}
   DEPENDS kb300prog
   COMMENT "Writing the bash completion of kb300prog"
   VERBATIM)
@@ -62,6 +62,10 @@ endforeach()
 install(FILES ${kb_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # udev reads /usr/lib/udev/rules.d whatever the libraries' directory is.
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/60-kb300prog.rules DESTINATION lib/udev/rules.d)
+if(TARGET kb300-radiosim)
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/radiosim/completion.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kb300-radiosim)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/copyright
               ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -36,6 +36,7 @@ constexpr std::string_view kWalker = R"bash(# Adds the completions of $cur for a
     case $kind in
         files) _filedir ;;
         files:*) _filedir "${kind#files:}" ;;
+        directories) _filedir -d ;;
         devices)
             COMPREPLY+=($(compgen -W "$(compgen -G '/dev/ttyS*'; compgen -G '/dev/ttyUSB*'
                 compgen -G '/dev/ttyACM*'; compgen -G '/dev/serial/by-id/*')" -- "$cur"))
@@ -122,6 +123,8 @@ std::string Spec(const ValueCompletion& value) {
   std::string kind = "words";
   if (value.devices) {
     kind = "devices";
+  } else if (value.directories) {
+    kind = "directories";
   } else if (value.files) {
     kind = value.extensions.empty() ? "files" : "files:" + Join(value.extensions, "|");
   }
@@ -203,7 +206,8 @@ std::string OptionFunctions(const std::vector<CommandCompletion>& tree, const st
   return Lookup("REPLY: the options of subcommand $1 (\"\" for none) to offer.", fn + "_options", "$1",
                 offered) +
          Lookup("REPLY: the value of option $2 of subcommand $1: its kind (words, files,\n"
-                "# files:EXT|EXT or devices), then its fixed words. Fails for a flag.",
+                "# files:EXT|EXT, directories or devices), then its fixed words. Fails for\n"
+                "# a flag.",
                 fn + "_option_value", "\"$1 $2\"", values);
 }
 

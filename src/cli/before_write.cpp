@@ -39,41 +39,28 @@ std::string BandName(const EepEntry& model) {
   return model == kModelUhf ? "KB300U (UHF)" : "KB300V (VHF)";
 }
 
-ReadFirst WhatToReadFirst(const RadioJob& job) {
-  if (!job.backup_dir.empty()) return ReadFirst::Whole;
-  if (!job.any_band || job.serial == SerialFrom::Radio) return ReadFirst::FirstBlock;
-  return ReadFirst::Nothing;
+bool ReadsFirstBlock(const RadioJob& job) {
+  return !job.any_band || job.serial == SerialFrom::Radio;
 }
 
-bool SerialLeft(const RadioJob& job, const std::string& device, RadioOutcome& out) {
-  if (job.serial != SerialFrom::Numbered || job.number <= kLastSerial) return true;
-  Refuse(out, "no serial number",
-         device + ": no serial number left for this radio (--serial ends at " +
-             SerialText(kLastSerial) + ")");
-  return false;
+bool RadioTakesTheSet(const RadioJob& job, const RadioMemory& held, const std::string& device,
+                      RadioOutcome& out) {
+  if (!job.any_band) {
+    if (std::string why = BandRefusal(held, job.image, job.file); !why.empty()) {
+      Refuse(out, "wrong band", device + ": " + why + " (--any-band writes it anyway)");
+      return false;
+    }
+  }
+  if (job.serial == SerialFrom::Radio && !IsSerialNumber(SerialOfMemory(held))) {
+    Refuse(out, "no serial number",
+           device + ": the radio's serial number is not six digits; --serial NNNNNN gives one");
+    return false;
+  }
+  return true;
 }
 
 std::optional<Image> ImageForRadio(const RadioJob& job, const RadioMemory& held,
                                    const std::string& device, RadioOutcome& out) {
-  if (!job.any_band) {
-    if (std::string why = BandRefusal(held, job.image, job.file); !why.empty()) {
-      Refuse(out, "wrong band", device + ": " + why);
-      return std::nullopt;
-    }
-  }
-  switch (job.serial) {
-    case SerialFrom::File: out.serial = SerialOfImage(job.image); break;
-    case SerialFrom::Numbered: out.serial = SerialText(job.number); break;
-    case SerialFrom::Radio:
-      out.serial = SerialOfMemory(held);
-      if (!IsSerialNumber(out.serial)) {
-        out.serial.clear();
-        Refuse(out, "no serial number",
-               device + ": the radio's serial number is not six digits; --serial NNNNNN gives one");
-        return std::nullopt;
-      }
-      break;
-  }
   if (!job.backup_dir.empty()) {
     Backup backup = SaveBackup(job.backup_dir, held);
     if (!backup.error.empty()) {
@@ -81,6 +68,26 @@ std::optional<Image> ImageForRadio(const RadioJob& job, const RadioMemory& held,
       return std::nullopt;
     }
     out.backup = backup.path;
+  }
+  switch (job.serial) {
+    case SerialFrom::File: out.serial = SerialOfImage(job.image); break;
+    case SerialFrom::Radio: out.serial = SerialOfMemory(held); break;
+    case SerialFrom::Numbered: {
+      // Taken last: a radio refused before its write takes no number.
+      std::optional<long> number = job.take_number ? job.take_number() : job.number;
+      if (!number) {
+        Refuse(out, "interrupted", device + ": interrupted, nothing written");
+        return std::nullopt;
+      }
+      if (*number > kLastSerial) {
+        Refuse(out, "no serial number",
+               device + ": no serial number left for this radio (--serial ends at " +
+                   SerialText(kLastSerial) + ")");
+        return std::nullopt;
+      }
+      out.serial = SerialText(*number);
+      break;
+    }
   }
   return job.serial == SerialFrom::File ? job.image : ImageWithSerial(job.image, out.serial);
 }

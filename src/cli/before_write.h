@@ -1,7 +1,7 @@
-// What a write does before its first block: the radio read first (its
-// first block, with the model and the serial number, or all of it for a
-// backup), a radio that holds the other band's set refused, the serial
-// number chosen and the backup saved.
+// What a write does before its first block: the radio's first block read
+// (the model and the serial number), a radio that holds the other band's
+// set refused, the backup saved (the whole radio read for it) and the
+// serial number chosen.
 #pragma once
 
 #include <optional>
@@ -14,16 +14,21 @@ namespace kb::cli {
 // "KB300V (VHF)" or "KB300U (UHF)" for the model entry of a set.
 std::string BandName(const EepEntry& model);
 
-enum class ReadFirst { Nothing, FirstBlock, Whole };
-ReadFirst WhatToReadFirst(const RadioJob& job);
+// Whether a write reads the radio's first block (its model and serial
+// number) before anything else: for the band guard, and for the number a
+// radio keeps.
+bool ReadsFirstBlock(const RadioJob& job);
 
-// Before the radio is touched: false, with the outcome filled, when its
-// numbered serial lies past the last one.
-bool SerialLeft(const RadioJob& job, const std::string& device, RadioOutcome& out);
+// The checks on that block (held): false, with the outcome filled, when
+// the radio is not to be written. They come before the backup, so that a
+// radio refused costs no whole read.
+bool RadioTakesTheSet(const RadioJob& job, const RadioMemory& held, const std::string& device,
+                      RadioOutcome& out);
 
-// The image this radio gets, given what was read of it (held): nullopt,
-// with the outcome filled, when it is not to be written. Sets the
-// outcome's serial number and backup.
+// The image this radio gets, once nothing before the write has refused it:
+// the backup of held (the whole radio) saved, then the serial number
+// taken. nullopt, with the outcome filled, when it is not to be written.
+// Sets the outcome's serial number and backup.
 std::optional<Image> ImageForRadio(const RadioJob& job, const RadioMemory& held,
                                    const std::string& device, RadioOutcome& out);
 

@@ -8,6 +8,7 @@
 #include "cli/editor_start.h"
 #include "cli/messages.h"
 #include "cli/parser.h"
+#include "cli/settings_file.h"
 #include "platform/host_fs.h"
 #include "platform/options.h"
 #include "platform/real.h"
@@ -25,7 +26,14 @@ constexpr const char* kDescription =
 
 constexpr const char* kGeneralFooter =
     "The general options of kb300prog --help (--com1, --com2, --sound, --printer,\n"
-    "--drive, --fast-link) are taken here too.";
+    "--drive, --fast-link, --config, --no-config) are taken here too.";
+
+constexpr const char* kStartFooter =
+    "Without a radio: --port sim (or --com1 sim for the editor) is a simulated radio\n"
+    "inside the program, its memory in a file with --port sim:FILE; kb300-radiosim\n"
+    "simulates a radio with its adaptor on a pseudo-terminal (kb300-radiosim --help).\n"
+    "At the bench, kb300prog check tests the cable, the adaptor's echo, the radio and\n"
+    "the line's quality before the first radio is written.";
 
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kNameColumn = 24;
@@ -62,16 +70,29 @@ class Formatter : public CLI::Formatter {
 
 void AddHelp(CLI::App& app, bool& help) {
   app.set_help_flag();
-  app.add_flag("-h,--help", help, "show this text and exit")->disable_flag_override();
+  app.add_flag("-h,--help", help, "show this text and exit")
+      ->disable_flag_override()
+      ->configurable(false);
 }
 
 }  // namespace
 
 void BuildParser(Parser& p) {
   p.app.description(kDescription);
+  p.app.footer(kStartFooter);
   p.app.formatter(std::make_shared<Formatter>());
   AddHelp(p.app, p.help);
-  p.app.add_flag("--version", p.version, "show the version and exit")->disable_flag_override();
+  p.app.add_flag("--version", p.version, "show the version and exit")
+      ->disable_flag_override()
+      ->configurable(false);
+  p.app.add_option("--config", p.config,
+                   "read the settings from FILE instead of the user's and the system's "
+                   "settings file")
+      ->type_name("FILE")
+      ->configurable(false);
+  p.app.add_flag("--no-config", p.no_config, "read no settings file")
+      ->disable_flag_override()
+      ->configurable(false);
   platform::AddHostOptions(p.app, p.host);
   p.app.add_option("FILE.RPD", p.file, "the programming file to open in the editor");
   p.app.fallthrough();
@@ -84,6 +105,7 @@ void BuildParser(Parser& p) {
     sub->footer(kGeneralFooter);
     p.subs.push_back(sub);
   }
+  NoteDefaults(p);
 }
 
 namespace {
@@ -145,20 +167,29 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     out.status = UsageError("", "unknown command '" + *p.file + "'");
     return out;
   }
+  // A subcommand's options may clash with the general ones typed, not with
+  // those that only a settings file gives.
+  const platform::HostOptions typed = p.host;
+  if (int status = ReadSettingsFiles(p); status >= 0) {
+    out.status = status;
+    return out;
+  }
   if (std::string err = platform::ApplyHostOptions(p.host); !err.empty()) {
     out.status = UsageError(name, err);
     return out;
   }
   if (chosen >= 0) {
     const Subcommand& s = Subcommands()[static_cast<std::size_t>(chosen)];
-    std::string err = MissingPositional(*p.subs[static_cast<std::size_t>(chosen)]);
-    if (err.empty()) err = s.check(p.host);
+    const CLI::App& sub = *p.subs[static_cast<std::size_t>(chosen)];
+    std::string err = MissingPositional(sub);
+    if (err.empty()) err = WithOrigin(p, sub, s.check(typed));
     if (!err.empty()) {
       out.status = UsageError(name, err);
       return out;
     }
     out.command = &s;
   }
+  KeepSettings(SettingsInForce(p));
   out.file = p.file;
   return out;
 }

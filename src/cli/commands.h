@@ -54,4 +54,8 @@ void AddCompletionOptions(CLI::App& sub);
 std::string CheckCompletion(const platform::HostOptions& given);
 int RunCompletion();
 
+void AddConfigOptions(CLI::App& sub);
+std::string CheckConfig(const platform::HostOptions& given);
+int RunConfig();
+
 }  // namespace kb::cli

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kDevice = "DEV";
 constexpr std::string_view kAnyFile = "FILE";
+constexpr std::string_view kDirectory = "DIR";
 
 std::vector<std::string> Split(std::string_view text, char separator) {
   std::vector<std::string> parts;
@@ -27,6 +28,11 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 bool Upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
 bool Letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool LetterOrDigit(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// N, or NNNNNN: the digits of a number, which no list of words holds.
+bool NumberPlaceholder(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c == 'N'; });
+}
 
 // A name in capitals, such as IN or BASE_2.
 bool Placeholder(std::string_view name) {
@@ -78,6 +84,10 @@ void AddAlternative(ValueCompletion& value, const std::string& alternative) {
     AddDevices(value);
   } else if (alternative == kAnyFile) {
     value.files = true;
+  } else if (alternative == kDirectory) {
+    value.directories = true;
+  } else if (NumberPlaceholder(alternative)) {
+    return;
   } else if (std::string extension = PlaceholderExtension(alternative); !extension.empty()) {
     AddExtension(value, extension);
   } else {
@@ -147,6 +157,10 @@ ValueCompletion ValueOf(const CLI::Option& option) {
     for (const std::string& a : alternatives) AddAlternative(value, a);
   } else if (name == kDevice) {
     AddDevices(value);
+  } else if (name == kDirectory) {
+    value.directories = true;
+  } else if (!name.empty() && std::islower(static_cast<unsigned char>(name[0]))) {
+    value.words.push_back(name);  // the one word it takes
   } else if (std::string extension = PlaceholderExtension(name); !extension.empty()) {
     AddExtension(value, extension);
   } else {

@@ -21,6 +21,7 @@ struct ValueCompletion {
   bool devices = false;                 // serial devices
   bool files = false;                   // file names (and directories)
   std::vector<std::string> extensions;  // of those files, in lower case; none: any file
+  bool directories = false;             // directories only
   bool operator==(const ValueCompletion&) const = default;
 };
 
@@ -43,9 +44,12 @@ struct CommandCompletion {
 // - a set of allowed values (CLI::IsMember): those words;
 // - a value name of alternatives, "csv|json" or "DEV|COM1|COM2": DEV is a
 //   serial device (or the simulated radio), NAME.EXT a file of that
-//   extension, FILE any file, anything else that word;
-// - otherwise DEV, or files: of the extension in the value name (IN.RPD),
-//   else of those its description names (".csv or .json"), else any.
+//   extension, FILE any file, DIR a directory, N or NNNNNN a number (nothing
+//   to offer), anything else that word;
+// - a value name in small letters ("keep"): that word;
+// - otherwise DEV, DIR, or files: of the extension in the value name
+//   (IN.RPD), else of those its description names (".csv or .json"), else
+//   any.
 ValueCompletion ValueOf(const CLI::Option& option);
 
 // The program, then each of its subcommands.

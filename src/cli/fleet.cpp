@@ -32,11 +32,15 @@ Next AskForTheNextRadios() {
 
 }  // namespace
 
-std::vector<RadioOutcome> RunRound(const std::vector<RadioJob>& jobs,
-                                   const std::vector<std::string>& devices, ProgressBoard& board) {
-  if (devices.size() > 1) return RunSideBySide(jobs, devices, board);
+std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
+                                   ProgressBoard& board, long& next_serial) {
+  if (devices.size() > 1) return RunSideBySide(job, devices, board, next_serial);
   BoardPort port(board, 0);
-  RadioOutcome outcome = RunRadioJob(jobs[0], devices[0], port);
+  RadioJob one = job;
+  if (one.serial == SerialFrom::Numbered) {
+    one.take_number = [&next_serial]() -> std::optional<long> { return next_serial++; };
+  }
+  RadioOutcome outcome = RunRadioJob(one, devices[0], port);
   board.Finish(0, outcome);
   return {outcome};
 }
@@ -66,9 +70,8 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
       RoundPorts ports(options.devices);
       if (!ports.errors().empty()) return std::max(worst, RefuseRound(ports));
       devices = ports.devices();
-      std::vector<RadioJob> jobs = RoundJobs(job, devices.size(), next_serial);
       ProgressBoard board(devices, options.quiet);
-      outcomes = RunRound(jobs, devices, board);
+      outcomes = RunRound(job, devices, board, next_serial);
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       Tell(outcomes[i], options.quiet);

@@ -24,12 +24,14 @@ struct FleetOptions {
 // The worst exit status of all radios.
 int RunFleet(const RadioJob& job, const FleetOptions& options);
 
-// One round: each device's job (jobs in the order of devices) at once. One
-// device runs in this process; several run in a child process each, so
-// that each port keeps its own link state and pacing. The outcomes in the
-// order of devices.
-std::vector<RadioOutcome> RunRound(const std::vector<RadioJob>& jobs,
-                                   const std::vector<std::string>& devices, ProgressBoard& board);
+// One round: the job on every device at once. One device runs in this
+// process; several run in a child process each, so that each port keeps
+// its own link state and pacing. Numbered serial numbers go from
+// next_serial to the radios written, in the order of devices (a radio
+// refused before its write takes none); next_serial moves on past them.
+// The outcomes in the order of devices.
+std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::string>& devices,
+                                   ProgressBoard& board, long& next_serial);
 
 class RoundPorts;
 // Says why the round's ports cannot be had; kFailed.

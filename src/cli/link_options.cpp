@@ -17,6 +17,15 @@ std::string DeviceOf(const std::string& port) {
   return port;
 }
 
+// COM and a number other than 1 and 2 (COM3, com10): a DOS port name the
+// program has no device for, not a file to open.
+bool UnmappedComName(const std::string& port) {
+  if (port.size() < 4 || !exchange::SameLetters(port.substr(0, 3), "COM")) return false;
+  if (!std::all_of(port.begin() + 3, port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return !exchange::SameLetters(port, "COM1") && !exchange::SameLetters(port, "COM2");
+}
+
 }  // namespace
 
 std::string SimulatorNameProblem(const std::string& device) {
@@ -59,6 +68,10 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
 
 std::string CheckLinkOptions(const LinkOptions& options, Ports ports) {
   if (ports == Ports::One && options.ports.size() > 1) return "one --port only";
+  for (const std::string& port : options.ports) {
+    if (UnmappedComName(port))
+      return "--port " + port + ": only COM1 and COM2 are mapped; give a device path";
+  }
   std::vector<std::string> devices = PortDevices(options);
   for (std::size_t i = 0; i < devices.size(); ++i) {
     if (devices[i].empty()) return "--port needs a device";

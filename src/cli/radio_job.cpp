@@ -28,6 +28,17 @@ std::string PlaceText(unsigned addr) {
   return where + ", " + std::string(place.field);
 }
 
+constexpr unsigned kSerialBytes = 3;
+
+// The serial number's six digits as the memory holds them, two in a byte.
+std::string SerialDigits(const RadioMemory& memory) {
+  std::string digits;
+  for (unsigned a = kEepSerial; a < kEepSerial + kSerialBytes; ++a) {
+    digits += platform::HexText(memory[a], 2);
+  }
+  return digits;
+}
+
 std::string Seconds(double s) {
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%.1f s", s);
@@ -99,11 +110,12 @@ bool Completed(const TransferResult& r, bool writing, const std::string& device,
 
 constexpr std::size_t kShownDifferences = 20;
 
-// The blocks to read again where compared differs from wanted below count:
-// each block of a channel record that differs, and the header's, whose
-// model decides how every record reads.
+// The blocks to read again where compared differs from wanted below count.
+// Byte for byte, each block that holds a difference; set for set, each
+// block of a channel record that differs and the header's, whose model
+// decides how every record reads.
 std::vector<unsigned> BlocksOfDifferences(const RadioMemory& compared, const RadioMemory& wanted,
-                                          unsigned count) {
+                                          unsigned count, bool set_for_set) {
   constexpr unsigned kRecords = 16, kRecordSize = 8;
   std::vector<unsigned> blocks;
   auto add = [&](unsigned a) {
@@ -111,6 +123,10 @@ std::vector<unsigned> BlocksOfDifferences(const RadioMemory& compared, const Rad
   };
   for (unsigned a = 0; a < count; ++a) {
     if (compared[a] == wanted[a]) continue;
+    if (!set_for_set) {
+      add(a - a % protocol::kBlockSize);
+      continue;
+    }
     unsigned first = a < kRecords ? 0 : a - (a - kRecords) % kRecordSize;
     unsigned size = a < kRecords ? kRecords : kRecordSize;
     for (unsigned b = 0; b < kRecords; b += protocol::kBlockSize) add(b);
@@ -164,9 +180,9 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
   const unsigned count = writing ? LastBlock() + protocol::kBlockSize
                                  : static_cast<unsigned>(FileEntryCount());
   auto compared = [&] { return writing ? memory : MemoryOfImage(ImageOfRadio(memory)); };
-  std::vector<unsigned> blocks = BlocksOfDifferences(compared(), wanted, count);
+  std::vector<unsigned> blocks = BlocksOfDifferences(compared(), wanted, count, !writing);
   if (!blocks.empty() && !ReadAgain(blocks, read.read_again, device, memory, out)) return;
-  out.differences = Differences(memory, compared(), wanted, count);
+  out.differences = Differences(memory, compared(), wanted, count, !writing);
   std::size_t n = out.differences.size();
   if (!job.all_differences && n > kShownDifferences) {
     out.differences.resize(kShownDifferences);
@@ -181,25 +197,28 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
                        (n == 1 ? " address" : " addresses"));
 }
 
-// What a write reads of the radio before its first block; false, with the
-// outcome filled, when that read failed.
-bool ReadBeforeWrite(ReadFirst what, const std::string& device, JobProgress& progress,
-                     RadioMemory& held, RadioOutcome& out) {
-  if (what == ReadFirst::Whole) {
-    Transfer transfer(progress, JobPhase::BackingUp);
-    if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
-    out.errors.push_back(device + ": no backup, nothing written");
-    return false;
-  }
-  return what == ReadFirst::Nothing ||
-         Completed(ReadBlocksUpTo(0, held, Transfer::Hooks()), false, device, out);
+// The radio's first block, for the checks before a write; false, with the
+// outcome filled, when it could not be read.
+bool ReadFirstBlock(const std::string& device, RadioMemory& held, RadioOutcome& out) {
+  return Completed(ReadBlocksUpTo(0, held, Transfer::Hooks()), false, device, out);
+}
+
+// The whole radio, for its backup; false, with the outcome filled, when it
+// could not be read.
+bool ReadForBackup(const std::string& device, JobProgress& progress, RadioMemory& held,
+                   RadioOutcome& out) {
+  Transfer transfer(progress, JobPhase::BackingUp);
+  if (Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return true;
+  out.errors.push_back(device + ": no backup, nothing written");
+  return false;
 }
 
 void Write(const RadioJob& job, const std::string& device, JobProgress& progress,
            RadioOutcome& out) {
-  if (!SerialLeft(job, device, out)) return;
   RadioMemory held{};
-  if (!ReadBeforeWrite(WhatToReadFirst(job), device, progress, held, out)) return;
+  if (ReadsFirstBlock(job) && !ReadFirstBlock(device, held, out)) return;
+  if (!RadioTakesTheSet(job, held, device, out)) return;
+  if (!job.backup_dir.empty() && !ReadForBackup(device, progress, held, out)) return;
   std::optional<Image> image = ImageForRadio(job, held, device, out);
   if (!image) return;
   progress.Serial(out.serial);
@@ -275,10 +294,17 @@ std::string ReadAgainText(int blocks) {
 }
 
 std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
-                                     const RadioMemory& wanted, unsigned count) {
+                                     const RadioMemory& wanted, unsigned count,
+                                     bool serial_as_one) {
   std::vector<std::string> lines;
   for (unsigned a = 0; a < count; ++a) {
     if (compared[a] == wanted[a]) continue;
+    if (serial_as_one && a >= kEepSerial && a < kEepSerial + kSerialBytes) {
+      lines.push_back("serial number: radio " + SerialDigits(radio) + ", file " +
+                      SerialDigits(wanted) + " (--serial keep compares the rest)");
+      a = kEepSerial + kSerialBytes - 1;
+      continue;
+    }
     lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + platform::HexText(radio[a], 2) +
                     ", file " + platform::HexText(wanted[a], 2));
   }

@@ -2,6 +2,7 @@
 // it with a set, through the link's own read and write loops.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,13 @@ struct RadioJob {
   std::string file;    // the programming file as named, for messages
   bool any_band = false;  // write: also into a radio that holds the other band's set
   SerialFrom serial = SerialFrom::File;
-  long number = 0;        // SerialFrom::Numbered: this radio's
+  // SerialFrom::Numbered: the number of a radio on its own, or of the
+  // fleet's first radio.
+  long number = 0;
+  // SerialFrom::Numbered in a fleet: hands this radio its number (past the
+  // last one when none is left), asked only once nothing before the write
+  // has refused the radio; nullopt when the run is ending. Empty: number.
+  std::function<std::optional<long>()> take_number;
   std::string backup_dir;  // write: the radio is read and saved there first; "" none
   bool all_differences = false;  // every difference listed, not the first ones only
 };
@@ -71,8 +78,12 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
 
 // The addresses from 0 to count - 1 where compared (the radio's memory, or
 // what stands for it) differs from wanted, one line each, with the radio's
-// byte: "0123 H (channel 35, receive frequency): radio 45, file 46".
+// byte: "0123 H (channel 35, receive frequency): radio 45, file 46". With
+// serial_as_one the serial number's addresses are one line, its digits
+// decoded: "serial number: radio 100001, file 000000 (--serial keep
+// compares the rest)".
 std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
-                                     const RadioMemory& wanted, unsigned count);
+                                     const RadioMemory& wanted, unsigned count,
+                                     bool serial_as_one = false);
 
 }  // namespace kb::cli

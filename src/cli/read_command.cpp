@@ -43,7 +43,8 @@ int RunRead() {
   std::vector<RadioOutcome> outcomes;
   {
     ProgressBoard board(ports.devices(), fleet.quiet);
-    outcomes = RunRound({job}, ports.devices(), board);
+    long no_serials = 0;  // a read numbers nothing
+    outcomes = RunRound(job, ports.devices(), board, no_serials);
   }
   RadioOutcome& outcome = outcomes.front();
   if (outcome.status == kDone) {

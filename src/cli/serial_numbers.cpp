@@ -30,13 +30,6 @@ bool IsSerialNumber(std::string_view text) {
   return text.size() == kSerialDigits && AllDigits(text);
 }
 
-std::vector<RadioJob> RoundJobs(const RadioJob& job, std::size_t radios, long& next) {
-  std::vector<RadioJob> jobs(radios, job);
-  if (job.serial != SerialFrom::Numbered) return jobs;
-  for (RadioJob& j : jobs) j.number = next++;
-  return jobs;
-}
-
 bool SerialsUsedUp(const RadioJob& job, long next) {
   return job.serial == SerialFrom::Numbered && next > kLastSerial;
 }

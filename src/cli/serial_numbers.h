@@ -1,13 +1,11 @@
 // The serial number each radio of a write gets (--serial): the file's, the
 // one the radio holds, or one number after another from the first given,
-// in the order the radios start.
+// to the radios written in port order.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cli/radio_job.h"
 
@@ -28,11 +26,6 @@ std::string SerialText(long number);
 
 // Six decimal digits, as the serial number dialog takes them.
 bool IsSerialNumber(std::string_view text);
-
-// The jobs of one round of radios, one per port in their order: with
-// numbered serials each takes the next number from next, which moves on
-// past them.
-std::vector<RadioJob> RoundJobs(const RadioJob& job, std::size_t radios, long& next);
 
 // Numbered serials that have all been handed out: no radio can start.
 bool SerialsUsedUp(const RadioJob& job, long next);

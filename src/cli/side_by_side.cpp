@@ -18,6 +18,7 @@ namespace kb::cli {
 namespace {
 
 constexpr int kPollMs = 200;
+constexpr std::string_view kAskNumber = "W ";
 
 // A child's progress, as lines on its pipe.
 class PipeProgress final : public JobProgress {
@@ -34,10 +35,29 @@ class PipeProgress final : public JobProgress {
   int fd_;
 };
 
-int ChildWork(int fd, const RadioJob& job, const std::string& device) {
-  PipeProgress progress(fd);
+// A child's serial number: asked of this process with a line "W", which
+// answers with the number once every port before it has taken its own or
+// ended without one.
+std::optional<long> AskForNumber(int out_fd, int in_fd) {
+  if (platform::WriteAll(out_fd, std::string(kAskNumber) + "\n") != 0) return std::nullopt;
+  std::string answer;
+  while (answer.find('\n') == std::string::npos) {
+    if (platform::PendingTermination() != 0) return std::nullopt;
+    platform::WaitReadable({in_fd}, kPollMs);
+    auto bytes = platform::ReadAvailable(in_fd);
+    if (!bytes) return std::nullopt;  // this process is gone
+    answer += *bytes;
+  }
+  return std::strtol(answer.c_str(), nullptr, 10);
+}
+
+int ChildWork(int out_fd, int in_fd, RadioJob job, const std::string& device) {
+  PipeProgress progress(out_fd);
+  if (job.serial == SerialFrom::Numbered) {
+    job.take_number = [out_fd, in_fd] { return AskForNumber(out_fd, in_fd); };
+  }
   RadioOutcome outcome = RunRadioJob(job, device, progress);
-  platform::WriteAll(fd, OutcomeLines(outcome));
+  platform::WriteAll(out_fd, OutcomeLines(outcome));
   return outcome.status;
 }
 
@@ -49,13 +69,31 @@ struct Running {
   RadioOutcome outcome;
   bool ended = false;  // the child's last report line came
   bool open = true;
+  bool asked = false;     // for its serial number
+  bool answered = false;
 };
+
+// Serial numbers for the children that asked, in port order: a port's
+// number waits until every port before it has taken one or ended.
+void HandOutNumbers(std::vector<Running>& running, long& next) {
+  for (Running& r : running) {
+    if (r.answered || r.ended || !r.open) continue;
+    if (!r.asked) return;
+    platform::SendToChild(r.child, std::to_string(next++) + "\n");
+    r.answered = true;
+  }
+}
 
 void TakeLines(Running& r, std::size_t port, ProgressBoard& board) {
   std::size_t end;
   while ((end = r.buffer.find('\n')) != std::string::npos) {
     bool was_ended = r.ended;
-    TakeReportLine(std::string_view(r.buffer).substr(0, end), port, board, r.outcome, r.ended);
+    std::string_view line = std::string_view(r.buffer).substr(0, end);
+    if (line == kAskNumber) {
+      r.asked = true;
+    } else {
+      TakeReportLine(line, port, board, r.outcome, r.ended);
+    }
     r.buffer.erase(0, end + 1);
     if (r.ended && !was_ended) board.Finish(port, r.outcome);
   }
@@ -106,15 +144,15 @@ bool TakeReportLine(std::string_view line, std::size_t port, ProgressBoard& boar
   }
 }
 
-std::vector<RadioOutcome> RunSideBySide(const std::vector<RadioJob>& jobs,
+std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
                                         const std::vector<std::string>& devices,
-                                        ProgressBoard& board) {
+                                        ProgressBoard& board, long& next_serial) {
   std::vector<Running> running(devices.size());
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const std::string& device = devices[i];
     running[i].started_ms = platform::NowMs();
-    const RadioJob& job = jobs[i];
-    running[i].child = platform::StartChild([&](int fd) { return ChildWork(fd, job, device); });
+    running[i].child = platform::StartChild(
+        [&](int out_fd, int in_fd) { return ChildWork(out_fd, in_fd, job, device); });
     running[i].open = running[i].child.pid > 0;
   }
   bool passed_on = false;
@@ -141,12 +179,14 @@ std::vector<RadioOutcome> RunSideBySide(const std::vector<RadioJob>& jobs,
       r.open = false;
       r.ended_ms = platform::NowMs();
     }
+    HandOutNumbers(running, next_serial);
   }
   std::vector<RadioOutcome> outcomes;
   for (std::size_t i = 0; i < running.size(); ++i) {
     Running& r = running[i];
     std::optional<platform::ChildEnd> end;
     if (r.child.pid > 0) end = platform::WaitChild(r.child);
+    platform::CloseFd(r.child.to_child);
     if (!r.ended) {
       // The child died before its last report: its own log row says how,
       // and when.

@@ -12,10 +12,12 @@
 
 namespace kb::cli {
 
-// jobs: one per device, in the same order.
-std::vector<RadioOutcome> RunSideBySide(const std::vector<RadioJob>& jobs,
+// The job on every device. Numbered serial numbers go from next_serial
+// to the radios that get as far as their write, in the order of devices;
+// next_serial moves on past them.
+std::vector<RadioOutcome> RunSideBySide(const RadioJob& job,
                                         const std::vector<std::string>& devices,
-                                        ProgressBoard& board);
+                                        ProgressBoard& board, long& next_serial);
 
 // The report lines of a child, written and read back.
 std::string OutcomeLines(const RadioOutcome& outcome);

@@ -33,6 +33,9 @@ std::span<const Subcommand> Subcommands() {
       {"completion", "bash [-o FILE]",
        "the bash completion script (source it, or install it as bash-completion's)",
        AddCompletionOptions, CheckCompletion, RunCompletion},
+      {"config", "[options]",
+       "the settings in force and where each came from, as a settings file to start from",
+       AddConfigOptions, CheckConfig, RunConfig},
   }};
   return kTable;
 }

@@ -4,8 +4,6 @@
 // numbered and the whole radio saved.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
@@ -27,6 +25,18 @@ std::string serial;
 std::string backup;
 bool all_differences = false;
 
+// The backups' directory, made with its missing parents the first time
+// (said unless quiet).
+int MakeBackupDirectory(const std::string& dir, bool quiet) {
+  bool created = false;
+  if (int err = platform::MakeDirectories(dir, created); err != 0) {
+    Say("--backup " + dir + ": " + platform::ErrorText(err));
+    return kFileError;
+  }
+  if (created && !quiet) Say("created " + (dir.back() == '/' ? dir : dir + "/"));
+  return kDone;
+}
+
 }  // namespace
 
 void AddWriteOptions(CLI::App& sub) {
@@ -42,12 +52,12 @@ void AddWriteOptions(CLI::App& sub) {
       ->disable_flag_override();
   sub.add_option("--serial", serial,
                  "keep: each radio keeps the serial number it holds; NNNNNN: the first radio "
-                 "gets NNNNNN, each next one (side by side in port order, then --repeat) one "
-                 "more; by default the file's")
+                 "written gets NNNNNN, each next one written (side by side in port order, then "
+                 "--repeat) one more; by default the file's")
       ->type_name("keep|NNNNNN");
   sub.add_option("--backup", backup,
-                 "read each radio first and save it in DIR as SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); "
-                 "no backup, no write")
+                 "read each radio first and save it in DIR (made when missing) as "
+                 "SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); no backup, no write")
       ->type_name("DIR");
   AddAllDifferencesFlag(sub, all_differences);
 }
@@ -72,12 +82,7 @@ int RunWrite() {
   }
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   if (!backup.empty()) {
-    if (platform::KindOf(backup) != platform::PathKind::Directory) {
-      Say(backup + ": " + platform::ErrorText(platform::KindOf(backup) == platform::PathKind::Missing
-                                                   ? ENOENT
-                                                   : ENOTDIR));
-      return kFileError;
-    }
+    if (int status = MakeBackupDirectory(backup, options.quiet); status != kDone) return status;
     job.backup_dir = backup;
   }
   return RunFleet(job, FleetOf(options));

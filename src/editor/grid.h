@@ -12,6 +12,11 @@ void MarkJobCh();
 void RecvJobCh();
 void MarkJobRng();
 void RecvJobRng();
+// When the current frequency cell shows text Enter never confirmed (typed
+// digits, or the receive frequency offered on the transmit side), its buffer
+// and the cell take the record's text again: whatever gets the keyboard next
+// (a menu, a transfer, a save) sees on the screen what the set holds.
+void ShowStoredCell();
 
 // How every command ends: the grid's status line, the cursor on the current
 // cell (HCURSOR in a frequency field, OFF in a tone field), the keyboard to

@@ -149,6 +149,19 @@ void MarkJobRng() {
   }
 }
 
+void ShowStoredCell() {
+  if (!InFreqField()) return;
+  const data_buffer& ch = data.ChBuf[data.WorkCh];
+  std::string stored = grid::FieldText(data.InFlag == kRxFreqColumn ? ch.RxFStr : ch.TxFStr);
+  std::string& buf = grid::EditBuffer();
+  if (buf == stored) return;
+  buf = stored;
+  data.InFLen = ChkFreq(buf) == 2 ? grid::kLastOffset : 0;
+  data.JobX = grid::FieldStart();
+  ytSetCurXy(static_cast<uchar>(data.JobX), static_cast<uchar>(data.JobY));
+  ytOutString(data.JobX, data.JobY, ui.white, ui.gray, buf);
+}
+
 void RecvJobRng() {
   grid::SetHeadingAttr(ui.dgray);
   const data_buffer& ch = data.ChBuf[data.WorkCh];

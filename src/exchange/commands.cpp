@@ -144,8 +144,10 @@ Outcome RunImport(const ImportJob& job) {
   ImportResult result = ImportText(kind, in.bytes, options);
   std::string out_name = job.out.value_or("standard output");
   if (!Reported(job.in, result, outcome)) {
-    outcome.messages.push_back((job.in + ": " + Count(result.problems.size(), "problem", "problems") + "; " +
-                                     out_name + " not written"));
+    // Where --skip-bad would write what is left, say so.
+    bool rest = !result.unreadable && !job.skip_bad && !(result.taken == 0 && result.left_out > 0);
+    outcome.messages.push_back(job.in + ": " + Count(result.problems.size(), "problem", "problems") + "; " +
+                               out_name + " not written" + (rest ? " (--skip-bad writes the rest)" : ""));
     return Failed(outcome);
   }
   if (result.taken == 0 && result.left_out > 0) {

@@ -32,6 +32,31 @@ void NoteUnknownColumns(const CsvRecord& header, ImportResult& result) {
   }
 }
 
+// Columns of either list that hold a decimal number.
+constexpr std::string_view kNumberColumns[] = {"RxFreq",    "TxFreq",    "RxTone", "TxTone",
+                                               "Spacing",   "Frequency", "Offset", "rToneFreq",
+                                               "cToneFreq"};
+
+// A spreadsheet that saves CSV with semicolons writes its locale's decimal
+// comma: in a number column one comma is the point ("152,3250"). A comma
+// file keeps its commas as separators only.
+void TakeDecimalCommas(CsvTable& table, std::size_t header) {
+  std::vector<std::size_t> numbers;
+  const std::vector<std::string>& names = table.records[header].fields;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::string_view column : kNumberColumns) {
+      if (SameWord(names[i], column)) numbers.push_back(i);
+    }
+  }
+  for (std::size_t r = header + 1; r < table.records.size(); ++r) {
+    std::vector<std::string>& fields = table.records[r].fields;
+    for (std::size_t i : numbers) {
+      if (i >= fields.size() || std::count(fields[i].begin(), fields[i].end(), ',') != 1) continue;
+      fields[i][fields[i].find(',')] = '.';
+    }
+  }
+}
+
 void ImportOwnCsv(const CsvTable& table, std::size_t header, const ImportOptions& options, ImportResult& result) {
   Columns columns = HeaderColumns(table.records[header],
                                   kChannelColumns, result);
@@ -105,7 +130,8 @@ ImportResult ImportCsv(std::string_view text, const ImportOptions& options) {
     Unreadable(result, fault.line, "file", fault.what);
     return result;
   }
-  CsvTable table = ParseCsv(text, SeparatorOf(text));
+  const char separator = SeparatorOf(text);
+  CsvTable table = ParseCsv(text, separator);
   if (!table.error.empty()) {
     Unreadable(result, table.error_line, "CSV", table.error);
     return result;
@@ -117,6 +143,7 @@ ImportResult ImportCsv(std::string_view text, const ImportOptions& options) {
     return result;
   }
   auto index = static_cast<std::size_t>(header - table.records.begin());
+  if (separator == ';') TakeDecimalCommas(table, index);
   if (IsLocationListHeader(*header)) {
     result.kind = TextKind::LocationList;
     ImportLocationList(table, index, options, result);

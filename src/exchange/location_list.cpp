@@ -138,6 +138,17 @@ std::optional<std::int64_t> TxHz(Row& row, std::int64_t rx_hz, bool& receive_onl
   return split ? *offset : plus ? rx_hz + *offset : rx_hz - *offset;
 }
 
+// The channel spacing of a row's Mode: NFM 12.5 kHz (true), FM 25 kHz;
+// nullopt for any other mode (reported), which the radio cannot send.
+std::optional<bool> Narrow(Row& row) {
+  std::string mode(Trimmed(row.Field("Mode")));
+  if (SameWord(mode, "nfm")) return true;
+  if (SameWord(mode, "fm")) return false;
+  row.Report("Mode", mode.empty() ? Quoted(mode) + " is not a mode (FM or NFM)"
+                                  : mode + ": the radio is FM only");
+  return std::nullopt;
+}
+
 // One row as a channel of a set of model, whose record in the base is
 // base_ch; false when anything in it was refused.
 bool RowChannel(Row& row, char model, const data_buffer& base_ch, data_buffer& ch) {
@@ -163,6 +174,7 @@ bool RowChannel(Row& row, char model, const data_buffer& base_ch, data_buffer& c
     }
   }
   Tones tones = RowTones(row);
+  std::optional<bool> narrow = Narrow(row);
   if (!row.ok) return false;
 
   ch = EmptyChannel(0);
@@ -171,7 +183,7 @@ bool RowChannel(Row& row, char model, const data_buffer& base_ch, data_buffer& c
   SetTone(ch, true, tones.rx);
   // A receive-only channel has no transmit side for a tone to go with.
   if (!receive_only) SetTone(ch, false, tones.tx);
-  ch.RefFreq = SameWord(row.Field("Mode"), "nfm") ? 1 : 0;
+  ch.RefFreq = *narrow ? 1 : 0;
   std::string skip(Trimmed(row.Field("Skip")));
   ch.ScanFDs = SameWord(skip, "s") ? 0 : 1;
   // What the list has no column for stays as the base has it.
@@ -225,7 +237,7 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
   ProgramData& set = result.set;
   std::vector<std::size_t> by_location = ChannelsByLocation(table, header, columns);
   std::vector<bool> listed(kMaxChannels, false);
-  int rows = 0, names = 0;
+  int rows = 0, names = 0, comments = 0;
   for (std::size_t r = header + 1; r < table.records.size(); ++r) {
     const CsvRecord& record = table.records[r];
     if (BlankRow(record)) continue;
@@ -240,6 +252,7 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
       continue;
     }
     if (!Trimmed(row.Field("Name")).empty()) ++names;
+    if (!Trimmed(row.Field("Comment")).empty()) ++comments;
     data_buffer ch;
     const data_buffer base_ch = k < listed.size() ? set.ChBuf[k] : EmptyChannel(0);
     if (!RowChannel(row, set.MODEL, base_ch, ch) || !row.ok) {
@@ -261,6 +274,11 @@ void ImportLocationList(const CsvTable& table, std::size_t header, const ImportO
     result.notes.push_back({head.line, "Name",
                             "the radio keeps no channel names; " + std::to_string(names) +
                                 (names == 1 ? " name" : " names") + " dropped"});
+  }
+  if (comments > 0) {
+    result.notes.push_back({head.line, "Comment",
+                            "the radio keeps no channel comments; " + std::to_string(comments) +
+                                (comments == 1 ? " comment" : " comments") + " dropped"});
   }
 }
 

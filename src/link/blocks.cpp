@@ -1,7 +1,9 @@
 #include "link/blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 
 #include "link/framing.h"
 #include "link/packing.h"
@@ -17,6 +19,9 @@ constexpr int kWriteAttempts = 10;
 // The fast link's runs after the first, which is one block, so that a radio
 // that puts a byte too many after every answer is refused at the first block.
 constexpr unsigned kRunBlocks = 16;
+// The quiet after that first block: past a USB adaptor's latency timer
+// (16 ms), with room for a loaded machine.
+constexpr std::int64_t kFirstRunQuietUs = 30000;
 // The command line's: the answers a block's reading compares before it
 // never read the same twice, and the requests it may ask without a whole
 // answer (for a write, its attempts), as many as the editor's 9 attempts of
@@ -94,8 +99,8 @@ bool QuickWrite(const WriteRequest& request, const Block& check, std::uint64_t& 
          strcmp1(answer, check) == 0;
 }
 
-// How the command line's exchanges take their answers; in a fast run each
-// adds to brought the bytes it took, or whatever came for it when it gave up.
+// How the command line's exchanges take their answers; each adds to
+// brought, where there is one, the bytes its answer was to bring.
 struct Exchanging {
   Taking taking = Taking::AtSteps;
   std::uint64_t* brought = nullptr;
@@ -105,26 +110,34 @@ Exchanging SureExchanging() {
   return {platform::Settings().fast_link ? Taking::WhenComplete : Taking::AtSteps, nullptr};
 }
 
-Heard Exchanged(int expected, int echo, Block& answer, const Exchanging& how,
-                std::int64_t sent_at_us) {
-  const std::uint64_t before = modem.received;
-  Heard heard = AwaitWholeAnswer(expected, echo, how.taking, answer, sent_at_us);
-  if (how.brought)
-    *how.brought += heard == Heard::Whole ? static_cast<std::uint64_t>(expected) : modem.received - before;
+// The request's echo is compared where the link check's came back right:
+// an adaptor that echoes every byte wrong is still worked with, its echo
+// skipped.
+std::span<const std::uint8_t> EchoToCompare(std::span<const std::uint8_t> request) {
+  return link_check_seen.echo == EchoSeen::Right ? request : std::span<const std::uint8_t>();
+}
+
+Heard Exchanged(const AnswerShape& shape, std::span<const std::uint8_t> request, Block& answer,
+                const Exchanging& how, std::int64_t sent_at_us) {
+  Heard heard = AwaitWholeAnswer(shape, how.taking, EchoToCompare(request), answer, sent_at_us);
+  if (how.brought) *how.brought += static_cast<std::uint64_t>(shape.expected);
   return heard;
 }
 
 Heard AskRead(unsigned addr, Block& answer, const Exchanging& how, ReadTally& tally) {
+  const std::array<std::uint8_t, protocol::kReadRequestSize> request{
+      protocol::kRead, SHADDR(static_cast<int>(addr)), SLADDR(static_cast<int>(addr))};
   EmptyRing();
   send_addr(addr);
   const std::int64_t sent = LinkNowUs();
   ++tally.requests;
-  Heard heard = Exchanged(protocol::kReadAnswerSize, protocol::kReadRequestSize, answer, how, sent);
+  Heard heard = Exchanged(kReadAnswer, request, answer, how, sent);
   switch (heard) {
     case Heard::Whole: tally.slowest_us = std::max(tally.slowest_us, LinkNowUs() - sent); break;
     case Heard::Missing: ++tally.missing; break;
     case Heard::Short: ++tally.short_answers; break;
     case Heard::Long: ++tally.long_answers; break;
+    case Heard::WrongEcho: ++tally.wrong_echoes; break;
   }
   return heard;
 }
@@ -162,20 +175,40 @@ bool WriteConfirmed(const WriteRequest& request, const Block& check, const Excha
     EmptyRing();
     SendWriteRequest(request);
     Block answer{};
-    if (Exchanged(protocol::kWriteAnswerSize, protocol::kWriteRequestSize, answer, how,
-                  LinkNowUs()) == Heard::Whole &&
+    if (Exchanged(kWriteAnswer, request, answer, how, LinkNowUs()) == Heard::Whole &&
         strcmp1(answer, check) == 0)
       return true;
   }
   return false;
 }
 
+// A block taken again by the command line's rules after a fast run went
+// wrong: the sure way, and then 50 ms of quiet must show that no byte came
+// past its answers, up to three times.
+BlockEnd TakenAgain(const std::function<BlockEnd(const Exchanging&)>& take) {
+  constexpr int kTimes = 3;
+  for (int i = 0; i < kTimes && !LineGone(); ++i) {
+    const std::uint64_t since = modem.received;
+    std::uint64_t brought = 0;
+    Exchanging how = SureExchanging();
+    how.brought = &brought;
+    BlockEnd end = take(how);
+    if (end != BlockEnd::Done) return end;
+    if (NothingMoreCame(since, brought, kQuietUs)) return BlockEnd::Done;
+    SettleLine();
+  }
+  return BlockEnd::Failed;
+}
+
 // What a transfer does with one block, in either of the link's ways.
 struct BlockWork {
   // The block with every attempt its exchanges allow.
   std::function<BlockEnd(unsigned addr)> sure;
-  // One try of the fast run; false at anything amiss.
+  // One try of the fast run, adding to expected_bytes what its exchanges
+  // were to bring; false at anything amiss.
   std::function<bool(unsigned addr, std::uint64_t& expected_bytes)> quick;
+  // The block taken again after a fast run went wrong; sure when empty.
+  std::function<BlockEnd(unsigned addr)> again;
   // The block is done: keep what it brought.
   std::function<void(unsigned addr)> keep;
   // A write counts the block that failed before it stops.
@@ -199,12 +232,14 @@ TransferResult Ended(TransferEnd end, unsigned at) {
   return Result(LineGone() ? TransferEnd::Disconnected : end, at);
 }
 
-// The blocks from first to last the sure way; Complete when all were done.
-TransferResult SureBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned first,
+// The blocks from first to last, each taken by take; Complete when all
+// were done.
+TransferResult SureBlocks(const TransferHooks& hooks, const BlockWork& work,
+                          const std::function<BlockEnd(unsigned)>& take, unsigned first,
                           unsigned last, bool may_stop) {
   for (unsigned a = first; a <= last; a += protocol::kBlockSize) {
     if (may_stop && StopAsked(hooks)) return Result(TransferEnd::Stopped, a);
-    BlockEnd end = work.sure(a);
+    BlockEnd end = take(a);
     bool ok = end == BlockEnd::Done;
     if (ok) work.keep(a);
     if (ok || work.count_failed) Done(hooks, a);
@@ -217,44 +252,84 @@ TransferResult SureBlocks(const TransferHooks& hooks, const BlockWork& work, uns
   return Result(TransferEnd::Complete);
 }
 
-// One run of the fast link from block first; next is where the following
-// run starts. Complete when the run's blocks are done.
-TransferResult FastRun(const TransferHooks& hooks, const BlockWork& work, unsigned first,
-                       unsigned count, unsigned last, unsigned& next) {
-  const std::uint64_t since = modem.received;
-  std::uint64_t expected_bytes = 0;
-  unsigned end = std::min(last + protocol::kBlockSize, first + count * protocol::kBlockSize);
-  bool clean = true;
-  std::optional<unsigned> stopped;
-  unsigned a = first;
-  for (; a < end; a += protocol::kBlockSize) {
-    if (StopAsked(hooks)) {
-      stopped = a;
-      break;
-    }
-    if (!work.quick(a, expected_bytes)) {
-      clean = false;
-      break;
-    }
+// Keeps and counts the blocks from first to before end.
+void KeepBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned first, unsigned end) {
+  for (unsigned b = first; b < end; b += protocol::kBlockSize) {
+    work.keep(b);
+    Done(hooks, b);
   }
-  if (LineGone()) return Result(TransferEnd::Disconnected, a);
-  // The blocks the run took: up to where it stopped, or all that it was to
-  // take again after a fault.
-  unsigned taken_end = stopped ? *stopped : end;
-  next = end;
-  if (taken_end == first) return stopped ? Result(TransferEnd::Stopped, first) : Result(TransferEnd::Complete);
-  const std::int64_t quiet_us = first == 0 ? kQuietUs : platform::CharTimeUs(modem.format);
-  if (clean && NothingMoreCame(since, expected_bytes, quiet_us)) {
-    for (unsigned b = first; b < taken_end; b += protocol::kBlockSize) {
-      work.keep(b);
-      Done(hooks, b);
-    }
-  } else {
+}
+
+// Blocks 0 to last with the fast link. What came is counted against what
+// the exchanges were to bring: after the first run, a lone block, once the
+// line has been quiet for 30 ms, and at a fault for 50 ms, so that a radio that sends
+// a byte too many after every answer is refused at the first block however
+// late the byte comes (a latency timer, a loaded machine); after each other
+// run once it has been quiet for a character. A run is kept only when the
+// check after the next one passed too, as a byte too many after its last
+// answer may come late; a check that fails has the run and the one before
+// it taken again, block by block. At a fault that came with no byte too
+// many only the blocks from the fault on are taken again.
+TransferResult FastBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned last) {
+  const auto& again = work.again ? work.again : work.sure;
+  const std::int64_t char_us = platform::CharTimeUs(modem.format);
+  std::uint64_t since = modem.received, expected = 0;
+  std::optional<unsigned> pending;  // where the blocks taken but not yet kept begin
+  auto retake = [&](unsigned first, unsigned end, bool may_stop) {
     SettleLine();
-    TransferResult r = SureBlocks(hooks, work, first, taken_end - protocol::kBlockSize, !stopped);
-    if (r.end != TransferEnd::Complete) return r;
+    TransferResult r = end > first ? SureBlocks(hooks, work, again, first, end - protocol::kBlockSize, may_stop)
+                                   : Result(TransferEnd::Complete);
+    pending.reset();
+    since = modem.received;
+    expected = 0;
+    return r;
+  };
+  // The blocks from first to before end, taken by the runs: kept when
+  // nothing more came than the exchanges were to bring, else taken again.
+  auto settle = [&](unsigned first, unsigned end, std::int64_t quiet_us, bool may_stop) {
+    if (end <= first) return Result(TransferEnd::Complete);
+    if (!NothingMoreCame(since, expected, quiet_us)) return retake(first, end, may_stop);
+    KeepBlocks(hooks, work, first, end);
+    pending.reset();
+    return Result(TransferEnd::Complete);
+  };
+  for (unsigned a = 0, count = 1; a <= last; count = kRunBlocks) {
+    const unsigned end = std::min(last + protocol::kBlockSize, a + count * protocol::kBlockSize);
+    bool clean = true;
+    std::optional<unsigned> stopped;
+    unsigned b = a;
+    for (; b < end; b += protocol::kBlockSize) {
+      if (StopAsked(hooks)) {
+        stopped = b;
+        break;
+      }
+      if (!work.quick(b, expected)) {
+        clean = false;
+        break;
+      }
+    }
+    if (LineGone()) return Result(TransferEnd::Disconnected, b);
+    const unsigned first = pending.value_or(a);
+    if (stopped) {
+      TransferResult r = settle(first, *stopped, kQuietUs, false);
+      return r.end == TransferEnd::Complete ? Result(TransferEnd::Stopped, *stopped) : r;
+    }
+    if (clean && NothingMoreCame(since, expected, a == 0 ? kFirstRunQuietUs : char_us)) {
+      if (pending) KeepBlocks(hooks, work, *pending, a);
+      pending = a;
+    } else {
+      // At a fault the blocks before it stand if no byte came too many
+      // once the line is quiet; the rest of the run is taken again.
+      unsigned from = first;
+      if (!clean && NothingMoreCame(since, expected, kQuietUs)) {
+        KeepBlocks(hooks, work, first, b);
+        from = b;
+      }
+      if (TransferResult r = retake(from, end, true); r.end != TransferEnd::Complete) return r;
+    }
+    a = end;
   }
-  if (stopped) return Result(TransferEnd::Stopped, *stopped);
+  if (pending) KeepBlocks(hooks, work, *pending, last + protocol::kBlockSize);
   return Result(TransferEnd::Complete);
 }
 
@@ -266,12 +341,8 @@ bool LinkCheck(const TransferHooks& hooks) {
 TransferResult RunBlocks(const TransferHooks& hooks, const BlockWork& work, unsigned last) {
   if (!LinkCheck(hooks)) return Ended(TransferEnd::NoAnswer, 0);
   if (hooks.linked) hooks.linked();
-  if (!platform::Settings().fast_link) return SureBlocks(hooks, work, 0, last, true);
-  for (unsigned a = 0, count = 1; a <= last; count = kRunBlocks) {
-    TransferResult r = FastRun(hooks, work, a, count, last, a);
-    if (r.end != TransferEnd::Complete) return r;
-  }
-  return Result(TransferEnd::Complete);
+  if (!platform::Settings().fast_link) return SureBlocks(hooks, work, work.sure, 0, last, true);
+  return FastBlocks(hooks, work, last);
 }
 
 }  // namespace
@@ -307,6 +378,9 @@ TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const Transfer
     work.sure = [=](unsigned a) { return EndOf(read(a, SureExchanging())); };
     work.quick = [=](unsigned a, std::uint64_t& expected_bytes) {
       return read(a, {Taking::AtOnce, &expected_bytes}) == BlockRead::Agreed;
+    };
+    work.again = [=](unsigned a) {
+      return TakenAgain([&](const Exchanging& how) { return EndOf(read(a, how)); });
     };
   } else {
     work.sure = [&](unsigned a) {
@@ -349,6 +423,14 @@ TransferResult WriteBlocks(const Image& image, const TransferHooks& hooks) {
     return command_line ? WriteConfirmed(request, check, {Taking::AtOnce, &expected_bytes})
                         : QuickWrite(request, check, expected_bytes);
   };
+  if (command_line) {
+    work.again = [&](unsigned a) {
+      WriteRequest request{};
+      Block check{};
+      BuildWriteRequest(image, a, request, check);
+      return TakenAgain([&](const Exchanging& how) { return EndOf(WriteConfirmed(request, check, how)); });
+    };
+  }
   work.keep = [](unsigned) {};
   work.count_failed = true;
   return RunBlocks(hooks, work, LastBlock());

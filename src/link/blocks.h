@@ -43,8 +43,10 @@ struct TransferResult {
 // have them, or the command line's, which ride out a poor line: a link
 // check that outlasts a dead spell (PatientLinkCheck), every block read
 // until two answers agree in all four bytes (ReadBlockAgreed), a write
-// asked again up to 18 times, and an answer that cannot come whole given
-// up once the line is quiet (AwaitWholeAnswer).
+// asked again up to 18 times, an answer that cannot come whole given up
+// once the line is quiet, and an answer whose echo differs from the
+// request refused where the adaptor's echo of the link check was right
+// (AwaitWholeAnswer).
 enum class LinkRules { Editor, CommandLine };
 
 // What the caller does around the blocks; each may be left empty.
@@ -63,6 +65,7 @@ struct ReadTally {
   int missing = 0;        // nothing came after the echo, or not even the echo
   int short_answers = 0;  // part of an answer
   int long_answers = 0;   // a byte or more too many
+  int wrong_echoes = 0;   // whole in length, but the echo differs from the request
   int differing = 0;      // whole answers that agreed with none before them
   std::int64_t slowest_us = 0;  // the longest from a request to its whole answer
 };
@@ -82,12 +85,12 @@ BlockRead ReadBlockAgreed(unsigned addr, Block& block, ReadTally& tally);
 //
 // With the fast link the blocks go in runs: every answer is taken the moment
 // its bytes are there, and a quiet wait after the run's last answer shows
-// whether a byte came that no answer had room for: 50 ms after the first
+// whether a byte came that no answer had room for: 30 ms after the first
 // run, a lone block, so that a radio that always sends a byte too many is
-// refused there however late the byte comes; one character after the others.
-// If a byte too many came, or anything else was amiss, the run's blocks are
-// taken again with the rules of every exchange, as if the fast run had not
-// been.
+// refused there though the byte comes late; one character after the others.
+// If a byte too many came, or anything else was amiss, the run's blocks
+// (and, for a byte too many, the run's before) are taken again with the
+// rules of every exchange, as if the fast run had not been.
 TransferResult ReadBlocks(RadioMemory& memory, const TransferHooks& hooks);
 // The same for blocks 0 to last only (a multiple of the block size).
 TransferResult ReadBlocksUpTo(unsigned last, RadioMemory& memory, const TransferHooks& hooks);

@@ -157,9 +157,9 @@ bool TakeAnswerAtOnce(int expected, Block& answer, std::int64_t sent_at_us) {
 bool NothingMoreCame(std::uint64_t since, std::uint64_t expected, std::int64_t quiet_us) {
   auto& line = platform::Serial();
   const std::int64_t until = line.now_us() + quiet_us;
-  auto exact = [&] { return modem.received - since == expected; };
-  while (exact() && line.now_us() < until && !LineGone()) line.wait(until, true);
-  return exact() && !LineGone();
+  auto fits = [&] { return modem.received - since <= expected; };
+  while (fits() && line.now_us() < until && !LineGone()) line.wait(until, true);
+  return fits() && !LineGone();
 }
 
 void SettleLine() {
@@ -173,8 +173,9 @@ void SettleLine() {
   EmptyRing();
 }
 
-Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
-                       std::int64_t sent_at_us) {
+Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, std::span<const std::uint8_t> sent,
+                       Block& answer, std::int64_t sent_at_us) {
+  const int expected = shape.expected, echo = shape.echo;
   auto& line = platform::Serial();
   const std::int64_t until = sent_at_us + kAnswerSteps * kAnswerStepUs;
   const std::int64_t settled_us = 2 * CharUs();
@@ -187,11 +188,12 @@ Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
   };
   // The count heard last moved kQuietUs ago, and the radio owes no answer
   // it may still be working on.
-  auto hopeless = [&] { return WaitingBytes() != echo && line.now_us() >= changed_at + kQuietUs; };
+  auto storing = [&] { return shape.stores && WaitingBytes() == echo; };
+  auto hopeless = [&] { return !storing() && line.now_us() >= changed_at + kQuietUs; };
   if (taking == Taking::AtSteps) {
     for (int step = 1; step <= kAnswerSteps && !LineGone(); ++step) {
       WaitUntilUs(sent_at_us + step * kAnswerStepUs);
-      if (TakeAnswer(expected, answer)) return Heard::Whole;
+      if (WaitingBytes() == expected) break;
       note();
       if (hopeless()) break;
     }
@@ -202,14 +204,22 @@ Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
       const int waiting = WaitingBytes();
       if (waiting >= expected && (taking == Taking::AtOnce || now >= changed_at + settled_us)) break;
       if (now >= until || LineGone() || hopeless()) break;
-      std::int64_t wake = waiting != echo ? std::min(until, changed_at + kQuietUs) : until;
+      std::int64_t wake = storing() ? until : std::min(until, changed_at + kQuietUs);
       if (waiting == expected) wake = std::min(wake, changed_at + settled_us);
       line.wait(wake, true);
       note();
     }
   }
   Heard heard = HeardOf(WaitingBytes(), expected, echo);
-  return TakeAnswer(expected, answer) ? Heard::Whole : heard;
+  if (heard != Heard::Whole) return heard;
+  bool echoed = true;
+  for (int i = 0; i < echo; ++i) {
+    std::uint8_t b = Modem_receive();
+    echoed = echoed && (sent.empty() || b == sent[static_cast<std::size_t>(i)]);
+  }
+  for (auto& b : answer) b = Modem_receive();
+  DropWaiting();
+  return echoed ? Heard::Whole : Heard::WrongEcho;
 }
 
 }  // namespace kb

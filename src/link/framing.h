@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "protocol/protocol.h"
@@ -41,6 +42,7 @@ bool PatientLinkCheck();
 // port named in it): nothing echoed, an echo that differs, or the cable's
 // echo without the radio's answer.
 std::string NoAnswerReason(const std::string& device, const LinkCheckSeen& seen);
+
 void send_addr(unsigned addr);   // the read request for the block at addr; sends only
 void SendWriteRequest(const WriteRequest& buf);
 
@@ -57,8 +59,9 @@ bool WaitAnswer(int expected, Block& answer, std::int64_t sent_at_us);
 // The fast link's exchanges in a run: the answer taken the moment expected
 // bytes are there, with no wait for a byte after them; false when more came,
 // or none in time. Whether anything followed is told at the run's end:
-// NothingMoreCame waits quiet_us after the last answer and is true when
-// exactly expected bytes have come since the port's count stood at since.
+// NothingMoreCame waits quiet_us after the last answer and is true when no
+// more than expected bytes have come since the port's count stood at since
+// (fewer: answers that lost a byte, which their exchanges saw).
 bool TakeAnswerAtOnce(int expected, Block& answer, std::int64_t sent_at_us);
 bool NothingMoreCame(std::uint64_t since, std::uint64_t expected,
                      std::int64_t quiet_us);
@@ -66,21 +69,31 @@ bool NothingMoreCame(std::uint64_t since, std::uint64_t expected,
 // then empties the ring: what an exchange left behind is gone.
 void SettleLine();
 
-// The command line's wait for an answer of expected bytes, the first echo
-// of them the request's echo. Taken at the 10 ms steps, or with the fast
-// link as soon as it is complete and two characters have passed without a
-// byte more, or (AtOnce, in a fast run) the moment it is complete. Given
-// up as soon as it cannot come whole: the line quiet for kQuietUs with
-// fewer or more bytes than expected (but not with the echo alone there:
-// the radio may be storing a block), and in any case after 200 ms.
+// The command line's wait for an answer to the request sent at sent_at_us.
+// Taken at the 10 ms steps, or with the fast link as soon as it is
+// complete and two characters have passed without a byte more, or (AtOnce,
+// in a fast run) the moment it is complete. Given up as soon as it cannot
+// come whole: the line quiet for kQuietUs with fewer or more bytes than
+// expected (but a write's echo alone may wait: the radio may be storing
+// the block), and in any case after 200 ms. Unless sent is empty its echo
+// must be what was sent: an answer that began with a byte left over from
+// an exchange before, or that lost one, is never taken for a whole one.
+struct AnswerShape {
+  int expected;  // the echo and the radio's 4 bytes
+  int echo;
+  bool stores;   // the radio may take its time after the echo
+};
+constexpr AnswerShape kReadAnswer{protocol::kReadAnswerSize, protocol::kReadRequestSize, false};
+constexpr AnswerShape kWriteAnswer{protocol::kWriteAnswerSize, protocol::kWriteRequestSize, true};
 enum class Taking { AtSteps, WhenComplete, AtOnce };
 enum class Heard {
   Whole,
   Missing,  // nothing after the echo, or not even the echo
   Short,    // part of an answer
   Long,     // a byte or more too many
+  WrongEcho,  // as many bytes as a whole answer, but the echo differs from the request
 };
-Heard AwaitWholeAnswer(int expected, int echo, Taking taking, Block& answer,
-                       std::int64_t sent_at_us);
+Heard AwaitWholeAnswer(const AnswerShape& shape, Taking taking, std::span<const std::uint8_t> sent,
+                       Block& answer, std::int64_t sent_at_us);
 
 }  // namespace kb

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,31 +27,40 @@ constexpr int kLookAgainMs = 10;
 
 }  // namespace
 
-Child StartChild(const std::function<int(int out_fd)>& work) {
+Child StartChild(const std::function<int(int out_fd, int in_fd)>& work) {
   int p[2];
+  int q[2];  // to the child: a socket, so that a child gone raises no SIGPIPE here
   if (pipe2(p, O_CLOEXEC) != 0) return {};
-  std::fflush(nullptr);
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid < 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, q) != 0) {
     close(p[0]);
     close(p[1]);
     return {};
   }
+  std::fflush(nullptr);
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) {
+    for (int fd : {p[0], p[1], q[0], q[1]}) close(fd);
+    return {};
+  }
   if (pid == 0) {
     close(p[0]);
+    close(q[1]);
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
     if (getppid() != parent) _exit(1);  // the parent died before the line above
-    int status = work(p[1]);
+    fcntl(q[0], F_SETFL, O_NONBLOCK);
+    int status = work(p[1], q[0]);
     std::fflush(nullptr);
     close(p[1]);
+    close(q[0]);
     _exit(status);
   }
   close(p[1]);
+  close(q[0]);
   fcntl(p[0], F_SETFL, O_NONBLOCK);
-  return {pid, p[0]};
+  return {pid, p[0], q[1]};
 }
 
 std::vector<int> WaitReadable(const std::vector<int>& fds, int timeout_ms) {
@@ -84,6 +94,16 @@ std::optional<std::string> ReadAvailable(int fd) {
 
 void CloseFd(int fd) {
   if (fd >= 0) close(fd);
+}
+
+bool SendToChild(const Child& child, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(child.to_child, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 void SignalChild(const Child& child, int sig) {

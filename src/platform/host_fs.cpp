@@ -143,6 +143,24 @@ PathKind KindOf(const std::string& path) {
   return PathKind::Other;
 }
 
+int MakeDirectories(const std::string& path, bool& created) {
+  created = false;
+  // Each prefix that ends before a slash, then the whole path.
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (!part.empty() && part.back() != '/') {
+      if (::mkdir(part.c_str(), 0777) == 0) {
+        created = true;
+      } else if (errno != EEXIST) {
+        return errno;
+      } else if (KindOf(part) != PathKind::Directory) {
+        return ENOTDIR;
+      }
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
 bool DirectoryUsable(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return false;

@@ -26,6 +26,12 @@ inline constexpr int kNotRegularFile = -1;
 enum class PathKind { Missing, File, Directory, Other };
 PathKind KindOf(const std::string& path);
 
+// Makes the directory at path and every parent of it that is missing
+// (mode 0777 less the umask). Returns 0, with created telling whether any
+// was made, or the errno value of the step that failed (ENOTDIR for
+// something else than a directory in the way).
+int MakeDirectories(const std::string& path, bool& created);
+
 // A directory that exists and can be listed.
 bool DirectoryUsable(const std::string& path);
 

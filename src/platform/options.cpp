@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/host_fs.h"
 
 namespace kb::platform {
 namespace {
@@ -40,6 +43,23 @@ const CLI::Validator& DriveSpec() {
       },
       "");
   return v;
+}
+
+struct Variable {
+  std::string_view option;
+  const char* name;
+};
+constexpr std::array<Variable, 6> kVariables{{{"com1", "KB300_COM1"},
+                                              {"com2", "KB300_COM2"},
+                                              {"sound", "KB300_SOUND"},
+                                              {"printer", "KB300_PRINTER"},
+                                              {"drive", "KB300_DRIVES"},
+                                              {"fast-link", "KB300_FAST_LINK"}}};
+
+// The variable's text; "" when it is not set.
+std::string EnvironmentText(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
 }
 
 // Fills settings from the environment; returns an error text or "".
@@ -84,7 +104,7 @@ HostSettings& Settings() {
 }
 
 void AddHostOptions(CLI::App& app, HostOptions& given) {
-  const std::string group = "General options (each also set in the environment; options win)";
+  const std::string group = "General options (each also set in the environment or a settings file)";
   app.add_option("--com1", given.com1,
                  "device of COM1 (KB300_COM1; default /dev/ttyS0); auto: the one USB serial "
                  "port there is; sim or sim:FILE: the simulated radio, its memory kept in FILE "
@@ -137,6 +157,42 @@ std::string ApplyHostOptions(const HostOptions& given) {
   if (given.fast_link) s.fast_link = true;
   Settings() = std::move(s);
   return "";
+}
+
+std::string VariableSetFor(std::string_view option) {
+  for (const Variable& v : kVariables) {
+    if (v.option == option && !EnvironmentText(v.name).empty())
+      return v.name;
+  }
+  return "";
+}
+
+std::optional<std::vector<std::string>> SettingValues(const HostSettings& s,
+                                                      std::string_view option) {
+  if (option == "com1") return std::vector<std::string>{s.com1};
+  if (option == "com2") return std::vector<std::string>{s.com2};
+  if (option == "sound") return std::vector<std::string>{s.sound};
+  if (option == "printer") return std::vector<std::string>{s.printer};
+  if (option == "fast-link") return std::vector<std::string>{s.fast_link ? "true" : "false"};
+  if (option == "drive") {
+    std::vector<std::string> drives;
+    for (const auto& [letter, dir] : s.drives) drives.push_back(std::string(1, letter) + "=" + dir);
+    return drives;
+  }
+  return std::nullopt;
+}
+
+SettingsFiles DefaultSettingsFiles() {
+  SettingsFiles files;
+  std::string config_home = EnvironmentText("XDG_CONFIG_HOME");
+  if (config_home.empty() || config_home.front() != '/') {
+    std::string home = HomeDirectory();
+    config_home = (home == "/" ? "" : home) + "/.config";
+  }
+  files.user = config_home + "/kb300prog/config";
+  files.system = EnvironmentText("KB300_SYSTEM_CONFIG");
+  if (files.system.empty()) files.system = "/etc/kb300prog/config";
+  return files;
 }
 
 }  // namespace kb::platform

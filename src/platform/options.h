@@ -1,10 +1,11 @@
 // Host options (each with its environment variable): serial devices, sound,
-// printer, drive mapping, link pacing.
+// printer, drive mapping, link pacing; and where the settings files are.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -41,5 +42,24 @@ void AddPrinterOption(CLI::App& app, HostOptions& given);
 // given. Returns "" or the text of a bad environment value; Settings() is
 // unchanged then.
 std::string ApplyHostOptions(const HostOptions& given);
+
+// The environment variable of a general option ("com1": "KB300_COM1") when
+// it is set and not empty, so that it holds that setting; "" otherwise.
+std::string VariableSetFor(std::string_view option);
+
+// A general setting of s as the option gives it ("com1": {"/dev/ttyS0"},
+// "drive": {"A=/mnt/a", ...}, "fast-link": {"false"}); nullopt for a name
+// that is none of them.
+std::optional<std::vector<std::string>> SettingValues(const HostSettings& s,
+                                                      std::string_view option);
+
+// The settings files read when the command line names none, the first
+// before the second: the user's, $XDG_CONFIG_HOME/kb300prog/config (a
+// relative or empty variable is left aside for ~/.config/kb300prog/config),
+// then the system's, /etc/kb300prog/config (KB300_SYSTEM_CONFIG, for tests).
+struct SettingsFiles {
+  std::string user, system;
+};
+SettingsFiles DefaultSettingsFiles();
 
 }  // namespace kb::platform

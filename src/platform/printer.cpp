@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "platform/children.h"
 #include "platform/platform.h"
@@ -42,10 +44,44 @@ int OpenPath(const std::string& path, PrintJob& job) {
   return 0;
 }
 
+// The spooler as the shell finds it: the first file of that name that may
+// be run, in the directories of PATH (the system's default path without
+// one; an empty entry is the current directory). A directory that cannot be
+// searched, or holds no such file, is passed over. EACCES only when a file
+// was found that may not be run and none after it that may; else ENOENT.
+int FindSpooler(std::string& found) {
+  std::string dirs;
+  if (const char* path = getenv("PATH")) {
+    dirs = path;
+  } else {
+    dirs.resize(confstr(_CS_PATH, nullptr, 0));
+    confstr(_CS_PATH, dirs.data(), dirs.size());
+    dirs.resize(dirs.empty() ? 0 : dirs.size() - 1);
+  }
+  bool refused = false;
+  for (std::size_t start = 0;;) {
+    std::size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(kSpoolPrinter);
+    struct stat st{};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      if (faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0) {
+        found = candidate;
+        return 0;
+      }
+      refused = true;
+    }
+    if (end == std::string::npos) return refused ? EACCES : ENOENT;
+    start = end + 1;
+  }
+}
+
 // lp reads the job from a pipe; its own output would land on our screen, so
 // it goes to /dev/null. Nothing else of ours is handed down. Its process
 // group is its own, so that it and whatever it starts are ended together.
 int StartSpooler(PrintJob& job) {
+  std::string program;
+  if (int err = FindSpooler(program)) return err;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return errno;
 
@@ -71,7 +107,7 @@ int StartSpooler(PrintJob& job) {
   std::array<std::string, 3> args{std::string(kSpoolPrinter), "-o", "raw"};
   std::array<char*, 4> argv{args[0].data(), args[1].data(), args[2].data(), nullptr};
   pid_t pid = -1;
-  int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
 

@@ -32,9 +32,10 @@ struct PrintJob {
 // Opens the destination for one job. A path is a file (created, or emptied
 // when it exists) or a device (opened for writing, not truncated; a FIFO
 // without a reader is refused rather than waited for). kSpoolPrinter starts
-// `lp -o raw`, found on PATH and started without a shell in a process group
-// of its own, which reads the job from a pipe. Returns 0 or the errno value
-// of the failure (ENOENT when lp cannot be found).
+// `lp -o raw`, found on PATH as the shell finds it (a directory that may not
+// be searched is passed over) and started without a shell in a process
+// group of its own, which reads the job from a pipe. Returns 0 or the errno
+// value of the failure (ENOENT when lp is found nowhere).
 int OpenPrinter(const std::string& destination, PrintJob& job);
 
 // Writes all the bytes; 0 or the errno value of the write that failed:

@@ -141,6 +141,7 @@ void MoveWorkChannel(int key) {
   }
   MarkJobCh();
   MarkJobRng();
+  ShowStoredCell();  // the menu keeps the keyboard: no offer on the screen
   ShowSubMenu();
 }
 

@@ -12,25 +12,37 @@
 
 namespace kb {
 
+namespace {
+
+// A save, a transfer or a menu never runs while the grid's cell shows text
+// the set does not hold. Alt+X is not one of them: its Esc goes back to the
+// same edit.
+void GridGivesKeysAway() {
+  if (data.JFlag == kGridHasKeys) ShowStoredCell();
+}
+
+}  // namespace
+
 void EditKey(int key) {
   if (key == key::AltX) {
     RunCommand(ExitJob);
     return;
   }
   if (key == key::AltS && data.JFlag != kMenuHasKeys) {
+    GridGivesKeysAway();
     RunCommand(SaveFile);
     return;
   }
   if (int n = MenuNumber(key); n >= 0) {
+    GridGivesKeysAway();
     OpenMenu(n);
     return;
   }
   if (data.JFlag == kMenuHasKeys) {
     ChoiceSubMenu(key);
-  } else if (key == key::F7 && data.JFlag == kGridHasKeys) {
-    RunCommand(UpLoad);
-  } else if (key == key::F8 && data.JFlag == kGridHasKeys) {
-    RunCommand(DownLoad);
+  } else if ((key == key::F7 || key == key::F8) && data.JFlag == kGridHasKeys) {
+    GridGivesKeysAway();
+    RunCommand(key == key::F7 ? UpLoad : DownLoad);
   } else if (data.JFlag == kGridHasKeys) {
     InputData(key);
   }

@@ -34,6 +34,7 @@ void SimulatedSerial::send(std::uint8_t byte) {
   if (!is_open) return;
   std::int64_t now = now_us();
   sent.push_back({now, byte});
+  if (meddle) meddle(byte);
   if (connected) RadioHear(radio, byte, now);
 }
 
@@ -42,8 +43,8 @@ void SimulatedSerial::wait(std::int64_t until_us, bool wake_on_input) {
   if (until_us <= now || disconnected()) return;
   if (wake_on_input && is_open) {
     auto next = RadioNextByteAt(radio);
-    if (next && *next <= until_us) {
-      Advance(std::max(*next, now));
+    if (next && DeliveredAt(*next) <= until_us) {
+      Advance(std::max(DeliveredAt(*next), now));
       Deliver(now_us_);
       return;
     }
@@ -58,7 +59,13 @@ std::int64_t SimulatedSerial::now_us() {
   return now_us_;
 }
 
+std::int64_t SimulatedSerial::DeliveredAt(std::int64_t complete_us) const {
+  return latency_us > 0 ? (complete_us / latency_us + 1) * latency_us : complete_us;
+}
+
 void SimulatedSerial::Deliver(std::int64_t upto_us) {
+  // The bytes complete before the last tick, with a latency timer.
+  if (latency_us > 0) upto_us = upto_us / latency_us * latency_us - 1;
   for (std::uint8_t b : RadioTake(radio, upto_us)) {
     if (is_open && on_byte_) on_byte_(b);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class SimulatedSerial final : public platform::SerialPort {
   RadioModel radio;
   platform::OpenError open_error;  // when set, opening fails with it
   std::int64_t late_us = 0; // every wait ends this much after its deadline, as a woken process does
+  // The adaptor's latency timer: the radio's bytes reach the program in
+  // bursts, at the first tick of this period after each is complete.
+  std::int64_t latency_us = 0;
+  // Called with each byte the program sends before the radio hears it, so
+  // that a test may change the radio as it goes.
+  std::function<void(std::uint8_t byte)> meddle;
   struct Sent {
     std::int64_t at_us;
     std::uint8_t value;
@@ -44,6 +51,7 @@ class SimulatedSerial final : public platform::SerialPort {
 
  private:
   void Deliver(std::int64_t upto_us);
+  std::int64_t DeliveredAt(std::int64_t complete_us) const;
   void Advance(std::int64_t to_us);
 
   platform::Clock& clock_;

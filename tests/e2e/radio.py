@@ -51,11 +51,15 @@ class Radio:
         with open(self.memory, "rb") as f:
             return f.read()
 
-    def close(self):
+    def finish(self):
+        """Ends the simulator and reads the last of its log: heard is whole."""
         if self.proc.poll() is None:
             self.proc.terminate()
         self.proc.wait(5)
         self._reader.join(5)
+
+    def close(self):
+        self.finish()
         for name in os.listdir(self.dir):
             os.unlink(os.path.join(self.dir, name))
         os.rmdir(self.dir)

@@ -87,6 +87,10 @@ def test_verify_names_the_address_channel_and_field_of_a_difference(build):
             f"kb300prog: {radio.path}: the radio differs from the file at 1 address", r.stderr
 
 
+NOTHING_ECHOES = ("nothing echoes on {port}: this is not the programming cable's port, or the "
+                  "adaptor is not working (kb300prog check tests the bench)")
+
+
 # The simulator's fault modes: its arguments, the subcommand and its options,
 # the start of the message, the exit status. Where a fault comes after a count
 # of requests, the address it hits depends on how many link checks a loaded
@@ -94,25 +98,35 @@ def test_verify_names_the_address_channel_and_field_of_a_difference(build):
 # first reads the radio's first block for its band; --any-band leaves that
 # out, so that the fault meets the write's own loop.
 FAULTS = [
-    (["--silent"], ["read"], "no answer from the radio", 1),
-    (["--silent"], ["write"], "no answer from the radio", 1),
+    (["--silent"], ["read"], NOTHING_ECHOES, 1),
+    (["--silent"], ["write"], NOTHING_ECHOES, 1),
+    (["--answer-limit", "0"], ["read"], "the cable answers but the radio does not: switch the "
+     "radio on and push the plug fully into its jack (kb300prog check tests the bench)", 1),
+    (["--answer-limit", "0", "--wrong-echo"], ["verify"], "the echo differs from what was sent: "
+     "the line is damaged or not at 9600 baud (kb300prog check tests the bench)", 1),
     (["--answer-limit", "51"], ["read"], "read failed at address 00", 1),
     (["--answer-limit", "21"], ["write"], "stopped at 00", 1),
     (["--hangup-after", "11"], ["read"], "the adaptor was disconnected", 1),
     (["--hangup-after", "11"], ["write"], "the adaptor was disconnected", 1),
-    (["--drop-every", "2"], ["read"], "read failed at address 00", 1),
+
     (["--extra-byte"], ["read"], "read failed at address 00", 1),
     (["--extra-byte"], ["write"], "read failed at address 0000 H", 1),
     (["--extra-byte"], ["write", "--any-band"], "stopped at 00", 1),
-    (["--wrong-first", "2"], ["read"], "read failed at address 00", 1),
     (["--wrong-first", "1"], ["write", "--any-band"],
      "stopped at 0000 H, the block was not confirmed", 1),
     # A write looks only at the first byte of each answer; the read-back sees the rest.
     (["--wrong-tail"], ["write"], "the radio differs from the file at 609 addresses", 1),
-    # What the link rides out: an echo is skipped by count, lost answers are asked again.
+    # What the link rides out: an echo is skipped by count, lost answers are asked again,
+    # a block is read until two answers agree.
     (["--wrong-echo"], ["write"], "written and verified", 0),
     (["--drop-every", "40"], ["write"], "written and verified", 0),
+    (["--drop-every", "10"], ["read"], "read into out.rpd, ", 0),
+    (["--wrong-first", "2"], ["read"], "read into out.rpd", 0),
     (["--noise", "0.002", "--seed", "7"], ["read"], "read into out.rpd", 0),
+    # A poor line: flipped bits read again, lost bytes asked again, a dead spell outlasted.
+    (["--flip", "0.01", "--seed", "3"], ["read"], "read into out.rpd, ", 0),
+    (["--drop", "0.005", "--seed", "4"], ["write"], "written and verified", 0),
+    (["--bounce", "300:1500", "--seed", "5"], ["verify"], "the radio holds the file's set", 0),
 ]
 
 
@@ -129,7 +143,8 @@ def one_fault(build, sim_args, command_args, message, status):
         r = run(build, *command_args, file, "--port", radio.path, cwd=d)
         what = f"{sim_args} {command_args}: {r.stderr}"
         assert r.returncode == status, what
-        assert f"kb300prog: {radio.path}: {message}" in r.stderr.splitlines()[-1], what
+        said = message.format(port=radio.path) if "{port}" in message else f"{radio.path}: {message}"
+        assert f"kb300prog: {said}" in r.stderr.splitlines()[-1], what
         if status != 0 and command == "read":
             assert not os.path.exists(os.path.join(d, "out.rpd")), what
         assert leftovers(d) == [], what
@@ -171,13 +186,13 @@ def test_write_repeat_over_three_radios_with_a_log(build):
         said += [line.rstrip("\n") for line in proc.stderr]
         assert proc.wait(TIMEOUT_S) == 1, said
         assert first.dumped()[:812] == third.dumped()[:812] != bytes(812)
-        assert f"kb300prog: {port}: no answer from the radio" in said, said
+        assert "kb300prog: " + NOTHING_ECHOES.format(port=port) in said, said
         assert sum(1 for s in said if s.startswith(f"kb300prog: {port}: written and verified")) == 2
 
         with open(os.path.join(d, "radios.csv")) as f:
             rows = [line.rstrip("\n").split(",") for line in f]
         assert rows[0] == ["time", "port", "file", "result", "stopped_at", "seconds", "serial",
-                           "backup"]
+                           "backup", "read_again"]
         assert [r[1:5] for r in rows[1:]] == [[port, "set.rpd", "verified", ""],
                                               [port, "set.rpd", "no answer", ""],
                                               [port, "set.rpd", "verified", ""]], rows
@@ -291,6 +306,8 @@ USAGE_ERRORS = [
     (["verify", "set.rpd", "--serial", "000001"], "verify takes --serial keep, not '000001'"),
     (["read", "out.rpd", "--serial", "keep"], "--serial"),
     (["read", "out.rpd", "--backup", "dir"], "--backup"),
+    (["write", "set.rpd", "--port", "COM3"],
+     "--port COM3: only COM1 and COM2 are mapped; give a device path"),
 ]
 
 

@@ -31,10 +31,10 @@ def folder_with_files(d):
     os.mkdir(os.path.join(d, "sub"))
 
 
-def completions(script, lines, cwd):
+def completions(script, lines, cwd, env=None):
     """The completions of each line, as sets."""
     r = subprocess.run(["bash", COMPLETE_WORDS, script, *lines], cwd=cwd, capture_output=True,
-                       text=True, timeout=30)
+                       text=True, timeout=30, env=env)
     assert r.returncode == 0, r.stderr
     out = r.stdout.split("\n")[:-1]
     assert len(out) == len(lines), r.stdout + r.stderr
@@ -53,7 +53,8 @@ def test_the_script_is_the_one_the_build_installs(build):
 # must not (None: the completions are exactly the first set).
 SERIAL_DEVICES = {p for pattern in ("/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*")
                   for p in glob.glob(pattern)}
-SUBCOMMANDS = {"read", "write", "verify", "report", "export", "import", "diff", "completion"}
+SUBCOMMANDS = {"read", "write", "verify", "report", "export", "import", "diff", "completion",
+               "config"}
 CASES = [
     ("kb300prog wr", {"write"}, None),
     ("kb300prog ", SUBCOMMANDS | {"a.RPD", "b.rpd", "sub"}, {"plan.csv", "notes.txt"}),
@@ -80,6 +81,13 @@ CASES = [
     ("kb300prog import plan.csv -o ", {"a.RPD", "b.rpd", "sub"}, None),
     ("kb300prog diff a.RPD ", {"a.RPD", "b.rpd", "plan.csv", "set.json", "UP.JSON", "sub"}, None),
     ("kb300prog diff a.RPD b.rpd ", set(), None),
+    ("kb300prog write a.RPD --backup ", {"sub"}, None),
+    ("kb300prog write a.RPD --backup=", {"sub"}, None),
+    ("kb300prog write a.RPD --serial ", {"keep"}, None),
+    ("kb300prog verify a.RPD --serial ", {"keep"}, None),
+    ("kb300prog co", {"completion", "config"}, None),
+    ("kb300prog --config ", set(FILES) | {"sub"}, None),
+    ("kb300prog config --no", {"--no-config"}, None),
 ]
 
 
@@ -108,6 +116,31 @@ def test_every_format_offered_is_one_export_writes(build):
         for name in formats:
             r = run(build, "export", "set.rpd", "--format", name, cwd=d)
             assert r.returncode == 0 and r.stdout, (name, r.stderr)
+
+
+RADIOSIM_SCRIPT = os.path.join(HERE, "..", "..", "tools", "radiosim", "completion.bash")
+
+
+def test_kb300_radiosim_completes_its_options_and_their_values(build):
+    """The package's completion of kb300-radiosim: every option its help
+    lists, files after --memory, serial devices after --device, nothing
+    after a number's option."""
+    sim = os.path.join(os.path.abspath(build), "kb300-radiosim")
+    help_text = subprocess.run([sim, "--help"], capture_output=True, text=True).stdout
+    options = {w for line in help_text.splitlines() for w in line.split()[:1] if w.startswith("--")}
+    assert {"--memory", "--device", "--noise", "--wire-timing", "--help"} <= options, help_text
+    env = dict(os.environ, PATH=os.path.abspath(build) + ":" + os.environ["PATH"])
+    lines = ["kb300-radiosim --", "kb300-radiosim --wire-timing --w", "kb300-radiosim --memory ",
+             "kb300-radiosim --memory r", "kb300-radiosim --device ", "kb300-radiosim --write-ms ",
+             "kb300-radiosim --noise ", "kb300-radiosim --silent --memory radio.mem --se"]
+    with tempfile.TemporaryDirectory() as d:
+        folder_with_files(d)
+        got = completions(RADIOSIM_SCRIPT, lines, d, env)
+    want = [options, {"--wire-timing", "--write-ms", "--wrong-first", "--wrong-tail",
+                      "--wrong-echo"},
+            set(FILES) | {"sub"}, {"radio.mem"}, SERIAL_DEVICES, set(), set(), {"--seed"}]
+    for line, offered, wanted in zip(lines, got, want):
+        assert offered == wanted, (line, offered)
 
 
 def test_tab_in_a_real_shell(build):

@@ -76,7 +76,7 @@ def test_a_refused_text_writes_nothing(build):
         assert r.stderr.splitlines() == [
             "bad.csv:4: RxFreq: 180.0000 MHz is outside the band of the KB300V (148-175 MHz)",
             "bad.csv:5: RxTone: DCS code 036 is not in the radio's list",
-            "kb300prog: bad.csv: 2 problems; old.rpd not written",
+            "kb300prog: bad.csv: 2 problems; old.rpd not written (--skip-bad writes the rest)",
         ], r.stderr
         assert read(d, "old.rpd") == b"old"
         assert sorted(os.listdir(d)) == ["bad.csv", "old.rpd"]

@@ -76,7 +76,7 @@ def test_a_radio_of_the_other_band_is_refused_unless_any_band(build):
         assert r.returncode == 1, r.stderr
         assert r.stderr.splitlines() == [
             f"kb300prog: {radio.path}: the radio holds a KB300U (UHF) set; set.rpd is a KB300V "
-            "(VHF) set"], r.stderr
+            "(VHF) set (--any-band writes it anyway)"], r.stderr
         assert writes(radio) == before and radio.dumped() == uhf
         assert [row[3] for row in log_rows(d, "log.csv")] == ["wrong band"]
 
@@ -135,7 +135,10 @@ def test_serial_numbers_side_by_side_and_repeat_with_the_log(build):
         r = run(build, "verify", "set.rpd", "--port", a1.path, "--fast-link", "-q", cwd=d)
         assert r.returncode == 1
         assert r.stdout.splitlines() == [
-            f"{a1.path}: 0003 H (header, serial number): radio 41, file 00"], r.stdout
+            f"{a1.path}: serial number: radio 000041, file 000000 (--serial keep compares the "
+            "rest)"], r.stdout
+        assert r.stderr.splitlines() == [
+            f"kb300prog: {a1.path}: the radio differs from the file at 1 address"], r.stderr
 
         # Past the last number: the radio is not written, and no next one is asked for.
         before = a2.dumped()
@@ -195,9 +198,71 @@ def test_a_backup_before_each_write(build):
         assert writes(radio) == 0 and radio.dumped() == PROGRAMMED
         assert os.listdir(os.path.join(d, "backups")) == []
 
-        # A backup directory that is not there: known before any radio.
-        r = run(build, "write", "set.rpd", "--port", radio.path, "--backup", "none", cwd=d)
-        assert (r.returncode, r.stderr) == (3, "kb300prog: none: No such file or directory\n")
+
+    # A backup directory that is not there is made, with its parents; one
+    # that cannot be is refused before any radio.
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
+        set_files(build, d)
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--backup", "new/backups",
+                "--no-verify", "--fast-link", cwd=d)
+        assert r.returncode == 0, r.stderr
+        assert r.stderr.splitlines().count("kb300prog: created new/backups/") == 1, r.stderr
+        assert len(os.listdir(os.path.join(d, "new", "backups"))) == 1
+        before = writes(radio)
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--backup", "set.rpd/backups",
+                cwd=d)
+        assert (r.returncode, r.stderr) == \
+            (3, "kb300prog: --backup set.rpd/backups: Not a directory\n")
+        assert writes(radio) == before
+
+
+def test_a_refused_radio_takes_no_serial_number(build):
+    """Side by side and over --repeat: a radio of the other band is refused
+    after its first block, is not backed up and takes no number; the radios
+    written get theirs one after another in port order."""
+    uhf_radio = bytes([0x20]) + PROGRAMMED[1:]
+    with tempfile.TemporaryDirectory() as d, \
+            Radio(build, "--wire-timing", memory=uhf_radio) as a1, \
+            Radio(build, "--wire-timing") as b1, Radio(build, "--wire-timing") as c1, \
+            Radio(build, "--wire-timing") as a2, Radio(build, "--wire-timing") as b2, \
+            Radio(build, "--wire-timing", memory=uhf_radio) as c2:
+        set_files(build, d)
+        ports = [os.path.join(d, name) for name in ("ttyA", "ttyB", "ttyC")]
+        for port, radio in zip(ports, (a1, b1, c1)):
+            os.symlink(radio.path, port)
+        proc = subprocess.Popen(
+            [program(build), "write", "set.rpd", *[a for p in ports for a in ("--port", p)],
+             "--serial", "41", "--backup", "backups", "--repeat", "--log", "fleet.csv",
+             "--fast-link"], cwd=d, stdin=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        said = []
+        for answer, next_radios in (("\n", (a2, b2, c2)), ("q\n", None)):
+            for line in proc.stderr:
+                said.append(line.rstrip("\n"))
+                if line.startswith("Connect the next radio"):
+                    break
+            if next_radios:
+                for port, radio in zip(ports, next_radios):
+                    os.unlink(port)
+                    os.symlink(radio.path, port)
+            proc.stdin.write(answer)
+            proc.stdin.flush()
+        said += [line.rstrip("\n") for line in proc.stderr]
+        assert proc.wait(TIMEOUT_S) == 1, said
+        assert [serial_of(r.dumped()) for r in (b1, c1, a2, b2)] == \
+            ["000041", "000042", "000043", "000044"], said
+        for refused in (a1, c2):
+            assert refused.dumped() == uhf_radio and writes(refused) == 0
+            assert {h for h in list(refused.heard) if h.startswith("read")} == {"read 0000"}, \
+                refused.heard  # the first block alone
+        for port in (ports[0], ports[2]):
+            assert f"kb300prog: {port}: the radio holds a KB300U (UHF) set; set.rpd is a " \
+                   "KB300V (VHF) set (--any-band writes it anyway)" in said, said
+        assert [(row[1], row[3], row[6]) for row in log_rows(d, "fleet.csv")] == [
+            (ports[0], "wrong band", ""), (ports[1], "verified", "000041"),
+            (ports[2], "verified", "000042"), (ports[0], "verified", "000043"),
+            (ports[1], "verified", "000044"), (ports[2], "wrong band", "")]
+        assert len(os.listdir(os.path.join(d, "backups"))) == 4
+        assert said.count("kb300prog: created backups/") == 1, said
 
 
 def test_differences_are_cut_at_twenty_unless_all_are_asked_for(build):

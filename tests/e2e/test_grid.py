@@ -241,6 +241,33 @@ def close_picker(s):
     s.wait_gone(" Select Code or Tone ")
 
 
+def test_an_offer_leaves_the_screen_when_a_menu_opens(build):
+    """The transmit cell offers the receive frequency; F1 shows what the set
+    holds there instead (no transmit frequency), and the offer is back when
+    the cell is entered again."""
+    def check(s):
+        s.type("4501250")
+        s.send("Enter")
+        s.wait_until(lambda: s.cursor()[:2] == (35, 6), what="receive tone current")
+        s.send("Enter")
+        s.wait_text(" Select Code or Tone ", col=39, row=6)
+        s.send("Enter")                             # no tone
+        s.wait_gone(" Select Code or Tone ")
+        s.wait_text("450.1250", col=50, row=6)      # the offer
+        s.send("F1")
+        s.wait_text(" New", col=3, row=3)
+        s.wait_text("___.____", col=50, row=6)
+        expect_colours(s, 50, 6, WHITE, GRAY)
+        s.send("Escape")
+        s.wait_gone(" New", col=3, row=3)
+        expect_cursor(s, 50, 6)
+        assert s.text_at(50, 6, 8) == "___.____", s.screen_text()
+        s.send("Tab", "BTab")
+        s.wait_text("450.1250", col=50, row=6)
+        expect_cursor(s, 50, 6)
+    run_variant(build, "1", check)
+
+
 def test_variant_2(build):
     def check(s):
         expect_colours(s, 3, 3, BLACK, GREEN)      # the frame's inside

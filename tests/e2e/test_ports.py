@@ -312,7 +312,7 @@ def test_the_fast_link_still_refuses_a_byte_too_many_at_the_first_block(build):
             r = run(build, command, file, "--port", radio.path, "--fast-link", *guard, cwd=d)
             assert r.returncode == 1, r.stderr
             assert r.stderr.splitlines()[-1] == f"kb300prog: {radio.path}: {message}", r.stderr
-            time.sleep(0.1)
+            radio.finish()
             asked = {line.split()[1].rstrip(":") for line in radio.heard if line.split()[0] in ("read", "write")}
             assert asked == {"0000"}, radio.heard
 
@@ -357,17 +357,13 @@ def test_the_simulators_latency_timer_delivers_in_bursts(build):
             assert times[0] < 0.2
         finally:
             os.close(fd)
-    # A whole write through such an adaptor: every block arrives, in bursts.
-    # The link check looks 3 ms after its request, and sees the answer only
-    # when a burst falls inside that window: now and then none of its ten
-    # tries does, and the radio does not answer.
+    # A whole write through such an adaptor: every block arrives, in bursts,
+    # and the command line's link check waits for its answer past the timer.
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing", "--latency", "16") as radio:
         set_file(d)
-        for _ in range(5):
-            r = run(build, "write", "set.rpd", "--port", radio.path, "--fast-link", cwd=d)
-            if not r.stderr.endswith(": no answer from the radio\n"):
-                break
-        assert r.returncode == 0, r.stderr
+        for pacing in ([], ["--fast-link"]):
+            r = run(build, "write", "set.rpd", "--port", radio.path, *pacing, cwd=d)
+            assert r.returncode == 0, r.stderr
         assert radio.dumped()[16:32] == PROGRAMMED[16:32]
 
 

@@ -49,6 +49,7 @@ process has ended; leaving the ``with`` block always kills the tmux server.
 """
 
 import argparse
+import atexit
 import os
 import re
 import shlex
@@ -62,6 +63,14 @@ import uuid
 from typing import Callable, NamedTuple, Optional
 
 POLL_S = 0.02
+
+# No test reads the machine's settings files: the program started by any test
+# looks for the user's and the system's in an empty directory of this run's.
+_SETTINGS_DIR = tempfile.mkdtemp(prefix="kb-e2e-settings-")
+os.chmod(_SETTINGS_DIR, 0o755)  # so that a test's other user finds no file there either
+atexit.register(shutil.rmtree, _SETTINGS_DIR, True)
+os.environ["XDG_CONFIG_HOME"] = os.path.join(_SETTINGS_DIR, "config")
+os.environ["KB300_SYSTEM_CONFIG"] = os.path.join(_SETTINGS_DIR, "etc", "kb300prog", "config")
 
 # PC colour number (0-7) by terminal colour number (0-7), and back.
 _PC_BY_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]

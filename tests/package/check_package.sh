@@ -38,6 +38,7 @@ root="$scratch/root"
 for f in usr/bin/kb300prog usr/bin/kb300-radiosim \
          usr/share/man/man1/kb300prog.1.gz usr/share/man/man1/kb300-radiosim.1.gz \
          usr/share/bash-completion/completions/kb300prog \
+         usr/share/bash-completion/completions/kb300-radiosim \
          usr/share/doc/kb300prog/README.md usr/share/doc/kb300prog/copyright \
          usr/share/doc/kb300prog/changelog.gz usr/lib/udev/rules.d/60-kb300prog.rules; do
   [ -f "$root/$f" ] || fail "missing /$f"
@@ -57,7 +58,7 @@ echo "== programs"
 [[ "$("$root/usr/bin/kb300prog" --version)" == "kb300prog ${version%.*}"* ]] ||
   fail "kb300prog --version does not give $version"
 "$root/usr/bin/kb300-radiosim" --version >/dev/null || fail "kb300-radiosim --version"
-"$root/usr/bin/kb300prog" completion bash | cmp -s - "$root/usr/share/bash-completion/completions/kb300prog" ||
+"$root/usr/bin/kb300prog" --no-config completion bash | cmp -s - "$root/usr/share/bash-completion/completions/kb300prog" ||
   fail "the packaged completion is not what kb300prog completion bash prints"
 
 echo "== manual pages"

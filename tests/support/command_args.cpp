@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "support/settings_files.h"
+
 namespace kb::test {
 
 Called CallWithArgs(std::vector<std::string> args, const std::function<int(int, char**)>& call) {
+  // The machine's settings files are never read by a test.
+  std::optional<SettingsFiles> none;
+  if (!SettingsFiles::Active()) none.emplace();
   args.insert(args.begin(), "kb300prog");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

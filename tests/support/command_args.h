@@ -13,7 +13,8 @@ struct Called {
 };
 
 // Calls call with "kb300prog" and args as argc and argv, the standard
-// streams captured.
+// streams captured; without a SettingsFiles of the test's own, with one
+// that holds no file.
 Called CallWithArgs(std::vector<std::string> args, const std::function<int(int, char**)>& call);
 
 }  // namespace kb::test

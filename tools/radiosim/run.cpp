@@ -98,14 +98,19 @@ struct KeptMemory {
   }
 };
 
-// A write to the line, which is non-blocking, that waits while it is full.
+// The descriptor of the ending signals, which Serve waits on; -1 before.
+int ending_signals = -1;
+
+// A write to the line, which is non-blocking, that waits while it is full,
+// but not past an ending signal: with nobody reading, the simulator still
+// ends at once.
 long WriteWaiting(int fd, const void* bytes, std::size_t count) {
   for (;;) {
     ssize_t n = write(fd, bytes, count);
     if (!(n < 0 && errno == EAGAIN)) return n;
-    pollfd p{fd, POLLOUT, 0};
-    if (poll(&p, 1, 1000) <= 0) {
-      errno = EAGAIN;  // nobody reads: the bytes are lost
+    std::array<pollfd, 2> p{{{fd, POLLOUT, 0}, {ending_signals, POLLIN, 0}}};
+    if (poll(p.data(), p.size(), 1000) <= 0 || (p[1].revents & POLLIN)) {
+      errno = EAGAIN;  // nobody reads, or the end came: the bytes are lost
       return -1;
     }
   }
@@ -241,6 +246,7 @@ int Run(const Options& options) {
     return 1;
   }
   int signals = SignalFd();
+  ending_signals = signals;
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
 

@@ -89,9 +89,12 @@ TEST_F(BeforeWriteTest, ARadioOfTheOtherBandIsRefusedUnlessAnyBand) {
   const std::vector<Case> cases = {
       {0x10, false, ""},
       {0x00, false, ""},  // never programmed
-      {0x20, false, "/dev/ttyUSB0: the radio holds a KB300U (UHF) set; IN.RPD is a KB300V (VHF) set"},
+      {0x20, false,
+       "/dev/ttyUSB0: the radio holds a KB300U (UHF) set; IN.RPD is a KB300V (VHF) set "
+       "(--any-band writes it anyway)"},
       {0x35, false,
-       "/dev/ttyUSB0: the radio's model byte 35h names neither band; IN.RPD is a KB300V (VHF) set"},
+       "/dev/ttyUSB0: the radio's model byte 35h names neither band; IN.RPD is a KB300V (VHF) set "
+       "(--any-band writes it anyway)"},
       {0x20, true, ""},
   };
   for (const Case& c : cases) {
@@ -126,7 +129,7 @@ TEST_F(BeforeWriteTest, ARadioOfTheOtherBandIsRefusedUnlessAnyBand) {
   Radio(held_);
   EXPECT_EQ(Run(job).errors, std::vector<std::string>{
                                  "/dev/ttyUSB0: the radio holds a KB300V (VHF) set; IN.RPD is a "
-                                 "KB300U (UHF) set"});
+                                 "KB300U (UHF) set (--any-band writes it anyway)"});
 }
 
 TEST_F(BeforeWriteTest, TheReadBeforeTheWriteFailingWritesNothing) {
@@ -195,7 +198,7 @@ TEST_F(BeforeWriteTest, EachRadioGetsTheSerialNumberAsked) {
   EXPECT_EQ(out.errors, std::vector<std::string>{
                             "/dev/ttyUSB0: no serial number left for this radio (--serial ends "
                             "at 999999)"});
-  EXPECT_EQ(radio.requests, 0);
+  EXPECT_EQ(radio.writes, 0);
 
   RadioMemory blank = held_;
   blank[kEepSerial] = 0xFF;
@@ -221,7 +224,7 @@ TEST_F(BeforeWriteTest, TheBackupIsTheFileReadSavesAndNeverReplacesOne) {
   RadioOutcome out = Run(job);
   ASSERT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
   EXPECT_EQ(progress.phases, (std::vector<std::string>{"backing up", "writing", "verifying"}));
-  EXPECT_EQ(radio.reads, 2 * 203 + 2 * 203);  // no separate read of the first block
+  EXPECT_EQ(radio.reads, 2 + 2 * 203 + 2 * 203);  // the first block, the backup, the read-back
   std::vector<std::string> names = Names("backups");
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(out.backup, Path("backups") + "/" + names[0]);
@@ -253,6 +256,33 @@ TEST_F(BeforeWriteTest, TheBackupIsTheFileReadSavesAndNeverReplacesOne) {
   FAIL() << "three backups never fell within one second";
 }
 
+// The band guard reads the first block alone: a radio it refuses is not
+// read whole and leaves no backup.
+TEST_F(BeforeWriteTest, TheBandIsCheckedBeforeTheBackup) {
+  tree.Dir("backups");
+  RadioMemory uhf = held_;
+  uhf[kEepModel] = 0x20;
+  sim::RadioModel& radio = Radio(uhf);
+  RadioJob job = Job();
+  job.backup_dir = Path("backups");
+  RadioOutcome out = Run(job);
+  EXPECT_EQ(out.result, "wrong band");
+  EXPECT_EQ(radio.reads, 2);  // block 0, asked twice
+  EXPECT_EQ(radio.writes, 0);
+  EXPECT_TRUE(progress.phases.empty());
+  EXPECT_TRUE(Names("backups").empty());
+  EXPECT_EQ(out.backup, "");
+
+  // With --any-band and the file's serial number nothing needs the first
+  // block: the backup's read is the first.
+  Radio(uhf);
+  job.any_band = true;
+  out = Run(job);
+  ASSERT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
+  EXPECT_EQ(progress.phases, (std::vector<std::string>{"backing up", "writing", "verifying"}));
+  EXPECT_EQ(Names("backups").size(), 1u);
+}
+
 TEST_F(BeforeWriteTest, NoBackupNoWrite) {
   auto faults = [](auto set) {
     sim::RadioSetup s;
@@ -267,7 +297,7 @@ TEST_F(BeforeWriteTest, NoBackupNoWrite) {
   RadioOutcome out = Run(job);
   EXPECT_EQ(out.status, kFailed);
   EXPECT_EQ(out.result, "read failed");
-  EXPECT_EQ(out.errors, (std::vector<std::string>{"/dev/ttyUSB0: read failed at address 0190 H",
+  EXPECT_EQ(out.errors, (std::vector<std::string>{"/dev/ttyUSB0: read failed at address 0188 H",
                                                   "/dev/ttyUSB0: no backup, nothing written"}));
   EXPECT_EQ(radio.writes, 0);
   EXPECT_TRUE(Names("backups").empty());
@@ -290,11 +320,24 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   numbered[kEepSerial] = 0x00;
   numbered[kEepSerial + 2] = 0x77;
   Radio(numbered);
+  // The serial number is one difference, its digits decoded, among the others.
   RadioOutcome out = Run(Job(JobKind::Verify));
-  EXPECT_EQ(out.differences, (std::vector<std::string>{
-                                 "/dev/ttyUSB0: 0001 H (header, serial number): radio 00, file 12",
-                                 "/dev/ttyUSB0: 0003 H (header, serial number): radio 77, file 56"}));
+  EXPECT_EQ(out.differences,
+            std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+                                     "(--serial keep compares the rest)"});
+  EXPECT_EQ(out.errors,
+            std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at 1 address"});
   EXPECT_EQ(out.serial, "003477");
+  numbered[kEepPriCh] = 9;
+  Radio(numbered);
+  out = Run(Job(JobKind::Verify));
+  EXPECT_EQ(out.differences,
+            (std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+                                      "(--serial keep compares the rest)",
+                                      "/dev/ttyUSB0: 0005 H (header, priority channel): radio 09, "
+                                      "file 05"}));
+  EXPECT_EQ(out.errors.back(), "/dev/ttyUSB0: the radio differs from the file at 2 addresses");
+  numbered[kEepPriCh] = file_memory_[kEepPriCh];
   RadioJob keep = Job(JobKind::Verify);
   keep.serial = SerialFrom::Radio;
   Radio(numbered);

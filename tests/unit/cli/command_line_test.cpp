@@ -169,6 +169,11 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwo) {
       {{"write", "x.rpd", "--port", "/dev/a", "--port", "/dev/a"}, "named twice"},
       {{"write", "x.rpd", "--port", "COM1", "--com1", "/dev/a", "--port", "/dev/a"}, "named twice"},
       {{"write", "x.rpd", "--port"}, "--port"},
+      {{"write", "x.rpd", "--port", "COM3"},
+       "--port COM3: only COM1 and COM2 are mapped; give a device path"},
+      {{"read", "x.rpd", "--port", "com4"}, "--port com4: only COM1 and COM2 are mapped"},
+      {{"verify", "x.rpd", "--port", "COM10"}, "only COM1 and COM2"},
+      {{"write", "x.rpd", "--port", "/dev/a", "--port", "COM0"}, "only COM1 and COM2"},
       {{"--port", "/dev/a", "write", "x.rpd"}, "--port"},
       {{"verify", "x.rpd", "--no-verify"}, "--no-verify"},
       {{"report"}, "IN.RPD is missing"},
@@ -247,6 +252,12 @@ TEST_F(CommandLine, HelpListsEveryOptionWithItsVariable) {
   }
   for (const char* n : kEnvNames) EXPECT_NE(out.find(n), std::string::npos) << n;
   EXPECT_EQ(err, "");
+  // It ends with where to start without a radio, and the bench check.
+  std::string end = out.substr(out.rfind("\n\n") + 2);
+  for (const char* text : {"Without a radio: --port sim", "kb300-radiosim", "kb300prog check"}) {
+    EXPECT_NE(end.find(text), std::string::npos) << text << "\n" << end;
+  }
+  EXPECT_EQ(out.back(), '\n');
 }
 
 TEST_F(CommandLine, EachSubcommandHasItsOwnHelp) {

@@ -45,6 +45,12 @@ TEST(CompletionValue, EachFormOfValueNameAndDescription) {
       {"--log", "FILE", "append to FILE", Files()},
       {"--printer", "lp|FILE", "", {{"lp"}, false, true, {}}},
       {"--customer", "NAME", "the customer's name (e.g. ACME)", Files()},
+      {"--backup", "DIR", "save it in DIR (a .RPD file)", {{}, false, false, {}, true}},
+      {"--into", "DIR|none", "", {{"none"}, false, false, {}, true}},
+      {"--serial", "keep|NNNNNN", "", Fixed({"keep"})},
+      {"--only", "keep", "keep: ...", Fixed({"keep"})},
+      {"--count", "N|all", "", Fixed({"all"})},
+      {"--name", "NX|N1", "", Fixed({"NX", "N1"})},
       {"IN.RPD", nullptr, "the file", Files({"rpd"})},
       {"IN", nullptr, "the text to import: .csv or .json", Files({"csv", "json"})},
       {"A", nullptr, "a set: .RPD, .csv or .json (a.k.a. radio.mem)", Files({"rpd", "csv", "json"})},
@@ -157,6 +163,8 @@ TEST_F(ProgramCompletion, TheValuesOfThePortsAndFiles) {
   EXPECT_EQ(FindOption(*Find(tree, "import"), "-o")->value, Files({"rpd"}));
   EXPECT_EQ(Find(tree, "diff")->positionals, std::vector<ValueCompletion>(2, Files({"rpd", "csv", "json"})));
   EXPECT_EQ(FindOption(*Find(tree, "export"), "--output")->value, Files());
+  EXPECT_EQ(FindOption(*Find(tree, "write"), "--backup")->value, (ValueCompletion{{}, false, false, {}, true}));
+  EXPECT_EQ(FindOption(*Find(tree, "write"), "--serial")->value, Fixed({"keep"}));
 }
 
 // Each fixed word offered is one the command line takes: a word list that
@@ -171,6 +179,8 @@ TEST_F(ProgramCompletion, EveryFixedWordIsTaken) {
       {{"import", "x.csv", "-o", "x.rpd", "--band"}, "import", "--band"},
       {{"--sound"}, "", "--sound"},
       {{"write", "x.rpd", "--port"}, "write", "--port"},
+      {{"write", "x.rpd", "--serial"}, "write", "--serial"},
+      {{"verify", "x.rpd", "--serial"}, "verify", "--serial"},
   };
   for (const Case& c : cases) {
     const OptionCompletion* option = FindOption(*Find(tree, c.command), c.option);

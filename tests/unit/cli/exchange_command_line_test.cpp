@@ -112,7 +112,8 @@ TEST_F(ExchangeCommandLine, ExitStatusesAndWhatIsWritten) {
   tree.File("bad.csv", kPlan + "2,190,,None,None,25,Off,Off,On,Off,Off\r\n");
   EXPECT_EQ(Run({"import", At("bad.csv"), "-o", At("set.rpd")}), 3);
   EXPECT_EQ(err, At("bad.csv") + ":3: RxFreq: 190.0000 MHz is outside the band of the KB300V (148-175 MHz)\n"
-                 "kb300prog: " + At("bad.csv") + ": 1 problem; " + At("set.rpd") + " not written\n");
+                 "kb300prog: " + At("bad.csv") + ": 1 problem; " + At("set.rpd") +
+                 " not written (--skip-bad writes the rest)\n");
   EXPECT_EQ(TempTree::Read(tree / "set.rpd"), rpd);
   EXPECT_EQ(Run({"export", At("none.rpd")}), 3);
   EXPECT_EQ(err, "kb300prog: " + At("none.rpd") + ": No such file or directory\n");

@@ -3,6 +3,8 @@
 // of a series, and the status of several ports at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,21 +127,13 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   EXPECT_FALSE(TakeReportLine("?", 0, board, got, ended));
 }
 
-TEST(SerialNumbers, OneAfterAnotherInPortOrderThenRoundByRound) {
+TEST(SerialNumbers, TheOptionAndTheEndOfTheSeries) {
   RadioJob job;
   job.serial = SerialFrom::Numbered;
-  long next = 999996;
-  std::vector<long> given;
-  for (int round = 0; round < 2; ++round) {
-    EXPECT_FALSE(SerialsUsedUp(job, next));
-    for (const RadioJob& j : RoundJobs(job, 3, next)) given.push_back(j.number);
-  }
-  // Past the last one the radios still start, and fail before they are written.
-  EXPECT_EQ(given, (std::vector<long>{999996, 999997, 999998, 999999, 1000000, 1000001}));
-  EXPECT_TRUE(SerialsUsedUp(job, next));
+  EXPECT_FALSE(SerialsUsedUp(job, 999999));
+  EXPECT_TRUE(SerialsUsedUp(job, 1000000));
   job.serial = SerialFrom::Radio;
-  EXPECT_FALSE(SerialsUsedUp(job, next));
-  EXPECT_EQ(RoundJobs(job, 2, next)[1].number, job.number);
+  EXPECT_FALSE(SerialsUsedUp(job, 1000000));
 
   struct Case {
     std::string text;
@@ -202,26 +196,8 @@ class SideBySideTest : public FleetTest {
   platform::HostSettings saved_;
 };
 
-TEST_F(SideBySideTest, OneRadioFailingMakesTheWholeRunFail) {
-  std::vector<std::string> devices = {RadioFile("a.mem", kVhf), RadioFile("b.mem", kUhf),
-                                      RadioFile("c.mem", std::nullopt)};
-  RadioJob job = VhfWrite();
-  job.serial = SerialFrom::Numbered;
-  job.number = 41;
-  FleetOptions options;
-  options.devices = devices;
-  options.file = "IN.RPD";
-  options.log = (tree / "log.csv").string();
-  options.quiet = true;
-  ::testing::internal::CaptureStderr();
-  int status = RunFleet(job, options);
-  std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, kFailed) << said;
-  EXPECT_NE(said.find(devices[1] + ": the radio holds a KB300U (UHF) set; IN.RPD is a KB300V (VHF) set"),
-            std::string::npos)
-      << said;
-  std::string log = test::TempTree::Read(tree / "log.csv");
-  // Rows of plain fields: no field here needs quotes.
+// Log rows of plain fields (no field here needs quotes), the header first.
+std::vector<std::vector<std::string>> LogRows(const std::string& log) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> fields(1);
   for (char c : log) {
@@ -234,22 +210,115 @@ TEST_F(SideBySideTest, OneRadioFailingMakesTheWholeRunFail) {
       fields.back() += c;
     }
   }
-  ASSERT_EQ(rows.size(), 4u) << log;
-  // The refused radio used its number up: each radio one more, in port order.
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    const std::vector<std::string>& row = rows[i + 1];
-    ASSERT_EQ(row.size(), 9u) << log;
-    EXPECT_EQ(row[1], devices[i]);
-    EXPECT_EQ(row[3], i == 1 ? "wrong band" : "verified");
-    EXPECT_EQ(row[6], i == 1 ? "" : SerialText(41 + static_cast<long>(i)));
-  }
+  return rows;
+}
 
-  // All of them written: status 0.
+// A radio of the other band among several, wherever it stands: refused
+// after its first block, before any backup of it, and without a serial
+// number; the radios written get the numbers one after another in port
+// order, and the run fails.
+TEST_F(SideBySideTest, ARefusedRadioTakesNoSerialNumberAndNoBackup) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<char>> bands;  // each port's radio
+    std::vector<std::string> serials;        // in the log; "" for the refused one
+  };
+  const Case cases[] = {
+      {"the middle one", {kVhf, kUhf, std::nullopt}, {"000041", "", "000042"}},
+      {"the first one", {kUhf, kVhf, kVhf}, {"", "000041", "000042"}},
+      {"the last one", {kVhf, kVhf, kUhf}, {"000041", "000042", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = std::to_string(&c - cases);
+    std::vector<std::string> devices;
+    for (std::size_t i = 0; i < c.bands.size(); ++i)
+      devices.push_back(RadioFile(run + "-" + std::to_string(i) + ".mem", c.bands[i]));
+    RadioJob job = VhfWrite();
+    job.serial = SerialFrom::Numbered;
+    job.number = 41;
+    job.backup_dir = tree.Dir("backups" + run).string();
+    FleetOptions options;
+    options.devices = devices;
+    options.file = "IN.RPD";
+    options.log = (tree / ("log" + run + ".csv")).string();
+    options.quiet = true;
+    ::testing::internal::CaptureStderr();
+    int status = RunFleet(job, options);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, kFailed) << said;
+    std::vector<std::vector<std::string>> rows = LogRows(test::TempTree::Read(options.log));
+    ASSERT_EQ(rows.size(), devices.size() + 1) << said;
+    std::size_t backups = 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      const std::vector<std::string>& row = rows[i + 1];
+      ASSERT_EQ(row.size(), 9u);
+      EXPECT_EQ(row[1], devices[i]);
+      const bool refused = c.serials[i].empty();
+      EXPECT_EQ(row[3], refused ? "wrong band" : "verified");
+      EXPECT_EQ(row[6], c.serials[i]);
+      EXPECT_EQ(row[7].empty(), refused) << row[7];
+      if (!refused) ++backups;
+      if (refused) {
+        EXPECT_NE(said.find(devices[i] +
+                            ": the radio holds a KB300U (UHF) set; IN.RPD is a KB300V (VHF) set "
+                            "(--any-band writes it anyway)\n"),
+                  std::string::npos)
+            << said;
+      }
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(job.backup_dir)) ++files;
+    EXPECT_EQ(files, backups);
+  }
+}
+
+// One port runs in this process: the number moves on only for a radio
+// written, and past the last one a radio is not written.
+TEST_F(SideBySideTest, OnePortTakesANumberOnlyForARadioWritten) {
+  RadioJob job = VhfWrite();
+  job.serial = SerialFrom::Numbered;
+  struct Case {
+    std::optional<char> band;
+    long next_before, next_after;
+    std::string result, serial;
+  };
+  const Case cases[] = {
+      {kUhf, 41, 41, "wrong band", ""},
+      {kVhf, 41, 42, "verified", "000041"},
+      {std::nullopt, 999999, 1000000, "verified", "999999"},
+      {kVhf, 1000000, 1000001, "no serial number", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(&c - cases) + ".mem";
+    std::vector<std::string> devices = {RadioFile(name, c.band)};
+    ProgressBoard board(devices, true);
+    long next = c.next_before;
+    std::vector<RadioOutcome> outcomes = RunRound(job, devices, board, next);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].result, c.result) << name;
+    EXPECT_EQ(outcomes[0].serial, c.serial) << name;
+    EXPECT_EQ(next, c.next_after) << name;
+  }
+}
+
+TEST_F(SideBySideTest, AllRadiosWrittenIsStatusZero) {
+  RadioJob job = VhfWrite();
   job.any_band = true;
+  job.serial = SerialFrom::Numbered;
+  job.number = 7;
+  FleetOptions options;
+  options.devices = {RadioFile("a.mem", kVhf), RadioFile("b.mem", kUhf)};
+  options.log = (tree / "log.csv").string();
+  options.quiet = true;
   ::testing::internal::CaptureStderr();
-  status = RunFleet(job, options);
-  said = ::testing::internal::GetCapturedStderr();
+  int status = RunFleet(job, options);
+  std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, kDone) << said;
+  std::vector<std::vector<std::string>> rows = LogRows(test::TempTree::Read(options.log));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][6], "000007");
+  EXPECT_EQ(rows[2][6], "000008");
 }
 
 // The exit status of a round over several ports is the worst of its radios,

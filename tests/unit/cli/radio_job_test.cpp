@@ -18,6 +18,7 @@
 #include "link/transfer.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
+#include "protocol/protocol.h"
 #include "platform/keycodes.h"
 #include "support/drive_tree.h"
 #include "support/link_fixture.h"
@@ -186,6 +187,70 @@ TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
   EXPECT_EQ(out.errors,
             std::vector<std::string>{"/dev/ttyUSB7: the radio differs from the file at 3 addresses"});
   EXPECT_EQ(out.summary, "");
+}
+
+TEST_F(RadioJobTest, ADifferenceIsReadAgainBeforeItIsTold) {
+  // The radio answers block 10h wrong twice in a row, as two flips alike
+  // would, then right: channel 1's receive tone.
+  const unsigned tone = EepRecord(0) + 1;
+  RadioJob verify = Job(JobKind::Verify, programmed_);
+  RadioJob write = Job(JobKind::Write, programmed_);
+  write.any_band = true;
+  struct Case {
+    RadioJob* job;
+    const char* name;
+    int read_again;  // the block; for a verify also the header's and the record's other
+  };
+  for (const Case& c : {Case{&verify, "verify", 6}, Case{&write, "write", 1}}) {
+    SCOPED_TRACE(c.name);
+    sim::RadioModel& radio = Connect();
+    radio.memory = c.job == &verify ? programmed_ : RadioMemory{};
+    const std::uint8_t right = programmed_[tone];
+    std::vector<std::uint8_t> request;
+    int asked = 0;
+    line->meddle = [&](std::uint8_t b) {
+      if (request.empty() && b != protocol::kRead) return;
+      request.push_back(b);
+      if (request.size() < 3) return;
+      if (request[1] == 0x00 && request[2] == EepRecord(0)) {
+        ++asked;
+        radio.memory[tone] = asked <= 2 ? static_cast<std::uint8_t>(right ^ 0x01) : right;
+      }
+      request.clear();
+    };
+    RadioOutcome out = Run(*c.job);
+    line->meddle = nullptr;
+    EXPECT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
+    EXPECT_TRUE(out.differences.empty());
+    EXPECT_EQ(asked, 4) << "the two alike, then read again";
+    EXPECT_EQ(out.read_again, c.read_again);
+    EXPECT_NE(out.summary.find(", " + std::to_string(c.read_again) +
+                               (c.read_again == 1 ? " block" : " blocks") + " read again ("),
+              std::string::npos)
+        << out.summary;
+  }
+  // A radio that does differ still does after the second look.
+  RadioMemory held = programmed_;
+  held[tone] ^= 0x01;
+  Connect().memory = held;
+  RadioOutcome out = Run(verify);
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.differences.size(), 1u);
+  EXPECT_EQ(out.read_again, 6);
+}
+
+TEST_F(RadioJobTest, ABlockThatNeverReadsTheSameTwiceEndsTheJobThere) {
+  sim::RadioModel& radio = Connect();
+  radio.memory = programmed_;
+  line->meddle = [&](std::uint8_t b) {
+    if (b == protocol::kRead) ++radio.memory[0x1A5];
+  };
+  RadioOutcome out = Run(RadioJob{});
+  line->meddle = nullptr;
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.result, "read failed");
+  EXPECT_EQ(out.errors, std::vector<std::string>{"/dev/ttyUSB7: block 01A4 H never read the same twice"});
+  EXPECT_EQ(out.at, 0x1A4u);
 }
 
 TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {

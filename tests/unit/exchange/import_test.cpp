@@ -164,6 +164,34 @@ TEST_F(ExchangeTest, ARowOfTheWrongWidthGetsOneMessageAndAnUnknownColumnANotice)
   EXPECT_EQ(result.left_out, 2);
 }
 
+// A refusal says that --skip-bad writes the rest only where there is a
+// rest it would write.
+TEST_F(ExchangeTest, ARefusalSaysWhenSkipBadWouldWriteTheRest) {
+  kb::test::TempTree tree;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string summary;  // after "IN: "
+  };
+  const Case cases[] = {
+      {"a good row beside a bad one", kHeader + Row("1", "180.0000") + Row("2", "151.0000"),
+       "2 problems; OUT not written (--skip-bad writes the rest)"},
+      {"every row bad", kHeader + Row("1", "180.0000") + Row("2", "abc"),
+       "4 problems; OUT not written"},
+      {"a text that cannot be read", "Channel,RxFreq\r\n1,150\r\n", "9 problems; OUT not written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string in = tree.File("plan.csv", c.text).string();
+    std::string out = (tree / "OUT.RPD").string();
+    Outcome o = RunImport({in, out, std::nullopt, std::nullopt, false});
+    EXPECT_EQ(o.status, kStatusFileError);
+    std::string summary = c.summary;
+    summary.replace(summary.find("OUT"), 3, out);
+    EXPECT_EQ(o.messages, std::vector<std::string>{in + ": " + summary});
+  }
+}
+
 TEST_F(ExchangeTest, SkipBadWithEveryRowRefusedWritesNothing) {
   kb::test::TempTree tree;
   std::string in = tree.File("plan.csv", kHeader + Row("1", "180.0000") + Row("2", "abc")).string();

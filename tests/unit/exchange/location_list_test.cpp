@@ -102,6 +102,10 @@ TEST_F(ExchangeTest, TheOtherToolsValuesTheRadioCannotHoldAreRefused) {
            {"0,,150,,0,Cross,88.5,88.5,023,NN,023,Tone->Bell,FM", 2, "CrossMode",
             "the radio cannot hold the cross mode \"Tone->Bell\""},
            {"0,,150,,0,Cross,88.5,88.5,023,NN,036,Tone->DTCS,FM", 2, "RxDtcsCode", "DCS code 036 is not in the radio's list"},
+           {"0,,150,,0,,88.5,88.5,023,NN,023,,AM", 2, "Mode", "AM: the radio is FM only"},
+           {"0,,150,,0,,88.5,88.5,023,NN,023,,WFM", 2, "Mode", "WFM: the radio is FM only"},
+           {"0,,150,,0,,88.5,88.5,023,NN,023,,DV", 2, "Mode", "DV: the radio is FM only"},
+           {"0,,150,,0,,88.5,88.5,023,NN,023,,", 2, "Mode", "\"\" is not a mode (FM or NFM)"},
        }) {
     ImportResult result = ImportCsv(kHeader + c.row + kAfterMode + "\r\n", {});
     EXPECT_FALSE(result.writable) << c.row;
@@ -120,6 +124,42 @@ TEST_F(ExchangeTest, TheOtherToolsValuesTheRadioCannotHoldAreRefused) {
   ImportResult no_mode = ImportCsv("Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity\r\n", {});
   ASSERT_EQ(no_mode.problems.size(), 1u);
   EXPECT_EQ(ProblemLine("f", no_mode.problems[0]), "f:1: header: no column Mode");
+}
+
+// The mode in either case; a refused mode leaves its row out under
+// --skip-bad; comments, which the radio cannot keep, are dropped with a
+// notice as names are.
+TEST_F(ExchangeTest, AListsModesAndCommentsAsTheRadioCanHoldThem) {
+  auto row = [](const std::string& loc, const std::string& mode, const std::string& comment) {
+    return loc + ",," + "15" + loc + ".0,,0,,88.5,88.5,023,NN,023,," + mode + ",5.00,,," +
+           comment + ",,,,\r\n";
+  };
+  ImportOptions skip;
+  skip.skip_bad = true;
+  ImportResult result = ImportCsv(
+      kHeader + row("1", "fm", "yard") + row("2", "nfm", "") + row("3", "AM", "tower") + row("4", "Nfm", "x"),
+      skip);
+  ASSERT_TRUE(result.writable);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(ProblemLine("list.csv", result.problems[0]), "list.csv:4: Mode: AM: the radio is FM only");
+  EXPECT_EQ(result.taken, 3);
+  EXPECT_EQ(result.set.ChBuf[0].RefFreq, 0);
+  EXPECT_EQ(result.set.ChBuf[1].RefFreq, 1);
+  EXPECT_FALSE(ChannelInUse(result.set.ChBuf[2]));
+  EXPECT_EQ(result.set.ChBuf[3].RefFreq, 1);
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(ProblemLine("list.csv", result.notes[0]),
+            "list.csv:1: Comment: the radio keeps no channel comments; 3 comments dropped");
+  // One comment, and a list without the column.
+  ImportResult one = ImportCsv(kHeader + row("1", "FM", "yard"), {});
+  ASSERT_EQ(one.notes.size(), 1u);
+  EXPECT_EQ(ProblemLine("f", one.notes[0]), "f:1: Comment: the radio keeps no channel comments; 1 comment dropped");
+  ImportResult without = ImportCsv(
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode\r\n"
+      "1,,150.0,,0,,88.5,88.5,023,NN,FM\r\n",
+      {});
+  EXPECT_TRUE(without.writable);
+  EXPECT_TRUE(without.notes.empty());
 }
 
 TEST_F(ExchangeTest, AListOfTheOtherToolTakesTheOptionsOfTheBase) {

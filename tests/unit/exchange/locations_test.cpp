@@ -1,6 +1,7 @@
 // The other tool's channel list both ways: exported and imported again to
 // the same file, what it cannot hold said, Location choosing the channel,
 // and texts a spreadsheet saved with semicolons.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,30 @@ TEST_F(ExchangeTest, ASpreadsheetsSemicolonsSeparateAsCommasDo) {
     EXPECT_EQ(with_commas.problems.size(), with_semicolons.problems.size()) << semicolons;
     EXPECT_EQ(with_semicolons.kind, with_commas.kind);
     EXPECT_EQ(FileBytesOfSet(with_semicolons.set), FileBytesOfSet(with_commas.set)) << semicolons;
+    // The locale that saves semicolons writes decimal commas too.
+    std::string decimal_commas = semicolons;
+    std::replace(decimal_commas.begin(), decimal_commas.end(), '.', ',');
+    ImportResult with_decimal_commas = ImportCsv(decimal_commas, {});
+    for (const Problem& p : with_decimal_commas.problems) ADD_FAILURE() << ProblemLine("f", p);
+    EXPECT_EQ(FileBytesOfSet(with_decimal_commas.set), FileBytesOfSet(with_commas.set))
+        << decimal_commas;
   }
+}
+
+// A decimal comma is taken in the number columns of a semicolon text only:
+// never in a comma file, nor twice in a field.
+TEST_F(ExchangeTest, DecimalCommasOnlyWhereSemicolonsSeparate) {
+  const std::string head = "Channel;RxFreq;TxFreq;RxTone;TxTone;Spacing;BCL;BCLO;Scan;Penalty;TxInhibit\r\n";
+  ImportResult twice = ImportCsv(head + "1;150,01,25;;None;None;25;Off;Off;On;Off;Off\r\n", {});
+  ASSERT_EQ(twice.problems.size(), 1u);
+  EXPECT_EQ(ProblemLine("f", twice.problems[0]), "f:2: RxFreq: \"150,01,25\" is not a frequency in MHz");
+  std::string commas = head;
+  std::replace(commas.begin(), commas.end(), ';', ',');
+  ImportResult in_a_comma_file =
+      ImportCsv(commas + "1,\"150,0125\",,None,None,25,Off,Off,On,Off,Off\r\n", {});
+  ASSERT_EQ(in_a_comma_file.problems.size(), 1u);
+  EXPECT_EQ(ProblemLine("f", in_a_comma_file.problems[0]),
+            "f:2: RxFreq: \"150,0125\" is not a frequency in MHz");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // run taken again with the rules of every exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,11 +75,11 @@ TEST_F(FastLinkRunTest, FaultsEndAsWithTheRulesOfEveryExchange) {
        2 + 9 * 2},
       {"extra byte write", true, [](auto& f) { f.extra_byte = true; }, TransferEnd::Failed, 0,
        1 + 10},
-      // Block C8h gets no answer in the run that began at C4h; taken again,
-      // C4h already gets none: the transfer stops there, as it would have
-      // without the fast link had the radio fallen silent a block earlier.
+      // Block C8h gets no answer in the run that began at C4h: the blocks
+      // before it stand, C8h is taken again with every attempt, and the
+      // transfer stops there, as it does without the fast link.
       {"silent after 101 requests, read", false, [](auto& f) { f.answer_limit = 101; },
-       TransferEnd::Failed, 0xC4, 100 + 1 + 9 * 2},
+       TransferEnd::Failed, 0xC8, 100 + 1 + 9 * 2},
       {"hang-up write", true, [](auto& f) { f.hangup_after = 61; }, TransferEnd::Disconnected,
        0xF0, 60},
   };
@@ -119,6 +120,31 @@ TEST_F(FastLinkRunTest, StrayBytesCostARunTakenAgainAndNothingElse) {
   RadioMemory written = MemoryOfImage(data.eepdata);
   for (unsigned a = 0; a <= LastBlock() + 3; ++a) ASSERT_EQ(radio.memory[a], written[a]) << a;
   Close_modem();
+}
+
+// Behind an adaptor's 16 ms latency timer the byte too many after block 0's
+// answer may come a burst later than the answer, as it may from a loaded
+// machine. The link check's answer sets the bursts' beat, the radio's time
+// to store a block where in it the answer ends: however they fall, the
+// first run waits for that byte and the write stops at 0000 H.
+TEST_F(FastLinkRunTest, AByteTooManyALatencyTickLateIsRefusedAtTheFirstBlock) {
+  for (int write_ms = 0; write_ms < 16; ++write_ms) {
+    SCOPED_TRACE("write time " + std::to_string(write_ms) + " ms");
+    line->sent.clear();
+    Radio([](auto& f) { f.extra_byte = true; }).setup.write_ms = write_ms;
+    line->latency_us = 16000;
+    Open();
+    // The command line's rules: their link check waits past the timer.
+    TransferHooks hooks;
+    hooks.rules = LinkRules::CommandLine;
+    TransferResult r = WriteBlocks(data.eepdata, hooks);
+    EXPECT_EQ(r.end, TransferEnd::Failed);
+    EXPECT_EQ(r.at, 0u);
+    std::vector<unsigned> asked = Requests(protocol::kWrite);
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](unsigned a) { return a == 0; }));
+    Close_modem();
+  }
+  line->latency_us = 0;
 }
 
 // Block 0, the first run, gets a byte too many after each answer, and only

@@ -25,11 +25,11 @@ TEST_F(PacingTest, WholeTransfersOnTheWire) {
            // 11: either way 406 steps of 10 ms.
            {"Up Load, 10 ms steps", false, UpLoad, 204 + 406 * 10 + 150},
            {"Down Load, 10 ms steps", false, DownLoad, 204 + 406 * 10 + 150},
-           // Each answer as soon as it is complete, 50 ms of quiet after the
+           // Each answer as soon as it is complete, 30 ms of quiet after the
            // first run (1 block) and one character after each of the other
            // 13 (12 of 16, the last 10).
-           {"Up Load, fast link", true, UpLoad, 204 + (406 * 7 + 13) * 1042 / 1000 + 50 + 150},
-           {"Down Load, fast link", true, DownLoad, 204 + (203 * 11 + 13) * 1042 / 1000 + 50 + 150},
+           {"Up Load, fast link", true, UpLoad, 204 + (406 * 7 + 13) * 1042 / 1000 + 30 + 150},
+           {"Down Load, fast link", true, DownLoad, 204 + (203 * 11 + 13) * 1042 / 1000 + 30 + 150},
        }) {
     SCOPED_TRACE(c.name);
     hl = test::ResetAll();

@@ -272,6 +272,32 @@ TEST_F(UpLoadTest, AWrongAnswerNowAndThenIsReadAgain) {
   EXPECT_GT(Requests(0x52), 406);
 }
 
+TEST_F(UpLoadTest, ABlockIsTakenOnlyWhenBothAnswersAgreeInAllFourBytes) {
+  // The first answer for block 14h has its third byte wrong: the first
+  // bytes agree, the blocks do not.
+  sim::RadioModel& radio = ConnectProgrammedRadio();
+  std::vector<std::uint8_t> request;
+  int asked = 0;
+  line->meddle = [&](std::uint8_t b) {
+    if (request.empty() && b != 0x52) return;
+    request.push_back(b);
+    if (request.size() < 3) return;
+    if (request[1] == 0x00 && request[2] == 0x14) {
+      ++asked;
+      radio.memory[0x16] = static_cast<std::uint8_t>(radio_memory_[0x16] ^ (asked == 1 ? 0x08 : 0));
+    }
+    request.clear();
+  };
+  Type("y");
+  KeyLater(key::Space);
+  RunCommand(UpLoad);
+  EXPECT_EQ(MemoryOfImage(data.eepdata), radio_memory_);
+  EXPECT_EQ(test::SnapshotSet(), radio_set_);
+  // The attempt failed, the second request's steps passed, the next agreed.
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(Requests(0x52), 408);
+}
+
 TEST_F(UpLoadTest, APortThatCannotBeOpenedIsReported) {
   line->open_error = platform::OpenError(EACCES, "Permission denied");
   ConnectProgrammedRadio();

@@ -86,5 +86,47 @@ TEST(HostFiles, SameFileThroughLinks) {
   EXPECT_FALSE(SameFile((dir / "missing.rpd").string(), (dir / "missing.rpd").string()));
 }
 
+// A directory and its missing parents; whether any was made; what stands
+// in the way.
+TEST(HostFiles, MakeDirectoriesMakesTheMissingParentsToo) {
+  ScratchDir dir;
+  std::ofstream(dir / "file") << "x";
+  struct Case {
+    std::string path;
+    int err;
+    bool created;
+  };
+  const std::string d = dir.Path().string();
+  const Case cases[] = {
+      {d + "/a/b/c", 0, true},
+      {d + "/a/b/c", 0, false},  // there already
+      {d + "/a/b/", 0, false},
+      {d + "/a//d/", 0, true},
+      {d, 0, false},
+      {"/", 0, false},
+      {d + "/file", ENOTDIR, false},
+      {d + "/file/sub", ENOTDIR, false},
+  };
+  for (const Case& c : cases) {
+    bool created = !c.created;
+    EXPECT_EQ(MakeDirectories(c.path, created), c.err) << c.path;
+    EXPECT_EQ(created, c.created) << c.path;
+    if (c.err == 0) {
+      EXPECT_TRUE(fs::is_directory(c.path)) << c.path;
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "a" / "d"));
+
+  // A parent that may not be written: refused with the system's reason.
+  if (geteuid() != 0) {
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    bool created = true;
+    EXPECT_EQ(MakeDirectories((dir / "locked" / "x" / "y").string(), created), EACCES);
+    EXPECT_FALSE(created);
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+  }
+}
+
 }  // namespace
 }  // namespace kb::platform

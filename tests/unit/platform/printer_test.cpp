@@ -158,6 +158,58 @@ TEST(PrinterSpooler, LpMissingIsNotReady) {
   EXPECT_EQ(job.spooler, -1);
 }
 
+// lp looked up along PATH as the shell does it, by a user other than root
+// (root searches every directory): a directory that may not be searched is
+// passed over, and lp found nowhere is ENOENT, whose message names the
+// package to install; a file lp that may not be run is EACCES only when no
+// directory after it has one that may.
+TEST(PrinterSpooler, LpIsLookedUpAlongPathAsTheShellDoes) {
+  ScratchDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const fs::path locked = dir / "locked", bin = dir / "bin", plain = dir / "plain";
+  for (const fs::path& d : {locked, bin, plain}) fs::create_directory(d);
+  std::ofstream(bin / "lp") << "#!/bin/sh\nexec /bin/cat > /dev/null\n";
+  std::ofstream(plain / "lp") << "#!/bin/sh\nexit 0\n";  // may not be run
+  fs::permissions(bin / "lp", fs::perms::all);
+  fs::permissions(plain / "lp", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(locked, fs::perms::none);
+  const std::string l = locked.string(), b = bin.string(), p = plain.string();
+  struct Case {
+    std::string path;
+    int err;
+  };
+  const Case cases[] = {
+      {l, ENOENT},
+      {l + ":" + b, 0},
+      {p, EACCES},
+      {p + ":" + l, EACCES},
+      {l + ":" + p + ":" + b, 0},
+      {"/nonexistent:" + b, 0},
+      {dir.Path().string() + "/bin/lp:" + b, 0},  // a file where a directory should be
+  };
+  const char* old_path = getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  for (const Case& c : cases) {
+    setenv("PATH", c.path.c_str(), 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+      _exit(PrintJobTo("lp", "a report\f"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.path;
+    EXPECT_EQ(WEXITSTATUS(status), c.err) << c.path;
+  }
+  if (old_path) {
+    setenv("PATH", saved.c_str(), 1);
+  } else {
+    unsetenv("PATH");
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
 TEST(PrinterSpooler, ARefusedJobIsAFailure) {
   FakeLp lp("cat > /dev/null; exit 1");
   EXPECT_EQ(PrintJobTo("lp", "a report\f"), EIO);
@@ -209,7 +261,9 @@ TEST(PrinterWait, AJobThatDoesNotGetThroughInItsTimeIsAFailure) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PrintJobTo(c.destination, Pattern(c.bytes)), ETIMEDOUT) << c.what;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 300) << c.what;
+    // The job's time is kept in whole milliseconds, truncated: it may end
+    // up to one millisecond before 300 ms measured from here.
+    EXPECT_GE(ms, 299) << c.what;
     EXPECT_LT(ms, 1500) << c.what;
     if (c.destination == "lp") {
       EXPECT_TRUE(test::ProcessGone(std::stoi(ReadBytes(lp.Dir() / "started")))) << c.what;
