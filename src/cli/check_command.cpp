@@ -29,7 +29,7 @@ std::vector<BenchCheck> CheckSideBySide(const std::vector<std::string>& devices)
   std::vector<Checking> running(devices.size());
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const std::string& device = devices[i];
-    running[i].child = platform::StartChild([&](int fd) {
+    running[i].child = platform::StartChild([&](int fd, int) {
       BenchCheck check = CheckBench(device);
       platform::WriteAll(fd, BenchCheckLines(check));
       return check.clean() ? kDone : kFailed;
@@ -65,6 +65,7 @@ std::vector<BenchCheck> CheckSideBySide(const std::vector<std::string>& devices)
       TakeBenchCheckLine(rest.substr(0, end), check);
     if (running[i].child.pid > 0) {
       platform::ChildEnd end = platform::WaitChild(running[i].child);
+      platform::CloseFd(running[i].child.to_child);
       if (check.steps.empty())
         check.steps.push_back({"device", false, "the port's process " + platform::EndText(end)});
     } else {

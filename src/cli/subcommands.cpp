@@ -7,7 +7,7 @@
 namespace kb::cli {
 
 std::span<const Subcommand> Subcommands() {
-  static constexpr std::array<Subcommand, 10> kTable{{
+  static constexpr std::array<Subcommand, 11> kTable{{
       {"read", "OUT.RPD [options]", "read the radio into a programming file", AddReadOptions,
        CheckRead, RunRead},
       {"write", "IN.RPD [options]", "write the file's set to the radio, then verify it",
