@@ -60,9 +60,11 @@ def test_a_port_with_nothing_on_it_echoes_nothing(build):
 
 def test_each_bench_fault_stops_the_check_at_its_step(build):
     cases = [
-        (["--answer-limit", "0"], "radio", "the cable answers but the radio does not: switch the "
+        (["--silent"], "radio", "the cable answers but the radio does not: switch the "
          "radio on and push the plug fully into its jack"),
-        (["--silent"], "echo", "nothing echoes on "),
+        (["--silent", "--no-echo"], "echo", "nothing echoes on "),
+        # A cable without the adaptor's echo: the radio's answer comes alone.
+        (["--no-echo"], "echo", "the echo differs from what was sent"),
         (["--wrong-echo"], "echo", "the echo differs from what was sent: the line is damaged or "
          "not at 9600 baud"),
         (["--flip", "0.01", "--seed", "7"], "line", " exchanges failed: a loose plug, a long "
@@ -129,8 +131,7 @@ def test_a_port_by_its_by_path_name_and_lock_files(build):
 
 
 def test_several_ports_side_by_side_one_block_each(build):
-    with Radio(build, "--wire-timing") as good, Radio(build, "--wire-timing", "--answer-limit",
-                                                        "0") as off:
+    with Radio(build, "--wire-timing") as good, Radio(build, "--wire-timing", "--silent") as off:
         r = check(build, good.path, off.path, "sim")
         assert r.returncode == 1, r.stderr
         got = blocks(r.stdout)
