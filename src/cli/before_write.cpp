@@ -13,10 +13,6 @@
 namespace kb::cli {
 namespace {
 
-std::string BandName(const EepEntry& model) {
-  return model == kModelUhf ? "KB300U (UHF)" : "KB300V (VHF)";
-}
-
 void Refuse(RadioOutcome& out, std::string result, std::string error) {
   out.status = kFailed;
   out.result = std::move(result);
@@ -44,6 +40,10 @@ std::string BandRefusal(const RadioMemory& held, const Image& image, const std::
 }
 
 }  // namespace
+
+std::string BandName(const EepEntry& model) {
+  return model == kModelUhf ? "KB300U (UHF)" : "KB300V (VHF)";
+}
 
 bool ReadsFirstBlock(const RadioJob& job) {
   return !job.any_band || job.serial == SerialFrom::Radio;

@@ -11,6 +11,9 @@
 
 namespace kb::cli {
 
+// "KB300V (VHF)" or "KB300U (UHF)" for the model entry of a set.
+std::string BandName(const EepEntry& model);
+
 // Whether a write reads the radio's first block (its model and serial
 // number) before anything else: for the band guard, and for the number a
 // radio keeps.

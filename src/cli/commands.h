@@ -46,6 +46,10 @@ void AddDiffOptions(CLI::App& sub);
 std::string CheckDiff(const platform::HostOptions& given);
 int RunDiff();
 
+void AddCheckOptions(CLI::App& sub);
+std::string CheckCheck(const platform::HostOptions& given);
+int RunCheck();
+
 void AddCompletionOptions(CLI::App& sub);
 std::string CheckCompletion(const platform::HostOptions& given);
 int RunCompletion();

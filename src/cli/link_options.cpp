@@ -36,13 +36,10 @@ std::string SimulatorNameProblem(const std::string& device) {
   return why.empty() ? "" : device + ": " + why;
 }
 
-void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
-                    const char* file_help, Ports ports) {
-  options = LinkOptions{};
-  sub.add_option(file_name, options.file, file_help);
+void AddPortOption(CLI::App& sub, std::vector<std::string>& ports, Ports how) {
   auto* port = sub.add_option(
-      "--port", options.ports,
-      ports == Ports::Several
+      "--port", ports,
+      how == Ports::Several
           ? "the radio's port: a device, COM1 or COM2 (the --com1, --com2 devices), auto "
             "(the one USB serial port there is), or sim[:FILE][?OPTIONS] (the simulated radio, "
             "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line); repeat it to "
@@ -51,6 +48,13 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
             "(the one USB serial port there is), or sim[:FILE][?OPTIONS] (the simulated radio, "
             "OPTIONS flip=P&drop=P&bounce=MS:EVERY&seed=N for a poor line; default COM1)");
   port->type_name("DEV|COM1|COM2|auto")->allow_extra_args(false);
+}
+
+void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
+                    const char* file_help, Ports ports) {
+  options = LinkOptions{};
+  sub.add_option(file_name, options.file, file_help);
+  AddPortOption(sub, options.ports, ports);
   sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
   AddJsonFlag(sub, options.json);
   if (ports == Ports::Several) {

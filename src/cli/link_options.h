@@ -24,6 +24,8 @@ struct LinkOptions {
 
 enum class Ports { One, Several };
 
+// Adds --port: one, or several side by side.
+void AddPortOption(CLI::App& sub, std::vector<std::string>& ports, Ports how);
 // Adds FILE (named file_name, described by file_help), --port, --quiet and
 // --json; with Ports::Several also --repeat and --log.
 void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,

@@ -7,7 +7,7 @@
 namespace kb::cli {
 
 std::span<const Subcommand> Subcommands() {
-  static constexpr std::array<Subcommand, 10> kTable{{
+  static constexpr std::array<Subcommand, 11> kTable{{
       {"read", "OUT.RPD [options]", "read the radio into a programming file", AddReadOptions,
        CheckRead, RunRead},
       {"write", "IN.RPD [options]", "write the file's set to the radio, then verify it",
@@ -27,6 +27,9 @@ std::span<const Subcommand> Subcommands() {
        AddDiffOptions, CheckDiff, RunDiff},
       {"ports", "", "list the serial ports a programming cable can be on", AddPortsOptions,
        CheckPorts, RunPorts},
+      {"check", "[--port DEV]...",
+       "test the bench: the port, the cable's echo, the radio and the line, step by step",
+       AddCheckOptions, CheckCheck, RunCheck},
       {"completion", "bash [-o FILE]",
        "the bash completion script (source it, or install it as bash-completion's)",
        AddCompletionOptions, CheckCompletion, RunCompletion},

@@ -67,6 +67,7 @@ std::array<std::uint8_t, 4> BlockAt(const RadioModel& radio, unsigned addr) {
 
 bool Answers(const RadioModel& radio) {
   const RadioFaults& f = radio.setup.faults;
+  if (f.radio_off) return false;
   if (f.answer_limit >= 0 && radio.requests > f.answer_limit) return false;
   if (f.drop_every > 0 && radio.requests % f.drop_every == 0) return false;
   return true;
@@ -131,7 +132,7 @@ bool LineDead(const RadioModel& radio, std::int64_t at_us) {
 }
 
 void RadioHear(RadioModel& radio, std::uint8_t byte, std::int64_t sent_at_us) {
-  if (radio.hung_up || radio.setup.faults.silent) return;
+  if (radio.hung_up || radio.setup.faults.dead_line) return;
   std::int64_t tc = CharUs(radio);
   std::int64_t done = std::max(sent_at_us, radio.forward_free_us) + tc;
   radio.forward_free_us = done;
@@ -139,7 +140,8 @@ void RadioHear(RadioModel& radio, std::uint8_t byte, std::int64_t sent_at_us) {
   // A dead line carries nothing: no echo, and the radio hears nothing.
   if (LineDead(radio, done)) return;
   // The adaptor's echo travels with the byte itself.
-  Put(radio, radio.setup.faults.wrong_echo ? static_cast<std::uint8_t>(~byte) : byte, done - tc);
+  if (!radio.setup.faults.no_echo)
+    Put(radio, radio.setup.faults.wrong_echo ? static_cast<std::uint8_t>(~byte) : byte, done - tc);
 
   if (!radio.frame.empty() && done - radio.frame_at_us > kFrameTimeoutUs) radio.frame.clear();
   radio.frame_at_us = done;

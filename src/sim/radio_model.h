@@ -18,7 +18,9 @@ namespace kb::sim {
 constexpr int kRadioMemory = 1024;
 
 struct RadioFaults {
-  bool silent = false;        // nothing on the line: no echo, no answers
+  bool dead_line = false;     // nothing on the line: no echo, no answers
+  bool radio_off = false;     // the adaptor echoes, the radio answers nothing
+  bool no_echo = false;       // the adaptor echoes nothing; the radio answers
   int answer_limit = -1;      // answers the first N requests only, then echoes only
   int hangup_after = -1;      // the line goes dead after N requests
   int drop_every = 0;         // every Nth request gets no answer (echo only)

@@ -98,9 +98,9 @@ NOTHING_ECHOES = ("nothing echoes on {port}: this is not the programming cable's
 # first reads the radio's first block for its band; --any-band leaves that
 # out, so that the fault meets the write's own loop.
 FAULTS = [
-    (["--silent"], ["read"], NOTHING_ECHOES, 1),
-    (["--silent"], ["write"], NOTHING_ECHOES, 1),
-    (["--answer-limit", "0"], ["read"], "the cable answers but the radio does not: switch the "
+    (["--silent", "--no-echo"], ["read"], NOTHING_ECHOES, 1),
+    (["--silent", "--no-echo"], ["write"], NOTHING_ECHOES, 1),
+    (["--silent"], ["read"], "the cable answers but the radio does not: switch the "
      "radio on and push the plug fully into its jack (kb300prog check tests the bench)", 1),
     (["--answer-limit", "0", "--wrong-echo"], ["verify"], "the echo differs from what was sent: "
      "the line is damaged or not at 9600 baud (kb300prog check tests the bench)", 1),
@@ -162,7 +162,7 @@ def test_write_repeat_over_three_radios_with_a_log(build):
     """One port, three radios: the port is a link that the test points at the
     next radio before it answers the question, as a dealer changes cables."""
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as first, \
-            Radio(build, "--wire-timing", "--silent") as second, \
+            Radio(build, "--wire-timing", "--silent", "--no-echo") as second, \
             Radio(build, "--wire-timing") as third:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
             f.write(vhf_file_bytes(TWO_CHANNELS))

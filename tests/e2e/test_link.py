@@ -344,7 +344,7 @@ def test_the_simulator_on_a_given_device_and_its_options(build):
     sim = os.path.join(os.path.abspath(build), "kb300-radiosim")
     r = subprocess.run([sim, "--help"], capture_output=True, text=True)
     assert r.returncode == 0
-    for option in ("--device", "--memory", "--wire-timing", "--write-ms", "--silent",
+    for option in ("--device", "--memory", "--wire-timing", "--write-ms", "--silent", "--no-echo",
                    "--answer-limit", "--hangup-after", "--extra-byte", "--wrong-first",
                    "--noise", "--flip", "--drop", "--bounce", "--seed", "--verbose"):
         assert option in r.stdout, option

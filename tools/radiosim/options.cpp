@@ -29,7 +29,9 @@ constexpr std::string_view kHelp =
     "  --verbose         one line on standard error for every request heard\n"
     "\n"
     "Faults:\n"
-    "  --silent          nothing on the line: no echo, no answers\n"
+    "  --silent          the radio is off: the adaptor echoes, nothing answers\n"
+    "  --no-echo         the adaptor echoes nothing (with --silent: nothing on\n"
+    "                    the line at all)\n"
     "  --answer-limit N  answer the first N requests only, then echo only\n"
     "  --hangup-after N  hang up the line after N requests\n"
     "  --drop-every N    leave every Nth request unanswered\n"
@@ -75,7 +77,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
       return true;
     };
     if (flag("--help", help) || flag("--version", version)) continue;
-    if (flag("--wire-timing", options.setup.wire_timing) || flag("--silent", f.silent) ||
+    if (flag("--wire-timing", options.setup.wire_timing) || flag("--silent", f.radio_off) ||
+        flag("--no-echo", f.no_echo) ||
         flag("--extra-byte", f.extra_byte) || flag("--wrong-tail", f.wrong_tail) ||
         flag("--wrong-echo", f.wrong_echo) || flag("--verbose", options.verbose)) {
       continue;

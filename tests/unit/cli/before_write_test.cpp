@@ -150,7 +150,7 @@ TEST_F(BeforeWriteTest, TheReadBeforeTheWriteFailingWritesNothing) {
     std::string result, error;
   };
   const std::vector<Case> cases = {
-      {"silent", faults([](auto& f) { f.silent = true; }), "no answer",
+      {"silent", faults([](auto& f) { f.dead_line = true; }), "no answer",
        "nothing echoes on /dev/ttyUSB0: this is not the programming cable's port, or the adaptor "
        "is not working (kb300prog check tests the bench)"},
       {"extra byte", faults([](auto& f) { f.extra_byte = true; }), "read failed",

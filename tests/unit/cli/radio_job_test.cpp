@@ -272,12 +272,12 @@ TEST_F(RadioJobTest, EachFaultEndsWithItsMessageAndThePortClosed) {
   };
   const std::vector<Case> cases = {
       // The link check: what came of it says what to look at.
-      {"silent read", JobKind::Read, faults([](auto& f) { f.silent = true; }), kFailed,
+      {"silent read", JobKind::Read, faults([](auto& f) { f.dead_line = true; }), kFailed,
        "no answer",
        "nothing echoes on /dev/ttyUSB7: this is not the programming cable's port, or the adaptor "
        "is not working (kb300prog check tests the bench)",
        std::nullopt},
-      {"silent write", JobKind::Write, faults([](auto& f) { f.silent = true; }), kFailed,
+      {"silent write", JobKind::Write, faults([](auto& f) { f.dead_line = true; }), kFailed,
        "no answer",
        "nothing echoes on /dev/ttyUSB7: this is not the programming cable's port, or the adaptor "
        "is not working (kb300prog check tests the bench)",

@@ -158,7 +158,7 @@ TEST_F(SettingsFile, AWrongKeyOrValueNamesTheFileAndTheLine) {
       {"help = true\n", 1, "unknown key 'help'"},
       {"config = other\n", 1, "unknown key 'config'"},
       {"[write]\ncom1 = /dev/x\n", 2, "'com1' is a general setting: put it before the first section"},
-      {"port = /dev/x\n", 1, "'port' goes in a section: [read], [write], [verify]"},
+      {"port = /dev/x\n", 1, "'port' goes in a section: [read], [write], [verify], [check]"},
       {"sound = loud\n", 1, "sound: loud not in {bell,none,pcspkr}"},
       {"sound = [\"none\", \"bell\"]\n", 1, "sound: takes one value"},
       {"fast-link = maybe\n", 1, "fast-link: takes true or false, not 'maybe'"},

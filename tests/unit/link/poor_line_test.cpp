@@ -312,7 +312,7 @@ TEST_F(PoorLineTest, TheLinkCheckSaysWhatItSaw) {
   };
   const std::vector<Case> cases = {
       {"clean", [](auto&) {}, EchoSeen::Right, true, ""},
-      {"silent", [](auto& f) { f.silent = true; }, EchoSeen::None, false,
+      {"silent", [](auto& f) { f.dead_line = true; }, EchoSeen::None, false,
        "nothing echoes on /dev/ttyUSB3: this is not the programming cable's port, or the adaptor "
        "is not working"},
       {"no radio", [](auto& f) { f.answer_limit = 0; }, EchoSeen::Right, false,
