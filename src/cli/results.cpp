@@ -179,6 +179,36 @@ std::string DifferenceLines(const RadioOutcome& o, const std::string& port) {
   return lines;
 }
 
+Json QualityObject(const LineQuality& q) {
+  return {{"exchanges", q.exchanges},
+          {"missing", q.missing},
+          {"short", q.short_answers},
+          {"differing", q.differing},
+          {"fastest_ms", static_cast<double>(q.fastest_us) / 1000.0},
+          {"median_ms", static_cast<double>(q.median_us) / 1000.0},
+          {"slowest_ms", static_cast<double>(q.slowest_us) / 1000.0},
+          {"cut_short", q.cut_short}};
+}
+
+Json BenchCheckObject(const BenchCheck& check) {
+  Json steps = Json::array();
+  std::string error;
+  for (const CheckStep& step : check.steps) {
+    steps.push_back({{"name", step.name}, {"passed", step.passed}, {"text", step.text}});
+    if (!step.passed && error.empty()) error = step.name + ": " + step.text;
+  }
+  if (!check.clean() && error.empty()) error = "the check did not end";
+  return {{"port", check.port},
+          {"device", TextOrNull(check.device)},
+          {"by_path", TextOrNull(check.by_path)},
+          {"serial", TextOrNull(check.serial)},
+          {"band", BandWord(check.model)},
+          {"result", check.clean() ? "passed" : "failed"},
+          {"steps", steps},
+          {"line", check.quality ? QualityObject(*check.quality) : Json(nullptr)},
+          {"error", TextOrNull(error)}};
+}
+
 void SayProblems(const exchange::Outcome& outcome) {
   for (const exchange::TextProblem& p : outcome.problems) SayLine(exchange::ProblemLine(p.file, p.problem));
   for (const std::string& m : outcome.messages) Say(m);
@@ -193,6 +223,13 @@ void AddJsonFlag(CLI::App& sub, bool& json) {
                "(see the manual page for the keys); a person's text then goes to standard "
                "error only when it is a terminal")
       ->disable_flag_override();
+}
+
+bool PrintBenchCheck(const BenchCheck& check) {
+  if (JsonResults()) return PrintJson(BenchCheckObject(check));
+  std::string lines;
+  for (const auto& line : BenchCheckText(check)) lines += platform::VisibleText(line) + "\n";
+  return WriteStandardOutput(lines);
 }
 
 bool PrintPort(const platform::SerialPortInfo& port) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cli/bench_check.h"
 #include "cli/radio_job.h"
 #include "cli/radio_place.h"
 #include "exchange/commands.h"
@@ -37,6 +38,16 @@ void AddJsonFlag(CLI::App& sub, bool& json);
 //    file}), read_again (a number), backup (text or null), error (text or
 //    null)}.
 void TellRadio(const RadioOutcome& outcome, const RadioPlace& place, bool quiet);
+
+// check: a port's check, its lines, or its object
+//   {port, device (the device it named, auto's port found; null when none
+//    was), by_path (text or null), serial (text or null), band (as for a
+//    radio), result ("passed" or "failed"), steps (a list of {name, passed,
+//    text}), line (null, or the line's figures {exchanges, missing, short,
+//    differing, fastest_ms, median_ms, slowest_ms, cut_short}), error (the
+//    failed step's "name: text", or null)}.
+// false when standard output could not be written.
+bool PrintBenchCheck(const BenchCheck& check);
 
 // ports: a port's line, or its object:
 //   device, by_id, by_path, driver, usb_id, product (text or null),

@@ -172,6 +172,45 @@ TEST_F(JsonResults, AFleetWithOneRadioRefused) {
   EXPECT_TRUE(lines[0]["differences"].is_null());
 }
 
+// check: one object per port, in port order; a port that fails says at
+// which step.
+TEST_F(JsonResults, CheckOneObjectPerPort) {
+  const std::string good = RadioFile(tree, "a.mem", kUhf);
+  const std::string missing = At("no-such-tty");
+  ASSERT_EQ(Run({"check", "--port", good, "--json"}), 0) << err;
+  EXPECT_EQ(err, "");
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 1u) << out;
+  const std::vector<std::pair<std::string, unsigned>> keys = {
+      {"port", kText},   {"device", kText | kNull}, {"by_path", kText | kNull}, {"serial", kText | kNull},
+      {"band", kText | kNull}, {"result", kText},   {"steps", kList},            {"line", test::kObject | kNull},
+      {"error", kText | kNull}};
+  test::ExpectKeys(lines[0], keys);
+  EXPECT_EQ(lines[0]["port"], good);
+  EXPECT_EQ(lines[0]["result"], "passed");
+  EXPECT_EQ(lines[0]["serial"], "500000");
+  EXPECT_EQ(lines[0]["band"], "UHF");
+  EXPECT_TRUE(lines[0]["error"].is_null());
+  ASSERT_EQ(lines[0]["steps"].size(), 6u) << lines[0].dump();
+  for (const auto& step : lines[0]["steps"])
+    test::ExpectKeys(step, {{"name", kText}, {"passed", kBool}, {"text", kText}});
+  test::ExpectKeys(lines[0]["line"], {{"exchanges", kNumber}, {"missing", kNumber}, {"short", kNumber},
+                                      {"differing", kNumber}, {"fastest_ms", kNumber}, {"median_ms", kNumber},
+                                      {"slowest_ms", kNumber}, {"cut_short", kBool}});
+  EXPECT_EQ(lines[0]["line"]["exchanges"], 200);
+
+  ASSERT_EQ(Run({"check", "--port", missing, "--port", good, "--json"}), 1);
+  lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  test::ExpectKeys(lines[0], keys);
+  EXPECT_EQ(lines[0]["port"], missing);
+  EXPECT_EQ(lines[0]["result"], "failed");
+  EXPECT_TRUE(lines[0]["line"].is_null());
+  EXPECT_TRUE(lines[0]["band"].is_null());
+  EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("device: No such file or directory", 0), 0u) << lines[0].dump();
+  EXPECT_EQ(lines[1]["result"], "passed");
+}
+
 TEST_F(JsonResults, PortsOneObjectPerPort) {
   test::PortTree ports;
   setenv("KB300_PORTS_ROOT", ports.root().c_str(), 1);
