@@ -4,6 +4,8 @@
 // numbered and the whole radio saved.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
@@ -24,6 +26,7 @@ bool any_band = false;
 std::string serial;
 std::string backup;
 bool all_differences = false;
+bool dry_run = false;
 
 // The backups' directory, made with its missing parents the first time
 // (said unless quiet).
@@ -37,12 +40,21 @@ int MakeBackupDirectory(const std::string& dir, bool quiet) {
   return kDone;
 }
 
+// A dry run makes no directory: one that the write could not make is told
+// as the write would tell it.
+int CheckBackupDirectory(const std::string& dir) {
+  platform::PathKind kind = platform::KindOf(dir);
+  if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory) return kDone;
+  Say("--backup " + dir + ": " + platform::ErrorText(ENOTDIR));
+  return kFileError;
+}
+
 }  // namespace
 
 void AddWriteOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file whose set is written",
                  Ports::Several);
-  no_verify = any_band = all_differences = false;
+  no_verify = any_band = all_differences = dry_run = false;
   serial.clear();
   backup.clear();
   sub.add_flag("--no-verify", no_verify, "skip the read-back")->disable_flag_override();
@@ -60,6 +72,11 @@ void AddWriteOptions(CLI::App& sub) {
                  "SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); no backup, no write")
       ->type_name("DIR");
   AddAllDifferencesFlag(sub, all_differences);
+  sub.add_flag("--dry-run", dry_run,
+               "read each radio and say what the write would do (the band, the serial number it "
+               "would get, the addresses that would change, the backup's name), writing nothing: "
+               "no block, backup or log row; exit status 0 when every radio would be written")
+      ->disable_flag_override();
 }
 
 std::string CheckWrite(const platform::HostOptions&) {
@@ -77,16 +94,20 @@ int RunWrite() {
   job.file = options.file;
   job.any_band = any_band;
   job.all_differences = all_differences;
+  job.dry_run = dry_run;
   if (auto choice = ParseSerialOption(serial)) {
     job.serial = choice->from;
     job.number = choice->first;
   }
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   if (!backup.empty()) {
-    if (int status = MakeBackupDirectory(backup, options.quiet); status != kDone) return status;
+    int status = dry_run ? CheckBackupDirectory(backup) : MakeBackupDirectory(backup, options.quiet);
+    if (status != kDone) return status;
     job.backup_dir = backup;
   }
-  return RunFleet(job, FleetOf(options));
+  FleetOptions fleet = FleetOf(options);
+  if (dry_run) fleet.log.clear();
+  return RunFleet(job, fleet);
 }
 
 }  // namespace kb::cli

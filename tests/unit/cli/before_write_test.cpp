@@ -324,6 +324,78 @@ TEST_F(BeforeWriteTest, NoBackupNoWrite) {
   EXPECT_EQ(second.writes, 0);
 }
 
+// A dry run reads the radio as the write would, and the whole of it, and
+// says what the write would do; the radio hears nothing but link checks
+// and reads, and the addresses it names are those a write then changes.
+TEST_F(BeforeWriteTest, ADryRunSaysWhatTheWriteWouldDoAndWritesNothing) {
+  tree.Dir("backups");
+  sim::RadioModel& radio = Radio(held_);
+  RadioJob job = Job();
+  job.dry_run = true;
+  job.serial = SerialFrom::Numbered;
+  job.number = 41;
+  job.backup_dir = Path("backups");
+  RadioOutcome out = Run(job);
+  ASSERT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
+  EXPECT_EQ(out.result, "would write");
+  EXPECT_EQ(out.serial, "000041");
+  EXPECT_EQ(out.model, 0x10);
+  EXPECT_EQ(out.backup.rfind(Path("backups") + "/654321-", 0), 0u) << out.backup;
+  EXPECT_TRUE(out.backup.ends_with("Z.RPD")) << out.backup;
+  EXPECT_TRUE(Names("backups").empty()) << "no backup saved";
+  EXPECT_EQ(radio.memory, held_);
+  EXPECT_EQ(radio.writes, 0);
+  EXPECT_EQ(radio.requests, radio.link_checks + radio.reads) << "a request that was not a read";
+  EXPECT_EQ(progress.phases, std::vector<std::string>{"reading"});
+  // The serial number's three bytes, the priority channel, and the spare
+  // record's byte that the file's image writes as 00.
+  EXPECT_EQ(out.differing, 5u);
+  EXPECT_EQ(Texts(out.differences),
+            (std::vector<std::string>{"0001 H (header, serial number): radio 65, file 00",
+                                      "0002 H (header, serial number): radio 43, file 00",
+                                      "0003 H (header, serial number): radio 21, file 41",
+                                      "0005 H (header, priority channel): radio 09, file 05",
+                                      "032B H (spare record, receive frequency): radio FF, file 00"}));
+  EXPECT_EQ(out.summary.substr(0, out.summary.find(", backup ")),
+            "/dev/ttyUSB0: would be written (the radio holds a KB300V (VHF) set, as IN.RPD), serial "
+            "000041, 5 addresses would change");
+  EXPECT_EQ(out.summary.substr(out.summary.find(", backup ") + 9, out.backup.size()), out.backup);
+
+  // The write itself changes just those.
+  job.dry_run = false;
+  job.backup_dir.clear();
+  ASSERT_EQ(Run(job).status, kDone);
+  std::vector<unsigned> changed;
+  for (unsigned a = 0; a < radio.memory.size(); ++a)
+    if (radio.memory[a] != held_[a]) changed.push_back(a);
+  std::vector<unsigned> named;
+  for (const AddressDifference& d : out.differences) named.push_back(d.address);
+  EXPECT_EQ(changed, named);
+
+  // A radio the write would refuse: said as the write says it, the first
+  // block alone read, status 1.
+  RadioMemory uhf = held_;
+  uhf[kEepModel] = 0x20;
+  sim::RadioModel& other = Radio(uhf);
+  job.dry_run = true;
+  out = Run(job);
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.result, "wrong band");
+  EXPECT_EQ(out.model, 0x20);
+  EXPECT_FALSE(out.differing);
+  EXPECT_EQ(other.reads, 2);
+  EXPECT_EQ(other.writes, 0);
+  EXPECT_EQ(other.memory, uhf);
+  // --any-band: it would be written, and the verdict says over what.
+  job.any_band = true;
+  out = Run(job);
+  EXPECT_EQ(out.status, kDone);
+  EXPECT_NE(out.summary.find("(the radio holds a KB300U (UHF) set; --any-band writes IN.RPD's KB300V (VHF) set)"),
+            std::string::npos)
+      << out.summary;
+  EXPECT_EQ(other.memory, uhf);
+}
+
 TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   RadioMemory numbered = file_memory_;
   numbered[kEepSerial] = 0x00;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,53 @@ TEST_F(JsonResults, AFleetWithOneRadioRefused) {
   EXPECT_EQ(lines[0]["band"], "UHF");
   EXPECT_EQ(lines[0]["serial"], "500000");
   EXPECT_TRUE(lines[0]["differences"].is_null());
+}
+
+// write --dry-run over a fleet: each radio read and what the write would do
+// said, the memory files, the backup directory and the log left as they
+// were; status 1 as one radio would be refused.
+TEST_F(JsonResults, ADryRunOfAFleetChangesNothing) {
+  tree.File("plan.csv", kPlan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("IN.RPD"), "-q"}), 0) << err;
+  const std::vector<std::string> ports = {RadioFile(tree, "a.mem", kVhf), RadioFile(tree, "b.mem", kUhf)};
+  const std::string a = TempTree::Read(tree / "a.mem"), b = TempTree::Read(tree / "b.mem");
+  const std::vector<std::string> args = {"write", At("IN.RPD"), "--port", ports[0], "--port", ports[1],
+                                         "--dry-run", "--serial", "41", "--backup", At("backups"),
+                                         "--log", At("fleet.csv")};
+  std::vector<std::string> json = args;
+  json.push_back("--json");
+  ASSERT_EQ(Run(json), 1);
+  EXPECT_EQ(err, "");
+  auto lines = test::JsonLines(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  for (const auto& line : lines) test::ExpectKeys(line, kRadioKeys);
+  EXPECT_EQ(lines[0]["result"], "would write");
+  EXPECT_EQ(lines[0]["serial"], "000041");
+  EXPECT_EQ(lines[0]["band"], "VHF");
+  EXPECT_GT(lines[0]["differences"].get<int>(), 0);
+  EXPECT_GT(lines[0]["differences"].get<int>(), 20);
+  EXPECT_EQ(lines[0]["listed"].size(), 20u) << "the first 20, as for a write";
+  EXPECT_EQ(lines[0]["backup"].get<std::string>().rfind(At("backups") + "/500000-", 0), 0u) << lines[0].dump();
+  EXPECT_EQ(lines[1]["result"], "wrong band");
+  EXPECT_TRUE(lines[1]["serial"].is_null());
+  EXPECT_TRUE(lines[1]["backup"].is_null());
+
+  // For a person: the differences on standard output, what would happen
+  // on standard error.
+  ASSERT_EQ(Run(args), 1);
+  EXPECT_EQ(out.rfind(ports[0] + ": 0001 H (header, serial number): radio 50, file 00\n", 0), 0u) << out;
+  EXPECT_NE(err.find("kb300prog: " + ports[0] + ": would be written (the radio holds a KB300V (VHF) set, as " +
+                     At("IN.RPD") + "), serial 000041, "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("kb300prog: " + ports[1] + ": the radio holds a KB300U (UHF) set;"), std::string::npos) << err;
+
+  // Every radio would be written: status 0.
+  ASSERT_EQ(Run({"write", At("IN.RPD"), "--port", ports[0], "--dry-run", "-q"}), 0) << err;
+  EXPECT_EQ(TempTree::Read(tree / "a.mem"), a);
+  EXPECT_EQ(TempTree::Read(tree / "b.mem"), b);
+  EXPECT_FALSE(std::filesystem::exists(tree / "backups"));
+  EXPECT_FALSE(std::filesystem::exists(tree / "fleet.csv"));
 }
 
 // check: one object per port, in port order; a port that fails says at
