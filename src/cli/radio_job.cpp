@@ -218,21 +218,17 @@ bool ReadForBackup(const std::string& device, JobProgress& progress, RadioMemory
 }
 
 // What a write would do to the radio, told without writing: the whole
-// radio read (the blocks that would change read again, as a verify reads
-// them), the image it would get with its serial number and the backup's
-// name, and the addresses where the write would change it.
+// radio read, the image it would get with its serial number and the
+// backup's name, and the addresses where the write would change it (a
+// change expected, unlike a verify's difference, so not read again).
 void DryRun(const RadioJob& job, const std::string& device, JobProgress& progress,
             RadioMemory& held, RadioOutcome& out) {
   Transfer transfer(progress, JobPhase::Reading);
-  TransferResult read = ReadBlocks(held, transfer.hooks());
-  if (!Completed(read, false, device, out)) return;
+  if (!Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return;
   std::optional<Image> image = ImageForRadio(job, held, device, out);
   if (!image) return;
-  const RadioMemory wanted = MemoryOfImage(*image);
-  const unsigned count = LastBlock() + protocol::kBlockSize;
-  std::vector<unsigned> blocks = BlocksOfDifferences(held, wanted, count, false);
-  if (!blocks.empty() && !ReadAgain(blocks, read.read_again, device, held, out)) return;
-  std::size_t n = KeepDifferences(job, Differences(held, held, wanted, count), out);
+  std::size_t n = KeepDifferences(
+      job, Differences(held, held, MemoryOfImage(*image), LastBlock() + protocol::kBlockSize), out);
   out.result = "would write";
   out.summary = device + ": would be written (" + BandVerdict(job, held) + "), serial " + out.serial +
                 ", " + std::to_string(n) + (n == 1 ? " address" : " addresses") + " would change";
