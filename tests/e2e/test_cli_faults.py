@@ -16,6 +16,7 @@ import time
 
 import tmuxlib
 from expected_image import vhf_file_bytes
+from port_tree import PortTree
 from tmuxlib import Session, start_vhf
 
 HEADER = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n"
@@ -222,14 +223,17 @@ def test_standard_output(build):
         assert snapshot(d) == before
 
 
+BIDI = "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
+
+
 def visible_only(err: bytes, what):
     """No control character of a value reaches standard error: no byte below
-    20h but the line ends, no DEL, no C1 character, no stray byte that a
-    terminal could take for one."""
+    20h but the line ends, no DEL, no C1 character, no bidirectional control,
+    no stray byte that a terminal could take for one."""
     text = err.decode("utf-8")  # fails on a stray byte
     for ch in text:
         code = ord(ch)
-        assert ch == "\n" or not (code < 0x20 or 0x7F <= code <= 0x9F), \
+        assert ch == "\n" or not (code < 0x20 or 0x7F <= code <= 0x9F or ch in BIDI), \
             f"{what}: U+{code:04X} in {err!r}"
 
 
@@ -253,6 +257,10 @@ def test_text_from_files_and_names_reaches_the_terminal_visible(build):
          ["import", "c1.csv", "-o", "out.rpd"], "c1.csv:2: file: control character U+009B in a value"),
         ("long.csv", HEADER + "1,1." + "9" * 200 + "1,,None,None,25,Off,Off,On,Off,Off\r\n",
          ["import", "long.csv", "-o", "out.rpd"], '"1.' + "9" * 58 + '\u2026" is not a frequency'),
+        ("bidi.csv", HEADER + "1,150.0125\u202e5210.051,,None,None,25,Off,Off,On,Off,Off\r\n",
+         ["import", "bidi.csv", "-o", "out.rpd"], '"150.0125\\u202e5210.051" is not a frequency'),
+        ("marks.json", '{"Channels": [{"Channel": 1, "RxFreq": "\u2066\u200f1\u2069"}]}',
+         ["import", "marks.json", "-o", "out.rpd"], '"\\u2066\\u200f1\\u2069" is not a frequency'),
         (None, None, ["export", ESCAPES + ".rpd"],
          "kb300prog: \\x1b[2J\\x1b]0;owned\\x07\\u009b31m.rpd: No such file or directory"),
         (None, None, ["import", "plan.csv", "-o", ESCAPES + "/x.rpd"],
@@ -274,6 +282,17 @@ def test_text_from_files_and_names_reaches_the_terminal_visible(build):
             visible_only(r.stderr, what)
             assert said in r.stderr.decode(), what
             assert snapshot(d) == before, what
+
+
+def test_a_ports_product_text_reaches_the_terminal_visible(build):
+    with PortTree() as ports:
+        ports.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R\u202e" + "TRAU BSU" + ESCAPES)
+        r = subprocess.run([program(build), "ports"], capture_output=True, timeout=TIMEOUT_S,
+                           env={**os.environ, **ports.env()})
+        assert r.returncode == 0, r.stderr
+        visible_only(r.stdout, "ports")
+        assert '"FT232R\\u202eTRAU BSU\\x1b[2J\\x1b]0;owned\\x07\\u009b31m"' in r.stdout.decode(), \
+            r.stdout
 
 
 def test_a_file_name_with_controls_on_the_screen(build):
