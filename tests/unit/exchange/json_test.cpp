@@ -183,7 +183,7 @@ TEST_F(ExchangeTest, JsonWholeNumbersAtTheEndsOfTheirRanges) {
     int low, high;
   };
   const Case cases[] = {
-      {"HomeChannel", 4, 0, 99},  {"PriorityChannel", 5, 1, 99}, {"TimeOutStep", 9, 0, 15},
+      {"HomeChannel", 4, 0, 99},  {"PriorityChannel", 5, 0, 99}, {"TimeOutStep", 9, 0, 15},
       {"ScanAttack", 12, 0, 4},   {"ScanResume", 13, 0, 4},      {"LastChannel", 14, 0, 99},
   };
   for (const Case& c : cases) {
@@ -205,6 +205,26 @@ TEST_F(ExchangeTest, JsonWholeNumbersAtTheEndsOfTheirRanges) {
       }
     }
   }
+}
+
+// The switch is written only when it disagrees with the time, as in a radio
+// that was never programmed; read, it overrides what the time implies.
+TEST_F(ExchangeTest, ThePowerSavingSwitchOutOfStepWithItsTime) {
+  ProgramData set = NewSet(kVhf);
+  EXPECT_EQ(ExportJson(set).find("PowerSavingSwitch"), std::string::npos);
+  set.PSavEd = 0;  // on, for no time
+  const std::string text = ExportJson(set);
+  EXPECT_NE(text.find("  \"PowerSaving\": 0,\n  \"PowerSavingSwitch\": \"On\",\n"), std::string::npos) << text;
+  ImportResult r = ImportJson(text, {});
+  ASSERT_TRUE(r.writable) << Lines(r).front();
+  EXPECT_EQ(r.set.PSavTim, 0);
+  EXPECT_EQ(r.set.PSavEd, 0);
+
+  std::string bad = kOptions + "  \"PowerSavingSwitch\": \"maybe\",\n  \"Channels\": []\n}\n";
+  r = ImportJson(bad, {});
+  EXPECT_FALSE(r.writable);
+  ASSERT_EQ(Lines(r).size(), 1u);
+  EXPECT_EQ(Lines(r)[0].rfind("set.json:16: PowerSavingSwitch: ", 0), 0u) << Lines(r)[0];
 }
 
 TEST_F(ExchangeTest, TextThatIsNotAJsonSetIsRefusedWhole) {
