@@ -10,21 +10,13 @@
 #include "link/port.h"
 #include "link/port_messages.h"
 #include "model/image_layout.h"
+#include "model/image_text.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/text.h"
 
 namespace kb::cli {
 namespace {
-
-std::string PlaceText(unsigned addr) {
-  EntryPlace place = PlaceOf(addr);
-  std::string where = place.channel == 0              ? "header"
-                      : place.channel == kChannelSlots ? "spare record"
-                      : place.channel < 0             ? "memory"
-                                                      : "channel " + std::to_string(place.channel);
-  return where + ", " + std::string(place.field);
-}
 
 std::string Seconds(double s) {
   std::array<char, 32> text{};

@@ -15,6 +15,7 @@
 #include "exchange/fields.h"
 #include "exchange/json_lines.h"
 #include "exchange/set_files.h"
+#include "model/image_text.h"
 #include "platform/visible_text.h"
 
 namespace kb::exchange {
@@ -183,9 +184,10 @@ class JsonImport {
 
   void ReadOptions(ProgramData& set) {
     if (auto serial = Text("/SerialNumber", "SerialNumber")) {
-      bool printable = std::all_of(serial->begin(), serial->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-      if (serial->size() > 6 || !printable) {
-        Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six characters)");
+      // Each character is a nibble of the image, as the radio holds it.
+      bool storable = std::all_of(serial->begin(), serial->end(), IsNibbleCharacter);
+      if (serial->size() > 6 || !storable) {
+        Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six of 0 to 9, : to ? and _)");
       } else {
         set.SerNo = *serial;
       }

@@ -53,9 +53,26 @@ def snapshot(d):
     return out
 
 
+def entry_at(k):
+    """Where entry k's text starts in a programming file."""
+    return len("PC Programmer Data For Radio\r\n") + k // 16 * 50 + k % 16 * 3
+
+
+def with_text(data, k, old, new):
+    """The file with the text at entry k, which must be old, replaced by new."""
+    at = entry_at(k)
+    assert data[at:at + len(old)] == old, data[at:at + len(old)]
+    return data[:at] + new + data[at + len(old):]
+
+
 def fill(d):
     """The files the cases work on."""
     write(d, "set.rpd", SET)
+    # Channel 1's flags one character short ("D2 0 00 50"), a hex entry that
+    # is none, a serial number that retitles a terminal's window.
+    write(d, "narrow.rpd", with_text(SET, 0x10, b"90 00", b"90 0"))
+    write(d, "zz.rpd", with_text(SET, 0x0A, b"06", b"ZZ"))
+    write(d, "osc.rpd", with_text(SET, 1, b"00 00 00", b"\x1b] 0; X\x07"))
     write(d, "notes.csv", "our channel notes\r\n")
     write(d, "plan.csv", HEADER + GOOD_ROW)
     os.symlink("set.rpd", os.path.join(d, "link.rpd"))
@@ -103,6 +120,24 @@ CASES = [
      [SAY + "--log link.rpd is the same file as set.rpd, which is read"], None),
     (["read", "set.rpd", "--port", "sim:set.rpd"], 2,
      [SAY + "set.rpd is the same file as set.rpd, which is read"], None),
+    # A programming file whose entries are not of their form: nothing is
+    # sent, and nothing is written.
+    (["write", "narrow.rpd", "--port", "sim:r.mem"], 3,
+     [SAY + 'narrow.rpd: entry 0011 H (channel 1, receive tone): "0 " is not two hex digits; '
+            '791 more entries are malformed'], None),
+    (["verify", "zz.rpd", "--port", "sim:r.mem"], 3,
+     [SAY + 'zz.rpd: entry 000A H (header, option flags): "ZZ" is not two hex digits'], None),
+    (["export", "zz.rpd"], 3,
+     [SAY + 'zz.rpd: entry 000A H (header, option flags): "ZZ" is not two hex digits'], None),
+    (["report", "osc.rpd", "-o", "-"], 3,
+     [SAY + 'osc.rpd: entry 0001 H (header, serial number): "\\x1b]" is not two digits '
+            '(0 to 9, : to ? or _); 1 more entry is malformed'], None),
+    (["import", "plan.csv", "-o", "out.rpd", "--base", "osc.rpd"], 3,
+     [SAY + 'osc.rpd: entry 0001 H (header, serial number): "\\x1b]" is not two digits '
+            '(0 to 9, : to ? or _); 1 more entry is malformed'], None),
+    (["diff", "set.rpd", "narrow.rpd"], 3,
+     [SAY + 'narrow.rpd: entry 0011 H (channel 1, receive tone): "0 " is not two hex digits; '
+            '791 more entries are malformed'], None),
     # --drive takes one value; what follows is the next argument.
     (["--drive", "C=.", "--drive", "D=.", "set.rpd", "--version"], 0, [], None),
     # Names the system refuses, in its own words.

@@ -155,7 +155,7 @@ TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
   EXPECT_FALSE(r.writable);
   EXPECT_EQ(Lines(r), (std::vector<std::string>{
                           "set.json:21: TxInhibit: given twice",
-                          "set.json:3: SerialNumber: \"1234567\" is not a serial number (at most six characters)",
+                          "set.json:3: SerialNumber: \"1234567\" is not a serial number (at most six of 0 to 9, : to ? and _)",
                           "set.json:4: HomeChannel: 100 is not a whole number from 0 to 99",
                           "set.json:6: PriorityScan: \"maybe\" is neither On nor Off",
                           "set.json:7: PrioritySample: 0.7 is not a sample period (0.5 to 2.5 s in steps of 0.5)",
@@ -225,6 +225,22 @@ TEST_F(ExchangeTest, ThePowerSavingSwitchOutOfStepWithItsTime) {
   EXPECT_FALSE(r.writable);
   ASSERT_EQ(Lines(r).size(), 1u);
   EXPECT_EQ(Lines(r)[0].rfind("set.json:16: PowerSavingSwitch: ", 0), 0u) << Lines(r)[0];
+}
+
+// Each character of the serial number is a nibble of the image: what an
+// erased radio reads ("??????") comes in, a letter does not.
+TEST_F(ExchangeTest, TheSerialNumberHoldsWhatTheImageKeeps) {
+  for (const auto& [serial, taken] : std::vector<std::pair<std::string, bool>>{
+           {"??????", true}, {"12", true}, {"0:;<=_", true}, {"AB1234", false}, {"12 34", false}}) {
+    SCOPED_TRACE(serial);
+    std::string text = kOptions + "  \"Channels\": []\n}\n";
+    text.replace(text.find("409172"), 6, serial);
+    ImportResult r = ImportJson(text, {});
+    EXPECT_EQ(r.writable, taken);
+    if (taken) {
+      EXPECT_EQ(r.set.SerNo, serial);
+    }
+  }
 }
 
 TEST_F(ExchangeTest, TextThatIsNotAJsonSetIsRefusedWhole) {

@@ -113,7 +113,7 @@ TEST_F(ExchangeTest, ExportThenImportGivesTheSameFileBytes) {
     SCOPED_TRACE(c.name);
     const std::string bytes = FileBytesOfSet(c.set);
     SetRead read = SetFromFileBytes(bytes);
-    ASSERT_EQ(read.result, FileCheck::Ok);
+    ASSERT_EQ(read.fault, "");
 
     ImportOptions over_file;
     over_file.base = read.set;
@@ -146,7 +146,7 @@ TEST_F(ExchangeTest, ASetReadFromAnyRadioHeaderComesBackFromItsExport) {
     SCOPED_TRACE(name);
     const std::string bytes = cli::FileBytesOfMemory(memory);
     SetRead read = SetFromFileBytes(bytes);
-    ASSERT_EQ(read.result, FileCheck::Ok);
+    ASSERT_EQ(read.fault, "");
 
     ImportResult json = ImportJson(ExportJson(read.set), {});
     for (const Problem& p : json.problems) ADD_FAILURE() << ProblemLine("json", p);
@@ -167,7 +167,7 @@ TEST_F(ExchangeTest, AnErasedRadiosSetComesBackOverItsFile) {
   erased.fill(0xFF);
   const std::string bytes = cli::FileBytesOfMemory(erased);
   SetRead read = SetFromFileBytes(bytes);
-  ASSERT_EQ(read.result, FileCheck::Ok);
+  ASSERT_EQ(read.fault, "");
   ImportOptions over_file;
   over_file.base = read.set;
   for (const ImportResult& r : {ImportJson(ExportJson(read.set), over_file), ImportCsv(ExportCsv(read.set), over_file)}) {
