@@ -9,6 +9,9 @@ namespace kb::platform {
 bool StderrIsTerminal();
 // Standard output is a terminal.
 bool StdoutIsTerminal();
+// Standard output is the file at path (the same device and inode, through
+// links): a shell's "> FILE" or ">> FILE".
+bool StdoutIsFile(const std::string& path);
 
 // The width in columns of the terminal standard error goes to; 0 when it is
 // not known.

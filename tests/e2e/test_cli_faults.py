@@ -77,6 +77,7 @@ def fill(d):
     write(d, "plan.csv", HEADER + GOOD_ROW)
     os.symlink("set.rpd", os.path.join(d, "link.rpd"))
     os.link(os.path.join(d, "plan.csv"), os.path.join(d, "hard.csv"))
+    os.link(os.path.join(d, "set.rpd"), os.path.join(d, "hard.rpd"))
     os.symlink("loop-b", os.path.join(d, "loop-a"))
     os.symlink("loop-a", os.path.join(d, "loop-b"))
     os.mkfifo(os.path.join(d, "fifo"))
@@ -116,6 +117,13 @@ CASES = [
      [SAY + "-o set.rpd is the same file as link.rpd, which is read"], None),
     (["report", "set.rpd", "-o", "link.rpd"], 2,
      [SAY + "-o link.rpd is the same file as set.rpd, which is read"], None),
+    # The printer is an output too: a file or device there is replaced.
+    (["report", "set.rpd", "--printer", "set.rpd"], 2,
+     [SAY + "the printer set.rpd is the same file as set.rpd, which is read"], None),
+    (["report", "set.rpd", "--printer", "link.rpd"], 2,
+     [SAY + "the printer link.rpd is the same file as set.rpd, which is read"], None),
+    (["--printer", "hard.rpd", "report", "link.rpd"], 2,
+     [SAY + "the printer hard.rpd is the same file as link.rpd, which is read"], None),
     (["write", "set.rpd", "--port", "sim", "--log", "link.rpd"], 2,
      [SAY + "--log link.rpd is the same file as set.rpd, which is read"], None),
     (["read", "set.rpd", "--port", "sim:set.rpd"], 2,
@@ -211,6 +219,41 @@ def test_a_memory_file_is_written_only_when_the_memory_changed(build):
         with open(os.path.join(d, "radio.mem"), "rb") as f:
             assert len(f.read()) == 1024
         assert sorted(os.listdir(d)) == ["out.rpd", "radio.mem", "set.rpd"]
+
+
+def test_the_printer_from_the_environment_onto_an_input(build):
+    with tempfile.TemporaryDirectory() as d:
+        fill(d)
+        before = snapshot(d)
+        r = run(build, ["report", "link.rpd"], d, env={**os.environ, "KB300_PRINTER": "hard.rpd"})
+        assert r.returncode == 2, r.stderr
+        assert r.stderr.decode().startswith(
+            SAY + "the printer hard.rpd is the same file as link.rpd, which is read\n"), r.stderr
+        assert snapshot(d) == before
+
+
+def test_standard_output_onto_an_input(build):
+    """A shell's ">> IN" (or "> IN" through a link) points standard output at
+    an input: refused before anything is read or written."""
+    cases = [
+        (["export", "set.rpd"], "set.rpd", "standard output is the same file as set.rpd"),
+        (["export", "set.rpd", "-o", "-"], "link.rpd", "-o - is the same file as set.rpd"),
+        (["report", "hard.rpd", "-o", "-"], "set.rpd", "-o - is the same file as hard.rpd"),
+        (["import", "plan.csv", "-o", "-"], "hard.csv", "-o - is the same file as plan.csv"),
+        (["import", "plan.csv", "-o", "-", "--base", "set.rpd"], "set.rpd",
+         "-o - is the same file as set.rpd"),
+        (["diff", "plan.csv", "set.rpd"], "link.rpd", "standard output is the same file as set.rpd"),
+    ]
+    for args, onto, said in cases:
+        with tempfile.TemporaryDirectory() as d:
+            fill(d)
+            before = snapshot(d)
+            with open(os.path.join(d, onto), "ab") as out:
+                r = subprocess.run([program(build), *args], cwd=d, stdout=out,
+                                   stderr=subprocess.PIPE, text=True, timeout=TIMEOUT_S)
+            assert r.returncode == 2, (args, r.stderr)
+            assert r.stderr.startswith(SAY + said + ", which is read\n"), (args, r.stderr)
+            assert snapshot(d) == before, args
 
 
 def test_the_simulator_refuses_a_file_that_is_no_memory(build):

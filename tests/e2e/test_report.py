@@ -6,6 +6,7 @@ one that fails)."""
 import os
 import pathlib
 import shutil
+import subprocess
 import tempfile
 import time
 
@@ -230,6 +231,84 @@ def test_lp_failing_or_missing_shows_printer_error(build):
     finally:
         shutil.rmtree(failing, ignore_errors=True)
         shutil.rmtree(empty, ignore_errors=True)
+
+
+def set_file(serial=b"00 00 00"):
+    """A new VHF set's file, one channel at 150.0250 MHz, with the serial
+    number's three entries as given."""
+    entries = ["10", "00", "00", "00", "01", "01", "01", "00", "00", "00", "06"] + ["00"] * 5
+    entries += ["90", "00", "00", "50", "02", "5_", "__", "__"]
+    entries += ["10", "00", "00", "__", "__", "__", "__", "__"] * 98 + ["00"]
+    text = b"PC Programmer Data For Radio\r\n"
+    for k, e in enumerate(entries):
+        text += e.encode() + b" "
+        if (k + 1) % 16 == 0 and k + 1 < len(entries):
+            text += b"\r\n"
+    at = len(b"PC Programmer Data For Radio\r\n") + 3
+    return text[:at] + serial + text[at + len(serial):]
+
+
+def editor_with(s):
+    """Past the logo to the grid of the file the editor was started with."""
+    s.wait_text("Press any key to continue...")
+    s.send("Space")
+    s.wait_text("F7 Up Load", row=25)
+
+
+def test_print_all_onto_the_file_being_edited_prints_nothing(build):
+    with tempfile.TemporaryDirectory() as d:
+        set_path = pathlib.Path(d) / "set.rpd"
+        set_path.write_bytes(set_file())
+        os.symlink("set.rpd", os.path.join(d, "printer.prn"))
+        with Session(build, ["--sound", "none", "--printer", "printer.prn", "set.rpd"], cwd=d) as s:
+            editor_with(s)
+            s.send("F1")
+            s.wait_text(" Print all", col=3, row=8)
+            s.type("p")
+            s.wait_text(" The printer is the file being edited ! ", col=20, row=12)
+            assert s.find_text(" Customer Info") is None
+            s.send("Space")
+            grid_back(s)
+            assert set_path.read_bytes() == set_file()
+
+
+def test_controls_in_the_files_fields_print_as_spaces(build):
+    """A serial number of ESC ] 0 ; X BEL, which would retitle a terminal's
+    window and command a printer: each control a space in the report."""
+    with tempfile.TemporaryDirectory() as d:
+        (pathlib.Path(d) / "osc.rpd").write_bytes(set_file(b"\x1b] 0; X\x07"))
+        target = pathlib.Path(d) / "report.prn"
+        with Session(build, ["--sound", "none", "--printer", str(target), "osc.rpd"], cwd=d) as s:
+            editor_with(s)
+            open_print_all(s)
+            s.send("Enter", "Enter")
+            grid_back(s)
+            s.wait_until(lambda: target.exists() and target.read_bytes().endswith(b"\f"),
+                         what="the report")
+            report = target.read_bytes()
+            assert sp(46).encode() + b"Serial No. :  ]0;X \r\n" in report, report[:400]
+            assert not any(b < 0x20 and b not in b"\r\n\f" for b in report), report[:400]
+            assert s.info("#{pane_title}") != "X"
+
+
+def test_a_printer_that_takes_the_job_after_five_seconds_gets_all_of_it(build):
+    """The job's time is 30 s: a print server that answers late still gets
+    the whole job, and the report says it went."""
+    lp = fake_lp('sleep 5; cat > "$OUT/input"')
+    try:
+        with tempfile.TemporaryDirectory() as d:
+            (pathlib.Path(d) / "set.rpd").write_bytes(set_file())
+            env = {**os.environ, "PATH": f"{lp / 'bin'}:/usr/bin:/bin"}
+            program = os.path.join(os.path.abspath(build), "kb300prog")
+            want = subprocess.run([program, "report", "set.rpd", "-o", "-"], cwd=d,
+                                  capture_output=True, timeout=30).stdout
+            r = subprocess.run([program, "report", "set.rpd"], cwd=d, env=env,
+                               capture_output=True, text=True, timeout=60)
+            assert r.returncode == 0, r.stderr
+            assert r.stderr == "kb300prog: the report of set.rpd went to the printer lp\n"
+            assert (lp / "input").read_bytes() == want
+    finally:
+        shutil.rmtree(lp, ignore_errors=True)
 
 
 if __name__ == "__main__":
