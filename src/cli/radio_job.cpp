@@ -198,6 +198,13 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
   } else {
     Run(job, device, progress, out);
     Close_modem();
+    if (!modem.close_line.empty()) {
+      // A simulated radio whose memory could not be kept holds nothing of it.
+      if (out.status == kDone) out.result = "not saved";
+      out.status = kFailed;
+      out.errors.push_back(modem.close_line);
+      out.summary.clear();
+    }
   }
   out.seconds = static_cast<double>(platform::NowMs() - start) / 1000.0;
   if (!out.summary.empty()) out.summary += " (" + Seconds(out.seconds) + ")";

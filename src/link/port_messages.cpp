@@ -87,6 +87,10 @@ PortMessage DisconnectedMessage(const std::string& device) {
   return Message(device, "the adaptor was disconnected", "the adaptor was disconnected");
 }
 
+PortMessage CloseFailureMessage(const std::string& device, const std::string& why) {
+  return Message(device, why, why);
+}
+
 std::optional<std::string> AutoDevice(PortMessage& why) {
   std::vector<platform::SerialPortInfo> ports = platform::FindSerialPorts();
   std::vector<std::string> usb;

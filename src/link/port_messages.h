@@ -23,6 +23,8 @@ inline constexpr std::string_view kAutoDevice = "auto";
 // join after a refusal, the ports there are when it does not exist.
 PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error);
 PortMessage DisconnectedMessage(const std::string& device);
+// What went wrong as the port closed (SerialPort::close_failure).
+PortMessage CloseFailureMessage(const std::string& device, const std::string& why);
 
 // The one USB serial port there is; nullopt, with why filled in, when there
 // is none or more than one.

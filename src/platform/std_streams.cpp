@@ -73,7 +73,9 @@ std::string UtcTimeStamp() {
 }
 
 std::string ErrorText(int err) {
-  return err == kNotRegularFile ? "not a regular file" : std::system_category().message(err);
+  if (err == kNotRegularFile) return "not a regular file";
+  if (err == kNotTheHeldFile) return "no longer the file that was opened";
+  return std::system_category().message(err);
 }
 
 }  // namespace kb::platform

@@ -29,7 +29,7 @@ std::string LocalTimeIso8601();
 // 20261223T214812Z.
 std::string UtcTimeStamp();
 
-// The system's text for an errno value (or kNotRegularFile).
+// The system's text for an errno value (or kNotRegularFile, kNotTheHeldFile).
 std::string ErrorText(int err);
 
 }  // namespace kb::platform
