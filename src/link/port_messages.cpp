@@ -88,7 +88,12 @@ PortMessage DisconnectedMessage(const std::string& device) {
 }
 
 PortMessage CloseFailureMessage(const std::string& device, const std::string& why) {
-  return Message(device, why, why);
+  PortMessage m = Message(device, why, why);
+  // The reason names what was not kept; the window may have no room for the
+  // device too.
+  if (std::string alone = " " + platform::VisibleText(why) + " "; alone.size() <= kMessageRoom)
+    m.window = alone;
+  return m;
 }
 
 std::optional<std::string> AutoDevice(PortMessage& why) {

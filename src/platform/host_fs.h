@@ -23,7 +23,7 @@ std::string HomeDirectory();
 // file will do. ErrorText says "not a regular file".
 inline constexpr int kNotRegularFile = -1;
 // A held file's path names another file now, or one of another size
-// (HeldFile below). ErrorText says "no longer the file that was opened".
+// (HeldFile below). ErrorText says "changed since it was opened".
 inline constexpr int kNotTheHeldFile = -2;
 
 enum class PathKind { Missing, File, Directory, Other };

@@ -74,7 +74,7 @@ std::string UtcTimeStamp() {
 
 std::string ErrorText(int err) {
   if (err == kNotRegularFile) return "not a regular file";
-  if (err == kNotTheHeldFile) return "no longer the file that was opened";
+  if (err == kNotTheHeldFile) return "changed since it was opened";
   return std::system_category().message(err);
 }
 

@@ -60,7 +60,7 @@ std::string MemoryFile::Open(const std::string& path, RadioBytes& memory) {
 
 std::string MemoryFile::Save(const RadioBytes& memory) {
   int err = platform::ReplaceHeldFile(held_, path_, BytesOf(memory));
-  if (err == platform::kNotTheHeldFile) return platform::ErrorText(err) + "; it is left as it is";
+  if (err == platform::kNotTheHeldFile) return platform::ErrorText(err) + "; left alone";
   return err == 0 ? "" : platform::ErrorText(err);
 }
 

@@ -42,7 +42,7 @@ class LineWithSimulator final : public platform::SerialPort {
     close_failure_.clear();
     if (active_ == &radio_ && file_.is_open() && radio_.radio.memory != kept_) {
       if (std::string why = file_.Save(radio_.radio.memory); !why.empty())
-        close_failure_ = "the memory was not saved in " + memory_file_ + ": " + why;
+        close_failure_ = memory_file_ + " not saved: " + why;
     }
     file_ = MemoryFile{};  // for the next program
     active_ = nullptr;

@@ -78,6 +78,7 @@ def fill(d):
     os.symlink("set.rpd", os.path.join(d, "link.rpd"))
     os.link(os.path.join(d, "plan.csv"), os.path.join(d, "hard.csv"))
     os.link(os.path.join(d, "set.rpd"), os.path.join(d, "hard.rpd"))
+    os.symlink("nowhere.mem", os.path.join(d, "dangling.mem"))
     os.symlink("loop-b", os.path.join(d, "loop-a"))
     os.symlink("loop-a", os.path.join(d, "loop-b"))
     os.mkfifo(os.path.join(d, "fifo"))
@@ -104,6 +105,9 @@ CASES = [
      [SAY + "sim:notes.csv: not a radio memory file"], None),
     (["read", "out.rpd", "--port", "sim:fifo"], 1, [SAY + "sim:fifo: not a radio memory file"], None),
     (["read", "out.rpd", "--port", "sim:new.mem", "-q"], 0, [], {"out.rpd", "new.mem"}),
+    # A link to nothing would make a file wherever it points.
+    (["write", "set.rpd", "--port", "sim:dangling.mem"], 1,
+     [SAY + "sim:dangling.mem: a symbolic link to a file that does not exist"], None),
     # An output onto an input.
     (["import", "plan.csv", "-o", "plan.csv"], 2,
      [SAY + "-o plan.csv is the same file as plan.csv, which is read"], None),
@@ -254,6 +258,154 @@ def test_standard_output_onto_an_input(build):
             assert r.returncode == 2, (args, r.stderr)
             assert r.stderr.startswith(SAY + said + ", which is read\n"), (args, r.stderr)
             assert snapshot(d) == before, args
+
+
+def started_writing(proc, what):
+    """Reads the program's standard error up to the line of its write phase."""
+    seen = []
+    for line in proc.stderr:
+        seen.append(line)
+        if ": writing serial" in line:
+            return seen
+    raise AssertionError(f"{what}: the write never started: {seen}")
+
+
+def test_a_memory_file_replaced_while_the_radio_runs_is_left_alone(build):
+    precious = b"the dealer's price list\n"
+    for what in ("a link to another file", "a directory"):
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "set.rpd", SET)
+            write(d, "precious.txt", precious)
+            write(d, "r.mem", bytes(1024))
+            proc = subprocess.Popen([program(build), "write", "set.rpd", "--port", "sim:r.mem"],
+                                    cwd=d, stderr=subprocess.PIPE, text=True)
+            started_writing(proc, what)
+            os.unlink(os.path.join(d, "r.mem"))
+            if what == "a directory":
+                os.mkdir(os.path.join(d, "r.mem"))
+            else:
+                os.symlink("precious.txt", os.path.join(d, "r.mem"))
+            err = proc.communicate(timeout=TIMEOUT_S)[1]
+            assert proc.returncode == 1, (what, err)
+            assert err.splitlines()[-1] == (
+                SAY + "sim:r.mem: r.mem not saved: changed since it was opened; left alone"), \
+                (what, err)
+            with open(os.path.join(d, "precious.txt"), "rb") as f:
+                assert f.read() == precious, what
+
+
+def test_down_load_says_when_the_memory_file_could_not_be_kept(build):
+    """F8 into sim:FILE whose file is replaced by a directory mid-transfer:
+    the message after the transfer says so, and no next radio is asked for."""
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "r.mem", bytes(1024))
+        with Session(build, ["--sound", "none", "--com1", "sim:r.mem"], cwd=d) as s:
+            start_vhf(s)
+            s.send("F8")
+            s.wait_text("                     - Down Load -                      ", col=12, row=8)
+            s.send("y")
+            s.wait_text(" Working         : Data Transmit     ", col=22, row=10)
+            os.unlink(os.path.join(d, "r.mem"))
+            os.mkdir(os.path.join(d, "r.mem"))
+            s.wait_text("   End   :          Press any key      ", col=21, row=14, timeout=TIMEOUT_S)
+            s.send("Space")
+            s.wait_text(" r.mem not saved: changed since it was opened; left alone ", col=11, row=12)
+            s.send("Space")
+            s.wait_text("F7 Up Load", row=25)
+            assert s.find_text("Are you ready ? (Y/N)") is None
+            assert os.path.isdir(os.path.join(d, "r.mem"))
+
+
+def test_the_simulator_keeps_its_memory_only_in_its_own_file(build):
+    precious = b"the dealer's price list\n"
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "set.rpd", SET)
+        write(d, "precious.txt", precious)
+        write(d, "r.mem", bytes(1024))
+        sim = subprocess.Popen([simulator(build), "--memory", "r.mem", "--wire-timing"], cwd=d,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        path = sim.stdout.readline().strip()
+        assert path.startswith("/dev/"), path
+        os.unlink(os.path.join(d, "r.mem"))
+        os.symlink("precious.txt", os.path.join(d, "r.mem"))
+        r = run(build, ["write", "set.rpd", "--port", path, "--fast-link", "-q"], d)
+        assert r.returncode == 0, r.stderr
+        sim.terminate()
+        err = sim.communicate(timeout=TIMEOUT_S)[1]
+        assert sim.returncode == 1, err
+        assert "kb300-radiosim: r.mem: changed since it was opened; left alone\n" in err, err
+        with open(os.path.join(d, "precious.txt"), "rb") as f:
+            assert f.read() == precious
+
+
+def test_memory_files_are_held_like_ports(build):
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "set.rpd", SET)
+        write(d, "a.mem", bytes(1024))
+        write(d, "c.mem", bytes(1024))
+        os.symlink("c.mem", os.path.join(d, "d.mem"))
+        # Two programs on one file: the second is refused before it sends.
+        first = subprocess.Popen([program(build), "write", "set.rpd", "--port", "sim:a.mem"],
+                                 cwd=d, stderr=subprocess.PIPE, text=True)
+        started_writing(first, "the first program")
+        r = run(build, ["write", "set.rpd", "--port", "sim:a.mem", "-q"], d)
+        assert (r.returncode, r.stderr) == (1, b"kb300prog: sim:a.mem: in use by another program\n")
+        first.communicate(timeout=TIMEOUT_S)
+        assert first.returncode == 0
+        # Two ports of one program on one file through a link.
+        r = run(build, ["write", "set.rpd", "--port", "sim:c.mem", "--port", "sim:d.mem"], d)
+        assert (r.returncode, r.stderr) == (1, b"kb300prog: sim:d.mem: in use by another program\n")
+        with open(os.path.join(d, "c.mem"), "rb") as f:
+            assert f.read() == bytes(1024)
+        # The simulator holds its file for as long as it runs.
+        sim = subprocess.Popen([simulator(build), "--memory", "c.mem"], cwd=d,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            assert sim.stdout.readline().startswith("/dev/")
+            r = run(build, ["read", "out.rpd", "--port", "sim:d.mem"], d)
+            assert (r.returncode, r.stderr) == (1, b"kb300prog: sim:d.mem: in use by another program\n")
+            r = subprocess.run([simulator(build), "--memory", "d.mem"], cwd=d, capture_output=True,
+                               text=True, timeout=TIMEOUT_S)
+            assert (r.returncode, r.stdout) == (1, ""), r.stderr
+            assert r.stderr == "kb300-radiosim: d.mem: in use by another program\n"
+        finally:
+            sim.terminate()
+            sim.communicate(timeout=TIMEOUT_S)
+
+
+def as_another_user():
+    """The command prefix that runs a program as a user who is not root (the
+    tests may run as root, who writes any file): none when the tests do not."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    assert setpriv, "running as root needs setpriv (util-linux) to run as another user"
+    return [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def test_a_memory_file_that_cannot_be_written_back_is_refused_at_open(build):
+    with tempfile.TemporaryDirectory() as d:
+        os.chmod(d, 0o755)
+        write(d, "set.rpd", SET)
+        os.mkdir(os.path.join(d, "ro"))
+        write(os.path.join(d, "ro"), "r.mem", bytes(1024))
+        os.chmod(os.path.join(d, "ro", "r.mem"), 0o644)
+        os.chmod(os.path.join(d, "ro"), 0o555)
+        os.chmod(os.path.join(d, "set.rpd"), 0o644)
+        before = snapshot(os.path.join(d, "ro"))
+        try:
+            for command in ([program(build), "write", "set.rpd", "--port", "sim:ro/r.mem"],
+                            [simulator(build), "--memory", "ro/r.mem"]):
+                r = subprocess.run(as_another_user() + command, cwd=d, capture_output=True,
+                                   text=True, timeout=TIMEOUT_S)
+                name = os.path.basename(command[0])
+                assert (r.returncode, r.stdout) == (1, ""), (name, r.stdout, r.stderr)
+                said = "sim:ro/r.mem: Permission denied" if name == "kb300prog" else \
+                    "ro/r.mem: Permission denied"
+                assert r.stderr == f"{name}: {said}\n", r.stderr
+                assert snapshot(os.path.join(d, "ro")) == before
+        finally:
+            os.chmod(os.path.join(d, "ro"), 0o755)
 
 
 def test_the_simulator_refuses_a_file_that_is_no_memory(build):
