@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The command line against kb300-radiosim on pseudo-terminals: read, write
 and verify round trip; a radio that differs in one byte; every fault mode of
-the simulator; a series of radios with --repeat and --log; several ports at
-once; ending signals; usage errors; the report's bytes against Print all's;
-and the editor started with a file, in tmux."""
+the simulator; a series of radios with --repeat and --log, and the question
+for the next radio answered by a key on a terminal or cut short by a
+signal; several ports at once; ending signals; usage errors; the report's
+bytes against Print all's; and the editor started with a file, in tmux."""
 
 import concurrent.futures
 import os

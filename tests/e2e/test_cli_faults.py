@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The command line against files and names made to break it, end to end: a
-memory file that is not one, an output that is an input, text holding
-terminal controls, standard output that is full or a terminal, names the
-system refuses, rows of the wrong width; and ending signals while the
-program waits for lp, also in tmux during File -> Print all."""
+memory file that is not one, is replaced or held while a radio runs, or
+cannot be written back; an output (the printer and standard output too)
+that is an input; programming files with malformed entries; text holding
+terminal or bidirectional controls; standard output that is full or a
+terminal, names the system refuses, rows of the wrong width; and ending
+signals while the program waits for lp, also in tmux during File -> Print
+all."""
 
 import os
 import pathlib

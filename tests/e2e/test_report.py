@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """File -> Print all in a real terminal: the customer window, the report's
 bytes in a --printer file, Esc printing nothing, a printer that is not
-ready, and lp (a stand-in on PATH that records its arguments and input, and
-one that fails)."""
+ready or is the file being edited, a file whose fields hold controls, and
+lp (a stand-in on PATH that records its arguments and input, one that
+fails, and one that takes the job only after 5 s)."""
 import os
 import pathlib
 import shutil
@@ -11,6 +12,7 @@ import tempfile
 import time
 
 import tmuxlib
+from expected_image import vhf_file_bytes
 from tmuxlib import Session, start_vhf
 
 EMPTY = "___.____"
@@ -68,11 +70,15 @@ def two_channels(s):
 TWO_ROWS = [channel_row(1, "150.0250", EMPTY, 0), channel_row(2, "151.5000", "151.5000", 1)]
 
 
-def open_print_all(s):
+def choose_print_all(s):
     """F1 opens the File menu; its hot letter P runs Print all."""
     s.send("F1")
     s.wait_text(" Print all", col=3, row=8)
     s.type("p")
+
+
+def open_print_all(s):
+    choose_print_all(s)
     s.wait_text(" Customer Info", col=34, row=6)
 
 
@@ -233,19 +239,10 @@ def test_lp_failing_or_missing_shows_printer_error(build):
         shutil.rmtree(empty, ignore_errors=True)
 
 
-def set_file(serial=b"00 00 00"):
+def set_file(serial=("00", "00", "00")):
     """A new VHF set's file, one channel at 150.0250 MHz, with the serial
     number's three entries as given."""
-    entries = ["10", "00", "00", "00", "01", "01", "01", "00", "00", "00", "06"] + ["00"] * 5
-    entries += ["90", "00", "00", "50", "02", "5_", "__", "__"]
-    entries += ["10", "00", "00", "__", "__", "__", "__", "__"] * 98 + ["00"]
-    text = b"PC Programmer Data For Radio\r\n"
-    for k, e in enumerate(entries):
-        text += e.encode() + b" "
-        if (k + 1) % 16 == 0 and k + 1 < len(entries):
-            text += b"\r\n"
-    at = len(b"PC Programmer Data For Radio\r\n") + 3
-    return text[:at] + serial + text[at + len(serial):]
+    return vhf_file_bytes({0: ("150.0250", "___.____")}, header=dict(zip((1, 2, 3), serial)))
 
 
 def editor_with(s):
@@ -262,9 +259,7 @@ def test_print_all_onto_the_file_being_edited_prints_nothing(build):
         os.symlink("set.rpd", os.path.join(d, "printer.prn"))
         with Session(build, ["--sound", "none", "--printer", "printer.prn", "set.rpd"], cwd=d) as s:
             editor_with(s)
-            s.send("F1")
-            s.wait_text(" Print all", col=3, row=8)
-            s.type("p")
+            choose_print_all(s)
             s.wait_text(" The printer is the file being edited ! ", col=20, row=12)
             assert s.find_text(" Customer Info") is None
             s.send("Space")
@@ -276,7 +271,7 @@ def test_controls_in_the_files_fields_print_as_spaces(build):
     """A serial number of ESC ] 0 ; X BEL, which would retitle a terminal's
     window and command a printer: each control a space in the report."""
     with tempfile.TemporaryDirectory() as d:
-        (pathlib.Path(d) / "osc.rpd").write_bytes(set_file(b"\x1b] 0; X\x07"))
+        (pathlib.Path(d) / "osc.rpd").write_bytes(set_file(("\x1b]", "0;", "X\x07")))
         target = pathlib.Path(d) / "report.prn"
         with Session(build, ["--sound", "none", "--printer", str(target), "osc.rpd"], cwd=d) as s:
             editor_with(s)
