@@ -12,6 +12,14 @@ namespace {
 // The longest message the message window holds inside its frame.
 constexpr std::size_t kMessageRoom = 58;
 
+// A text with the window's margin of a space each side.
+std::string WindowLine(const std::string& text) {
+  std::string line(1, ' ');
+  line += text;
+  line += ' ';
+  return line;
+}
+
 std::string WindowText(const std::string& device, const std::string& what) {
   std::string text = " " + device + ": " + what + " ";
   if (text.size() > kMessageRoom) text = " ..." + text.substr(text.size() - (kMessageRoom - 4));
@@ -91,8 +99,8 @@ PortMessage CloseFailureMessage(const std::string& device, const std::string& wh
   PortMessage m = Message(device, why, why);
   // The reason names what was not kept; the window may have no room for the
   // device too.
-  if (std::string alone = " " + platform::VisibleText(why) + " "; alone.size() <= kMessageRoom)
-    m.window = alone;
+  const std::string shown = platform::VisibleText(why);
+  if (shown.size() + 2 <= kMessageRoom) m.window = WindowLine(shown);
   return m;
 }
 
