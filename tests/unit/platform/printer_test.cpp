@@ -209,7 +209,7 @@ TEST(PrinterWait, AJobThatDoesNotGetThroughInItsTimeIsAFailure) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PrintJobTo(c.destination, Pattern(c.bytes)), ETIMEDOUT) << c.what;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 300) << c.what;
+    EXPECT_GE(ms, 299) << c.what;  // the job's clock counts whole milliseconds from its open
     EXPECT_LT(ms, 1500) << c.what;
     if (c.destination == "lp") {
       EXPECT_TRUE(test::ProcessGone(std::stoi(ReadBytes(lp.Dir() / "started")))) << c.what;
