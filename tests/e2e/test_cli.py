@@ -198,15 +198,15 @@ QUESTION = "Connect the next radio and press Enter (q to stop)"
 
 
 class RepeatOnATerminal:
-    """write --repeat into the simulated radio, standard input a
-    pseudo-terminal, in a session of its own (so the terminal is not its
-    controlling one, as under a service manager or a remote shell)."""
+    """write --repeat to a radio on a pseudo-terminal, standard input another
+    one, in a session of its own (so the terminal is not its controlling one,
+    as under a service manager or a remote shell)."""
 
-    def __init__(self, build, d):
+    def __init__(self, build, d, port):
         self.leader, self.follower = pty.openpty()
         self.modes = termios.tcgetattr(self.follower)
         self.proc = subprocess.Popen(
-            [program(build), "write", "set.rpd", "--port", "sim:r.mem", "--repeat", "--fast-link",
+            [program(build), "write", "set.rpd", "--port", port, "--repeat", "--fast-link",
              "--no-verify"],
             cwd=d, stdin=self.follower, stderr=subprocess.PIPE, start_new_session=True)
         self.said = []
@@ -257,10 +257,10 @@ class RepeatOnATerminal:
 
 def test_the_next_radio_question_takes_a_key_on_a_terminal(build):
     for last_key in (b"q", b"\x1b"):
-        with tempfile.TemporaryDirectory() as d:
+        with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
             with open(os.path.join(d, "set.rpd"), "wb") as f:
                 f.write(vhf_file_bytes(TWO_CHANNELS))
-            t = RepeatOnATerminal(build, d)
+            t = RepeatOnATerminal(build, d, radio.path)
             t.wait_question()
             modes = termios.tcgetattr(t.follower)
             assert not modes[3] & (termios.ICANON | termios.ECHO), "still a line, echoed"
@@ -280,11 +280,11 @@ def test_the_next_radio_question_takes_a_key_on_a_terminal(build):
 def test_an_ending_signal_at_the_question_ends_interrupted(build):
     """Whatever the terminal does next: here it hangs up just after the
     signal, which ends the read as well."""
-    with tempfile.TemporaryDirectory() as d:
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
         with open(os.path.join(d, "set.rpd"), "wb") as f:
             f.write(vhf_file_bytes(TWO_CHANNELS))
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP) * 2:
-            t = RepeatOnATerminal(build, d)
+            t = RepeatOnATerminal(build, d, radio.path)
             t.wait_question()
             os.close(t.follower)
             t.proc.send_signal(sig)
@@ -292,7 +292,7 @@ def test_an_ending_signal_at_the_question_ends_interrupted(build):
             assert t.end() == 1, (sig, t.said)
             assert t.said[-1] == "kb300prog: interrupted", (sig, t.said)
         # The terminal stays: its modes are put back.
-        t = RepeatOnATerminal(build, d)
+        t = RepeatOnATerminal(build, d, radio.path)
         t.wait_question()
         t.proc.send_signal(signal.SIGINT)
         assert t.proc.wait(TIMEOUT_S) == 1
