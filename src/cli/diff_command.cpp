@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/exchange_outcome.h"
+#include "cli/outputs.h"
 
 namespace kb::cli {
 namespace {
@@ -21,7 +22,9 @@ void AddDiffOptions(CLI::App& sub) {
   sub.add_option("B", options.b, "the second set: .RPD, .csv or .json");
 }
 
-std::string CheckDiff(const platform::HostOptions&) { return ""; }
+std::string CheckDiff(const platform::HostOptions&) {
+  return StandardOutputOverInput({options.a, options.b});
+}
 
 int RunDiff() { return Finish(exchange::RunDiff({options.a, options.b})); }
 

@@ -4,6 +4,8 @@
 // numbered and the whole radio saved.
 #include <CLI/CLI.hpp>
 
+#include <optional>
+
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
@@ -21,7 +23,7 @@ namespace {
 LinkOptions options;
 bool no_verify = false;
 bool any_band = false;
-std::string serial;
+std::optional<std::string> serial;  // as given: an empty text is no number either
 std::string backup;
 bool all_differences = false;
 
@@ -43,7 +45,7 @@ void AddWriteOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file whose set is written",
                  Ports::Several);
   no_verify = any_band = all_differences = false;
-  serial.clear();
+  serial.reset();
   backup.clear();
   sub.add_flag("--no-verify", no_verify, "skip the read-back")->disable_flag_override();
   sub.add_flag("--any-band", any_band,
@@ -63,8 +65,8 @@ void AddWriteOptions(CLI::App& sub) {
 }
 
 std::string CheckWrite(const platform::HostOptions&) {
-  if (!serial.empty() && !ParseSerialOption(serial))
-    return "--serial is keep or a number of one to six digits, not '" + platform::VisibleValue(serial) + "'";
+  if (serial && !ParseSerialOption(*serial))
+    return "--serial is keep or a number of one to six digits, not '" + platform::VisibleValue(*serial) + "'";
   if (std::string err = CheckLinkOptions(options, Ports::Several); !err.empty()) return err;
   return LinkFilesOverInputs(options, false);
 }
@@ -76,7 +78,7 @@ int RunWrite() {
   job.file = options.file;
   job.any_band = any_band;
   job.all_differences = all_differences;
-  if (auto choice = ParseSerialOption(serial)) {
+  if (auto choice = serial ? ParseSerialOption(*serial) : std::nullopt) {
     job.serial = choice->from;
     job.number = choice->first;
   }
