@@ -87,18 +87,18 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
 // header does not describe: the rows go to the first file beside it that is
 // new or has this header, and that is said once.
 TEST_F(FleetTest, ALogWithOtherColumnsIsLeftAloneAndTheRowsGoBesideIt) {
-  const std::string header = "time,port,file,result,stopped_at,seconds,serial,backup\n";
+  const std::string header = "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n";
   const std::string old = "time,port,file,result,stopped_at,seconds\r\n2026-01-01T00:00:00+00:00,sim,a.rpd,verified,,4.1\r\n";
   tree.File("old.csv", old);
   tree.File("old-2.csv", "something else entirely\n");
   tree.File("old-3.csv", header);  // ours, as a run before left it
   tree.File("plain", "radio,when\n");
-  tree.File("same.csv", "time,port,file,result,stopped_at,seconds,serial,backup\r\n");
+  tree.File("same.csv", "time,port,file,result,stopped_at,seconds,serial,backup,read_again\r\n");
   RadioOutcome ok;
   ok.result = "verified";
   ok.seconds = 4.0;
   ok.serial = "000007";
-  const std::string row = "2026-12-23T22:48:12+01:00,sim,a.rpd,verified,,4.0,000007,\n";
+  const std::string row = "2026-12-23T22:48:12+01:00,sim,a.rpd,verified,,4.0,000007,,0\n";
   struct Case {
     std::string asked, written;
   };
