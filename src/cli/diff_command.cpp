@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/outputs.h"
 #include "cli/results.h"
 
 namespace kb::cli {
@@ -24,7 +25,9 @@ void AddDiffOptions(CLI::App& sub) {
   AddJsonFlag(sub, options.json);
 }
 
-std::string CheckDiff(const platform::HostOptions&) { return ""; }
+std::string CheckDiff(const platform::HostOptions&) {
+  return StandardOutputOverInput({options.a, options.b});
+}
 
 int RunDiff() {
   SetJsonResults(options.json);

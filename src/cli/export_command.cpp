@@ -35,10 +35,10 @@ void AddExportOptions(CLI::App& sub) {
 
 std::string CheckExport(const platform::HostOptions&) {
   if (options.output && options.output->empty()) return "-o needs a file";
-  if (options.output) {
-    std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file});
-    if (!err.empty()) return err;
-  }
+  std::string err = options.output
+                        ? OutputOverInput("-o " + *options.output, *options.output, {options.file})
+                        : StandardOutputOverInput({options.file});
+  if (!err.empty()) return err;
   if (!options.format.empty() && !exchange::FormatNamed(options.format))
     return "--format is csv, json or locations, not '" + options.format + "'";
   return "";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "cli/messages.h"
 #include "cli/radio_log.h"
@@ -19,18 +21,68 @@ constexpr std::string_view kNextRadio = "Connect the next radio and press Enter 
 
 enum class Next { Go, Stop, Interrupted };
 
+void AskTheQuestion() {
+  if (!HumanTextShown()) return;
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(kNextRadio.size()), kNextRadio.data());
+  std::fflush(stderr);
+}
+
+// The length of the key that starts with Esc at the start of typed: a
+// cursor or function key (Esc [ ... final, Esc O x), Esc with another key
+// (Alt), or 1 for Esc alone.
+std::size_t EscapeLength(std::string_view typed) {
+  if (typed.size() < 2) return 1;
+  std::size_t end = 2;
+  if (typed[1] == '[') {
+    while (end < typed.size() && !(typed[end] >= 0x40 && typed[end] <= 0x7E)) ++end;
+    ++end;
+  } else if (typed[1] == 'O') {
+    ++end;
+  }
+  return std::min(end, typed.size());
+}
+
+// The answer in what was typed at the question, keys in turn: Enter goes
+// on, q, Esc or Ctrl+D stops, any other key is passed over. nullopt while
+// there is none.
+std::optional<Next> AnswerIn(std::string_view typed) {
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    char c = typed[i];
+    if (c == '\x1b') {
+      std::size_t n = EscapeLength(typed.substr(i));
+      if (n == 1) return Next::Stop;
+      i += n - 1;
+    } else if (c == '\r' || c == '\n') {
+      return Next::Go;
+    } else if (c == 'q' || c == 'Q' || c == '\x04') {
+      return Next::Stop;
+    }
+  }
+  return std::nullopt;
+}
+
+// On a terminal the key counts as it is pressed; elsewhere a line: q stops,
+// any other goes on.
 Next AskForTheNextRadios() {
-  if (HumanTextShown()) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kNextRadio.size()), kNextRadio.data());
-    std::fflush(stderr);
+  Next next = Next::Go;
+  platform::LineRead read;
+  if (platform::StdinIsTerminal()) {
+    read = platform::ReadKeys(AskTheQuestion, [&](std::string_view typed) {
+      std::optional<Next> answer = AnswerIn(typed);
+      if (answer) next = *answer;
+      return !answer;
+    });
+  } else {
+    AskTheQuestion();
+    std::string line;
+    read = platform::ReadInputLine(line);
+    if (line == "q" || line == "Q") next = Next::Stop;
   }
-  std::string line;
-  switch (platform::ReadInputLine(line)) {
-    case platform::LineRead::Interrupted: return Next::Interrupted;
-    case platform::LineRead::End: return Next::Stop;
-    case platform::LineRead::Line: break;
-  }
-  return line == "q" || line == "Q" ? Next::Stop : Next::Go;
+  // A signal counts whatever the input did after it (a terminal that hung
+  // up ends the read too).
+  if (platform::PendingTermination() != 0 || read == platform::LineRead::Interrupted)
+    return Next::Interrupted;
+  return read == platform::LineRead::End ? Next::Stop : next;
 }
 
 }  // namespace

@@ -1,18 +1,29 @@
 #include "cli/outputs.h"
 
 #include "platform/host_fs.h"
+#include "platform/printer.h"
+#include "platform/std_streams.h"
 #include "sim/sim_line.h"
 
 namespace kb::cli {
 
 std::string OutputOverInput(const std::string& output, const std::string& path,
                             const std::vector<std::string>& inputs) {
-  if (path == "-") return "";  // standard output
   for (const std::string& input : inputs) {
-    if (platform::SameFile(path, input))
-      return output + " is the same file as " + input + ", which is read";
+    bool same = path == "-" ? platform::StdoutIsFile(input) : platform::SameFile(path, input);
+    if (same) return output + " is the same file as " + input + ", which is read";
   }
   return "";
+}
+
+std::string StandardOutputOverInput(const std::vector<std::string>& inputs) {
+  return OutputOverInput("standard output", "-", inputs);
+}
+
+std::string PrinterOverInput(const std::string& destination,
+                             const std::vector<std::string>& inputs) {
+  if (destination == platform::kSpoolPrinter) return "";
+  return OutputOverInput("the printer " + destination, destination, inputs);
 }
 
 std::string LinkFilesOverInputs(const LinkOptions& options, bool writes_file) {

@@ -12,21 +12,13 @@
 #include "link/port.h"
 #include "link/port_messages.h"
 #include "model/image_layout.h"
+#include "model/image_text.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/text.h"
 
 namespace kb::cli {
 namespace {
-
-std::string PlaceText(unsigned addr) {
-  EntryPlace place = PlaceOf(addr);
-  std::string where = place.channel == 0              ? "header"
-                      : place.channel == kChannelSlots ? "spare record"
-                      : place.channel < 0             ? "memory"
-                                                      : "channel " + std::to_string(place.channel);
-  return where + ", " + std::string(place.field);
-}
 
 constexpr unsigned kSerialBytes = 3;
 
@@ -312,6 +304,13 @@ RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProg
   } else {
     Run(job, device, progress, out);
     Close_modem();
+    if (!modem.close_line.empty()) {
+      // A simulated radio whose memory could not be kept holds nothing of it.
+      if (out.status == kDone) out.result = "not saved";
+      out.status = kFailed;
+      out.errors.push_back(modem.close_line);
+      out.summary.clear();
+    }
   }
   out.seconds = static_cast<double>(platform::NowMs() - start) / 1000.0;
   if (!out.summary.empty()) out.summary += ReadAgainText(out.read_again) + " (" + Seconds(out.seconds) + ")";

@@ -100,6 +100,9 @@ std::string CheckReport(const platform::HostOptions& given) {
   if (options.output) {
     std::string err = OutputOverInput("-o " + *options.output, *options.output, {options.file});
     if (!err.empty()) return err;
+  } else {
+    const std::string& printer = options.host.printer.value_or(platform::Settings().printer);
+    if (std::string err = PrinterOverInput(printer, {options.file}); !err.empty()) return err;
   }
   if (std::string err = CheckName("--customer", options.customer); !err.empty()) return err;
   return CheckName("--printed-by", options.printed_by);

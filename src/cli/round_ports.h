@@ -1,7 +1,7 @@
 // The ports of one round of radios, taken before the first radio starts:
-// "auto" found, every device opened and locked, so that a port that cannot
-// be had is told at once and no radio is started, rather than after the
-// others have finished. They are held until the round is over, when each
+// "auto" found, every device and every simulated radio's memory file opened
+// and locked, so that a port that cannot be had is told at once and no radio
+// is started, rather than after the others have finished. They are held until the round is over, when each
 // port's transfer has taken its own over.
 #pragma once
 

@@ -41,8 +41,8 @@ int LoadSetFile(const std::string& path, Image& image) {
     Say(path + ": " + platform::ErrorText(err));
     return kFileError;
   }
-  if (CheckProgramFile(reader) != FileCheck::Ok) {
-    Say(path + ": not a programming file");
+  if (std::string fault = ProgramFileFault(reader); !fault.empty()) {
+    Say(path + ": " + fault);
     return kFileError;
   }
   StartFromDefaultSet();

@@ -2,6 +2,8 @@
 // the file's set would be written as.
 #include <CLI/CLI.hpp>
 
+#include <optional>
+
 #include "cli/commands.h"
 #include "cli/fleet.h"
 #include "cli/link_options.h"
@@ -14,7 +16,7 @@ namespace kb::cli {
 namespace {
 
 LinkOptions options;
-std::string serial;
+std::optional<std::string> serial;
 bool all_differences = false;
 
 }  // namespace
@@ -22,7 +24,7 @@ bool all_differences = false;
 void AddVerifyOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file the radio should hold",
                  Ports::Several);
-  serial.clear();
+  serial.reset();
   sub.add_option("--serial", serial,
                  "keep: compare everything but the serial number (the radios were written with "
                  "write --serial)")
@@ -31,8 +33,8 @@ void AddVerifyOptions(CLI::App& sub) {
 }
 
 std::string CheckVerify(const platform::HostOptions&) {
-  if (!serial.empty() && serial != "keep")
-    return "verify takes --serial keep, not '" + platform::VisibleValue(serial) + "'";
+  if (serial && *serial != "keep")
+    return "verify takes --serial keep, not '" + platform::VisibleValue(*serial) + "'";
   if (std::string err = CheckLinkOptions(options, Ports::Several); !err.empty()) return err;
   return LinkFilesOverInputs(options, false);
 }
@@ -43,7 +45,7 @@ int RunVerify() {
   job.kind = JobKind::Verify;
   job.file = options.file;
   job.all_differences = all_differences;
-  if (!serial.empty()) job.serial = SerialFrom::Radio;
+  if (serial) job.serial = SerialFrom::Radio;
   if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
   return RunFleet(job, FleetOf(options));
 }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/fleet.h"
@@ -23,7 +24,7 @@ namespace {
 LinkOptions options;
 bool no_verify = false;
 bool any_band = false;
-std::string serial;
+std::optional<std::string> serial;  // as given: an empty text is no number either
 std::string backup;
 bool all_differences = false;
 bool dry_run = false;
@@ -55,7 +56,7 @@ void AddWriteOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file whose set is written",
                  Ports::Several);
   no_verify = any_band = all_differences = dry_run = false;
-  serial.clear();
+  serial.reset();
   backup.clear();
   sub.add_flag("--no-verify", no_verify, "skip the read-back")->disable_flag_override();
   sub.add_flag("--any-band", any_band,
@@ -80,8 +81,8 @@ void AddWriteOptions(CLI::App& sub) {
 }
 
 std::string CheckWrite(const platform::HostOptions&) {
-  if (!serial.empty() && !ParseSerialOption(serial))
-    return "--serial is keep or a number of one to six digits, not '" + platform::VisibleValue(serial) + "'";
+  if (serial && !ParseSerialOption(*serial))
+    return "--serial is keep or a number of one to six digits, not '" + platform::VisibleValue(*serial) + "'";
   if (std::string err = CheckLinkOptions(options, Ports::Several); !err.empty()) return err;
   return LinkFilesOverInputs(options, false);
 }
@@ -95,7 +96,7 @@ int RunWrite() {
   job.any_band = any_band;
   job.all_differences = all_differences;
   job.dry_run = dry_run;
-  if (auto choice = ParseSerialOption(serial)) {
+  if (auto choice = serial ? ParseSerialOption(*serial) : std::nullopt) {
     job.serial = choice->from;
     job.number = choice->first;
   }

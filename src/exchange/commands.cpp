@@ -59,9 +59,8 @@ std::optional<ProgramData> LoadProgramFile(const std::string& path, const FileTe
     return std::nullopt;
   }
   SetRead read = SetFromFileBytes(text.bytes);
-  if (read.result == FileCheck::Ok) return read.set;
-  outcome.messages.push_back((path + (read.result == FileCheck::TooShort ? ": the programming file ends early"
-                                                                             : ": not a programming file")));
+  if (read.fault.empty()) return read.set;
+  outcome.messages.push_back(path + ": " + read.fault);
   return std::nullopt;
 }
 

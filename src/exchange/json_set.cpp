@@ -15,6 +15,7 @@
 #include "exchange/fields.h"
 #include "exchange/json_lines.h"
 #include "exchange/set_files.h"
+#include "model/image_text.h"
 #include "platform/visible_text.h"
 
 namespace kb::exchange {
@@ -25,6 +26,12 @@ using nlohmann::ordered_json;
 
 constexpr std::size_t kMaxText = 4 << 20;
 constexpr std::string_view kRxInhibit = "RxInhibit";
+// The radio's own switch for power saving, which the picker keeps in step
+// with the time (off exactly when the time is 0); a radio that was never
+// programmed holds it out of step, and only then is it written.
+constexpr std::string_view kPowerSavingSwitch = "PowerSavingSwitch";
+
+bool PowerSavingInStep(const ProgramData& s) { return s.PSavEd == (s.PSavTim == 0 ? 1 : 0); }
 
 // A value as JSON text in plain ASCII: a set read from a file may hold bytes
 // that are no UTF-8 in its serial number, written as U+FFFD.
@@ -35,10 +42,11 @@ ordered_json Options(const ProgramData& s) {
   j["Model"] = ModelName(s.MODEL);
   j["SerialNumber"] = s.SerNo;
   j["HomeChannel"] = ChannelNumber(s.HomeChStr);  // 0: none
-  j["PriorityChannel"] = ChannelNumber(s.PriChStr);
+  j["PriorityChannel"] = ChannelNumber(s.PriChStr);  // 0 in a radio never programmed
   j["PriorityScan"] = OnOffField(s.PScanEd == 1);
   j["PrioritySample"] = 0.5 * (s.PriSTime + 1);  // seconds
   j["PowerSaving"] = s.PSavTim < kPowerSaveMs.size() ? kPowerSaveMs[s.PSavTim] : 0;  // ms, 0 off
+  if (!PowerSavingInStep(s)) j[std::string(kPowerSavingSwitch)] = OnOffField(s.PSavEd == 0);
   j["TimeOutStep"] = s.TOTTime;  // 0 off
   j["Beep"] = OnOffField(s.BeepEd == 0);
   j["Scan"] = OnOffField(s.ScanEd == 1);
@@ -176,9 +184,10 @@ class JsonImport {
 
   void ReadOptions(ProgramData& set) {
     if (auto serial = Text("/SerialNumber", "SerialNumber")) {
-      bool printable = std::all_of(serial->begin(), serial->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-      if (serial->size() > 6 || !printable) {
-        Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six characters)");
+      // Each character is a nibble of the image, as the radio holds it.
+      bool storable = std::all_of(serial->begin(), serial->end(), IsNibbleCharacter);
+      if (serial->size() > 6 || !storable) {
+        Report("/SerialNumber", "SerialNumber", Quoted(*serial) + " is not a serial number (at most six of 0 to 9, : to ? and _)");
       } else {
         set.SerNo = *serial;
       }
@@ -187,13 +196,17 @@ class JsonImport {
       set.HomeChStr = TwoDigits(*home);
       set.HomeChEd = *home != 0 ? 1 : 0;
     }
-    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 1, 99)) set.PriChStr = TwoDigits(*pri);
+    if (auto pri = Whole("/PriorityChannel", "PriorityChannel", 0, 99)) set.PriChStr = TwoDigits(*pri);
     Set(Flag("/PriorityScan", "PriorityScan"), set.PScanEd);
     Set(OneOf("/PrioritySample", "PrioritySample", {0.5, 1.0, 1.5, 2.0, 2.5}, "a sample period (0.5 to 2.5 s in steps of 0.5)"),
         set.PriSTime);
     if (auto ps = OneOf("/PowerSaving", "PowerSaving", {kPowerSaveMs.begin(), kPowerSaveMs.end()}, "a power saving time (0, 300, 600, 900 or 1200 ms)")) {
       set.PSavTim = static_cast<std::uint8_t>(*ps);
       set.PSavEd = *ps == 0 ? 1 : 0;  // as the power saving picker keeps them
+    }
+    const std::string switch_key(kPowerSavingSwitch);
+    if (text_.value.contains(switch_key)) {
+      if (auto on = Flag("/" + switch_key, kPowerSavingSwitch)) set.PSavEd = *on ? 0 : 1;
     }
     Set(Whole("/TimeOutStep", "TimeOutStep", 0, 15), set.TOTTime);
     if (auto beep = Flag("/Beep", "Beep")) set.BeepEd = *beep ? 0 : 1;

@@ -56,8 +56,8 @@ SetRead SetFromFileBytes(std::string_view bytes) {
   out.set = NewSet(kVhf);
   ProgramFileReader reader = ReaderForSet(out.set);
   FeedProgramFile(reader, bytes);
-  out.result = CheckProgramFile(reader);
-  if (out.result != FileCheck::Ok) return out;
+  out.fault = ProgramFileFault(reader);
+  if (!out.fault.empty()) return out;
   TakeEntries(reader, out.set.eepdata);
   DecodeKeepingInverted172(out.set);
   return out;

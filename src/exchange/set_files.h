@@ -21,13 +21,14 @@ std::string_view ModelName(char model);
 bool LooksLikeProgramFile(std::string_view bytes);
 
 struct SetRead {
-  FileCheck result = FileCheck::Ok;
+  std::string fault;  // "" when the bytes are a programming file, taken; else what is wrong
   ProgramData set;
 };
-// A programming file's bytes as a set: the image read as Open reads it and
-// decoded by the converter over a new set (so what the image does not carry
-// has the values of start-up). Channels keep what the file holds, including
-// the flags of unused channels, so that writing the set gives the file back.
+// A programming file's bytes as a set: the image read as Open reads it, its
+// entries checked (ProgramFileFault), and decoded by the converter over a
+// new set (so what the image does not carry has the values of start-up).
+// Channels keep what the file holds, including the flags of unused
+// channels, so that writing the set gives the file back.
 SetRead SetFromFileBytes(std::string_view bytes);
 
 // The bytes of the programming file that Save writes for a set.

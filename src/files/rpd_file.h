@@ -44,6 +44,15 @@ enum class FileCheck { Ok, BadHeader, TooShort };
 // ends early would leave the image half old, half new.
 FileCheck CheckProgramFile(const ProgramFileReader& reader);
 
+// What is wrong with a file the reader has read, for a message after the
+// file's name: "" for a complete programming file whose every entry is two
+// characters of its form (model/image_text.h); else "not a programming
+// file", "the programming file ends early", or the first entry that is not
+// (where, its text and what it should be) and how many more are not either.
+// Open takes a file with such entries as it stands; the command line does
+// not, since nobody sees the set it would send.
+std::string ProgramFileFault(const ProgramFileReader& reader);
+
 // A reader that wants the entries of a file of the set.
 ProgramFileReader ReaderForSet(const ProgramData& set = data);
 // Feeds the host file at path to the reader; false when it cannot be read

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "model/image_layout.h"
+#include "model/image_text.h"
 #include "platform/host_fs.h"
+#include "platform/text.h"
 
 namespace kb {
 namespace {
@@ -27,6 +30,15 @@ bool TakeChar(ProgramFileReader& r, char c) {
   }
   r.taken = 0;  // the separator
   return true;
+}
+
+std::string_view FormText(Encoding form) {
+  switch (form) {
+    case Encoding::Hex: return "two hex digits";
+    case Encoding::Decimal: return "two decimal digits";
+    case Encoding::Nibble: break;
+  }
+  return "two digits (0 to 9, : to ? or _)";
 }
 
 }  // namespace
@@ -75,6 +87,30 @@ bool ReadProgramFileAt(const std::string& path, ProgramFileReader& reader, int* 
 
 void TakeEntries(const ProgramFileReader& reader, Image& image) {
   std::copy_n(reader.entries.begin(), reader.count, image.begin());
+}
+
+std::string ProgramFileFault(const ProgramFileReader& reader) {
+  switch (CheckProgramFile(reader)) {
+    case FileCheck::BadHeader: return "not a programming file";
+    case FileCheck::TooShort: return "the programming file ends early";
+    case FileCheck::Ok: break;
+  }
+  std::string first;
+  int more = 0;
+  for (int k = 0; k < reader.count; ++k) {
+    const auto addr = static_cast<unsigned>(k);
+    const EepEntry& e = reader.entries[addr];
+    if (EntryWellFormed(EntryForm(addr), e)) continue;
+    if (!first.empty()) {
+      ++more;
+      continue;
+    }
+    first = "entry " + platform::HexText(addr, 4) + " H (" + PlaceText(addr) + "): \"" +
+            std::string(e.begin(), e.end()) + "\" is not " + std::string(FormText(EntryForm(addr)));
+  }
+  if (more == 1) return first + "; 1 more entry is malformed";
+  if (more > 1) return first + "; " + std::to_string(more) + " more entries are malformed";
+  return first;
 }
 
 FileCheck CheckProgramFile(const ProgramFileReader& reader) {

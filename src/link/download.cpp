@@ -61,6 +61,10 @@ bool WriteOneRadio() {
   platform::ReadKey();
   ytCloseWindow();
   Close_modem();
+  if (!modem.close_error.empty()) {
+    MessageWindow(modem.close_error);
+    return false;
+  }
   if (result.end != TransferEnd::Disconnected) return true;
   MessageWindow(DisconnectedMessage(modem.device).window);
   return false;

@@ -71,6 +71,11 @@ void Close_modem() {
   if (!modem.is_open) return;
   platform::Serial().close();
   modem.is_open = false;
+  PortMessage why;
+  if (std::string failure = platform::Serial().close_failure(); !failure.empty())
+    why = CloseFailureMessage(modem.device, failure);
+  modem.close_error = why.window;
+  modem.close_line = why.line;
 }
 
 void Modem_send(std::uint8_t ch) { platform::Serial().send(ch); }

@@ -27,6 +27,8 @@ struct ModemState {
   bool exit_hook_added = false;
   std::string open_error;     // why the last Init_modem failed, as the message window shows it
   std::string open_line;      // the same for the command line, a line of its own
+  std::string close_error;    // what went wrong as Close_modem closed the port, for the message window
+  std::string close_line;     // the same for the command line; "" when nothing did
 };
 inline ModemState modem;
 
@@ -38,7 +40,9 @@ int Port_init(int port_no, int baud_rate, int parity_bit, int stop_bit, int data
 // Opens modem.device and empties the ring. False when the device cannot be
 // opened; modem.open_error and modem.open_line then say why.
 bool Init_modem();
-void Close_modem();  // closes the port if it is open; nothing otherwise
+// Closes the port if it is open; nothing otherwise. modem.close_error and
+// modem.close_line say what went wrong as it closed, if anything did.
+void Close_modem();
 void Modem_send(std::uint8_t ch);
 std::uint8_t Modem_receive();  // 0 when the ring is empty
 void Irq_isr(std::uint8_t byte);

@@ -12,6 +12,14 @@ namespace {
 // The longest message the message window holds inside its frame.
 constexpr std::size_t kMessageRoom = 58;
 
+// A text with the window's margin of a space each side.
+std::string WindowLine(const std::string& text) {
+  std::string line(1, ' ');
+  line += text;
+  line += ' ';
+  return line;
+}
+
 std::string WindowText(const std::string& device, const std::string& what) {
   std::string text = " " + device + ": " + what + " ";
   if (text.size() > kMessageRoom) text = " ..." + text.substr(text.size() - (kMessageRoom - 4));
@@ -134,6 +142,15 @@ PortMessage OpenFailureMessage(const std::string& device, const platform::OpenEr
 
 PortMessage DisconnectedMessage(const std::string& device) {
   return Message(device, "the adaptor was disconnected", "the adaptor was disconnected");
+}
+
+PortMessage CloseFailureMessage(const std::string& device, const std::string& why) {
+  PortMessage m = Message(device, why, why);
+  // The reason names what was not kept; the window may have no room for the
+  // device too.
+  const std::string shown = platform::VisibleText(why);
+  if (shown.size() + 2 <= kMessageRoom) m.window = WindowLine(shown);
+  return m;
 }
 
 std::optional<std::string> AutoDevice(PortMessage& why) {

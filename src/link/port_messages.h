@@ -25,6 +25,8 @@ inline constexpr std::string_view kAutoDevice = "auto";
 // program in the way (the window names it alone, to keep the device shown).
 PortMessage OpenFailureMessage(const std::string& device, const platform::OpenError& error);
 PortMessage DisconnectedMessage(const std::string& device);
+// What went wrong as the port closed (SerialPort::close_failure).
+PortMessage CloseFailureMessage(const std::string& device, const std::string& why);
 
 // What to do about a device this user may not open, from its facts: join
 // the group that may, or give a port that is root's alone to the dialout

@@ -53,4 +53,25 @@ std::string EntryString(const EepEntry& e) {
   return s.substr(0, s.find('\0'));
 }
 
+bool IsNibbleCharacter(char c) { return (c >= '0' && c <= '?') || c == '_'; }
+
+bool EntryWellFormed(Encoding form, const EepEntry& entry) {
+  for (char c : entry) {
+    bool ok = form == Encoding::Hex       ? DigitValue(c, 16) >= 0
+              : form == Encoding::Decimal ? DigitValue(c, 10) >= 0
+                                          : IsNibbleCharacter(c);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string PlaceText(unsigned addr) {
+  EntryPlace place = PlaceOf(addr);
+  std::string where = place.channel == 0              ? "header"
+                      : place.channel == kChannelSlots ? "spare record"
+                      : place.channel < 0             ? "memory"
+                                                      : "channel " + std::to_string(place.channel);
+  return where + ", " + std::string(place.field);
+}
+
 }  // namespace kb

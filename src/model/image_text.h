@@ -24,4 +24,15 @@ inline char Digit(int value) { return static_cast<char>('0' + value); }
 // The entry as a text: its characters up to a NUL.
 std::string EntryString(const EepEntry& e);
 
+// A character of nibble text: "0" to "9", ":" to "?" (10 to 15), and "_"
+// for an empty frequency digit.
+bool IsNibbleCharacter(char c);
+// Whether the entry is two characters of its form: two hex digits, two
+// decimal digits, or two nibble characters.
+bool EntryWellFormed(Encoding form, const EepEntry& entry);
+
+// What the entry at an address belongs to, for a person: "channel 35,
+// receive frequency", "header, serial number".
+std::string PlaceText(unsigned addr);
+
 }  // namespace kb

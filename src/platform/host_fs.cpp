@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,37 @@ int CheckTarget(const std::string& target) {
   return kNotRegularFile;
 }
 
+// Puts bytes in a new file beside target and renames it over target: every
+// write checked, flushed first when asked. With lock, the new file is also
+// locked on a descriptor of its own, left in *lock (-1 on any failure). On
+// any failure the temporary file is removed and target left as it was.
+int ReplaceWith(const std::string& target, std::string_view bytes, bool flush, int* lock) {
+  if (lock) *lock = -1;
+  TempFile tmp;
+  if (int rc = CreateTemp(target, tmp)) return rc;
+  CopyOwnership(tmp.fd, target);
+  int kept = -1;
+  int rc = 0;
+  if (lock) {
+    kept = ::fcntl(tmp.fd, F_DUPFD_CLOEXEC, 0);
+    rc = kept < 0 || ::flock(kept, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+  }
+  if (rc == 0) rc = WriteAll(tmp.fd, bytes, WriteCalls().write);
+  if (rc == 0 && flush) rc = Sync(tmp.fd);
+  int close_rc = Close(tmp.fd);
+  if (rc == 0) rc = close_rc;
+  if (rc == 0) rc = Rename(tmp.path, target);
+  if (rc != 0) ::unlink(tmp.path.c_str());
+  DisarmTemporaryFileRemoval();
+  if (rc != 0) {
+    if (kept >= 0) ::close(kept);
+    return rc;
+  }
+  if (lock) *lock = kept;
+  if (flush) SyncDirectory(DirName(target));
+  return 0;
+}
+
 // The directory the temporary file goes into must take a new file.
 int CheckDirectory(const std::string& dir) {
   struct stat st {};
@@ -133,6 +165,11 @@ std::string HomeDirectory() {
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
     return pw->pw_dir;
   return "/";
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 PathKind KindOf(const std::string& path) {
@@ -261,18 +298,66 @@ int WriteFileAtomic(const std::string& path, std::string_view bytes, bool flush)
   std::string target;
   if (int rc = WriteTarget(path, target)) return rc;
   if (int rc = CheckTarget(target)) return rc;
-  TempFile tmp;
-  if (int rc = CreateTemp(target, tmp)) return rc;
-  CopyOwnership(tmp.fd, target);
-  int rc = WriteAll(tmp.fd, bytes, WriteCalls().write);
-  if (rc == 0 && flush) rc = Sync(tmp.fd);
-  int close_rc = Close(tmp.fd);
-  if (rc == 0) rc = close_rc;
-  if (rc == 0) rc = Rename(tmp.path, target);
-  if (rc != 0) ::unlink(tmp.path.c_str());
-  DisarmTemporaryFileRemoval();
-  if (rc != 0) return rc;
-  if (flush) SyncDirectory(DirName(target));
+  return ReplaceWith(target, bytes, flush, nullptr);
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int HoldFile(const std::string& path, HeldFile& held) {
+  held = HeldFile{};
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? kNotRegularFile : 0;
+  if (err == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) err = errno == EWOULDBLOCK ? EBUSY : errno;
+  if (err != 0) {
+    ::close(fd);
+    return err;
+  }
+  held.fd_ = fd;
+  return 0;
+}
+
+int ReadHeldFile(const HeldFile& held, std::string& bytes, std::size_t most) {
+  bytes.clear();
+  std::array<char, 4096> buf{};
+  while (bytes.size() < most) {
+    std::size_t want = std::min(buf.size(), most - bytes.size());
+    ssize_t n = ::pread(held.fd_, buf.data(), want, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    bytes.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+int ReplaceHeldFile(HeldFile& held, const std::string& path, std::string_view bytes) {
+  std::string target;
+  if (int rc = WriteTarget(path, target)) return rc;
+  struct stat mine {}, now {};
+  if (::fstat(held.fd_, &mine) != 0) return errno;
+  if (::stat(target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != mine.st_dev ||
+      now.st_ino != mine.st_ino || static_cast<std::size_t>(now.st_size) != bytes.size())
+    return kNotTheHeldFile;
+  if (int rc = CheckTarget(target)) return rc;
+  int lock = -1;
+  if (int rc = ReplaceWith(target, bytes, false, &lock)) return rc;
+  ::close(held.fd_);
+  held.fd_ = lock;
   return 0;
 }
 

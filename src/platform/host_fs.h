@@ -22,9 +22,14 @@ std::string HomeDirectory();
 // names something else than a regular file (a device, a FIFO) where only a
 // file will do. ErrorText says "not a regular file".
 inline constexpr int kNotRegularFile = -1;
+// A held file's path names another file now, or one of another size
+// (HeldFile below). ErrorText says "changed since it was opened".
+inline constexpr int kNotTheHeldFile = -2;
 
 enum class PathKind { Missing, File, Directory, Other };
 PathKind KindOf(const std::string& path);
+// The path itself is a symbolic link (whatever it names, if anything).
+bool IsSymbolicLink(const std::string& path);
 
 // Makes the directory at path and every parent of it that is missing
 // (mode 0777 less the umask). Returns 0, with created telling whether any
@@ -76,6 +81,42 @@ int CheckFileWritable(const std::string& path);
 // links of either kind).
 bool SameFile(const std::string& a, const std::string& b);
 
+
+// A regular file held open and locked (flock) for this program alone while
+// it works on it, as a serial port is: a second program, or a second hold
+// here through another name, is refused with EBUSY. The lock passes to a
+// child process started after, with the descriptor. Released when the
+// object goes.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile();
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  friend int HoldFile(const std::string& path, HeldFile& held);
+  friend int ReadHeldFile(const HeldFile& held, std::string& bytes, std::size_t most);
+  friend int ReplaceHeldFile(HeldFile& held, const std::string& path, std::string_view bytes);
+  int fd_ = -1;
+};
+
+// Opens the file at path (through links) and locks it into held. Returns 0
+// or the errno value: EBUSY when another holds it, EISDIR, kNotRegularFile
+// (a device or a FIFO, never waited on).
+int HoldFile(const std::string& path, HeldFile& held);
+// The held file's bytes from its start, at most most of them; 0 or the
+// errno value.
+int ReadHeldFile(const HeldFile& held, std::string& bytes, std::size_t most);
+// Replaces the held file with bytes as WriteFileAtomic does (path through
+// its links), and only it: when path names another file now, or one whose
+// size is not that of bytes, whatever is there is left as it is
+// (kNotTheHeldFile). The lock goes along to the new file, which is then the
+// one held. Returns 0 or the errno value of the step that failed.
+int ReplaceHeldFile(HeldFile& held, const std::string& path, std::string_view bytes);
 
 // Creates the file at path with bytes, flushed to the disk; never replaces
 // anything (EEXIST when path exists, a symbolic link included). A file left

@@ -69,6 +69,9 @@ class SerialPort {
   // Puts the device's previous settings back, closes it and removes its lock
   // file; nothing when closed.
   virtual void close() = 0;
+  // What went wrong as the line last closed, "" when nothing did: the
+  // memory file of a simulated radio that could not be written back.
+  virtual std::string close_failure() { return {}; }
   // The device went away while it was open: unplugged, or its line hung up.
   // The waits then return at once.
   virtual bool disconnected() = 0;

@@ -33,7 +33,7 @@ void EachVisible(std::string_view text, Put&& put) {
       shown = "\\t";
     } else if (seq.code_point < 0x80 && IsControl(seq.code_point)) {
       shown = Escape("\\x%02x", static_cast<unsigned>(seq.code_point));
-    } else if (IsControl(seq.code_point)) {
+    } else if (IsControl(seq.code_point) || IsBidiControl(seq.code_point)) {
       shown = Escape("\\u%04x", static_cast<unsigned>(seq.code_point));
     } else {
       shown = std::string(text.substr(i, seq.length));
@@ -46,6 +46,11 @@ void EachVisible(std::string_view text, Put&& put) {
 }  // namespace
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+bool IsBidiControl(char32_t cp) {
+  return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
 
 std::string VisibleText(std::string_view text) {
   std::string out;

@@ -22,6 +22,19 @@ std::string DateText(platform::Date d) {
   return text.data();
 }
 
+// A value of the set or a name, as the report prints it: up to a NUL, each
+// control character a space. A file may hold any byte in these fields, and a
+// control would reach the printer (or a terminal) as a command; a set the
+// editor can make holds none, so its report keeps every byte.
+std::string Field(std::string_view text) {
+  std::string out(text.substr(0, text.find('\0')));
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  return out;
+}
+
 // A line ended, as every line of the report is.
 void PrintLine(std::string& out, std::string_view text) {
   PrintString(out, text);
@@ -35,9 +48,9 @@ void PrintHeading(std::string& out, std::string_view customer, std::string_view 
   PrtCrLf(out, 1);
   const std::array<std::pair<std::string_view, std::string>, 4> fields{{
       {"Date       : ", DateText(date)},
-      {"Customer   : ", std::string(customer)},
-      {"Serial No. : ", data.SerNo},
-      {"Printed By : ", std::string(printed_by)},
+      {"Customer   : ", Field(customer)},
+      {"Serial No. : ", Field(data.SerNo)},
+      {"Printed By : ", Field(printed_by)},
   }};
   for (const auto& [label, value] : fields) {
     PrintString(out, kLabelIndent);
@@ -61,7 +74,7 @@ void PrintTone(std::string& out, int kind, const std::string& text, std::string_
     case kToneCtcss:
     case kToneDcs: {
       // Characters 6 to 11 of the 11-character text; a short text is blank-filled.
-      std::string digits = text.size() > 5 ? text.substr(5, 6) : std::string();
+      std::string digits = text.size() > 5 ? Field(text.substr(5, 6)) : std::string();
       digits.resize(6, ' ');
       PrintString(out, digits);
       MovPHead(out, 1);
@@ -80,11 +93,11 @@ std::string_view OnOff(int flag) { return flag != 0 ? "On " : "Off"; }
 void PrintChannel(std::string& out, int number, const data_buffer& ch) {
   PrintString(out, TwoDigits(number));
   MovPHead(out, 2);
-  PrintString(out, ch.RxFStr);
+  PrintString(out, Field(ch.RxFStr));
   MovPHead(out, 3);
   PrintTone(out, ch.RxTKind, ch.RxTStr, "Ext ");
   MovPHead(out, 3);
-  PrintString(out, ch.TxFStr);
+  PrintString(out, Field(ch.TxFStr));
   MovPHead(out, 3);
   PrintTone(out, ch.TxTKind, ch.TxTStr, " Ext");
   MovPHead(out, 3);
@@ -143,9 +156,9 @@ void PrintOption(std::string& out, std::string_view caption, int gap, std::strin
 
 void PrintOptions(std::string& out) {
   constexpr std::string_view kArrow = " => ";
-  PrintOption(out, "    (1) Last Channel No  ", 8, "=> ", data.LastChStr + " CH");
+  PrintOption(out, "    (1) Last Channel No  ", 8, "=> ", Field(data.LastChStr) + " CH");
   PrintOption(out, "    (2) Home Channel No  ", 7, kArrow,
-              data.HomeChEd != 0 ? data.HomeChStr + " CH" : "Off");
+              data.HomeChEd != 0 ? Field(data.HomeChStr) + " CH" : "Off");
   PrintOption(out, "    (3) Power Saving time", 7, kArrow, ValueText(kPowerSaveText, data.PSavTim));
   PrintOption(out, "    (4) Tx Time Out Timer", 7, kArrow, ValueText(kTimeOutText, data.TOTTime));
   PrintOption(out, "    (5) Beep Tone         ", 6, kArrow,
@@ -164,7 +177,7 @@ void PrintOptions(std::string& out) {
   PrintOption(out, "    (7) Priority Scan     ", 19, kArrow, "Enable");
   PrintOption(out, "       (7-1) Priority Channel Sample Period", 2, kArrow,
               ValueText(kSampleText, data.PriSTime));
-  PrintOption(out, "       (7-2) Priority Channel No.", 12, kArrow, data.PriChStr + " Ch");
+  PrintOption(out, "       (7-2) Priority Channel No.", 12, kArrow, Field(data.PriChStr) + " Ch");
 }
 
 }  // namespace

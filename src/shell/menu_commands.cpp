@@ -12,11 +12,15 @@
 #include "editor/edit_screen.h"
 #include "files/drives.h"
 #include "model/program_data.h"
+#include "platform/host_fs.h"
+#include "platform/options.h"
+#include "platform/printer.h"
 #include "report/report.h"
 #include "shell/exit_job.h"
 #include "shell/menu_bar.h"
 #include "shell/pull_down.h"
 #include "editor/grid.h"
+#include "ui/message.h"
 #include "ui/screen.h"
 
 namespace kb {
@@ -24,13 +28,29 @@ namespace {
 
 void NewSet() { NewFile(kNewSetAskBand, GetCurDirText()); }
 
+constexpr std::string_view kPrinterIsTheFile = " The printer is the file being edited ! ";
+
+// A printer path (--printer) that names the file being edited would replace
+// it with the report: Print all says so and prints nothing.
+void PrintAllBesideTheFile() {
+  const std::string& printer = platform::Settings().printer;
+  if (printer != platform::kSpoolPrinter) {
+    auto file = ResolveDosPath(data.CurFName);
+    if (file && file->exists && platform::SameFile(printer, file->host)) {
+      MessageWindow(kPrinterIsTheFile);
+      return;
+    }
+  }
+  PrintAll();
+}
+
 void RunFileItem(int row) {
   switch (row) {
     case 3: RunCommand(NewSet); break;
     case 4: RunCommand(LoadFile); break;
     case 5: RunCommand(SaveFile); break;
     case 6: RunCommand(SaveAsFile); break;
-    case 8: RunCommand(PrintAll); break;
+    case 8: RunCommand(PrintAllBesideTheFile); break;
     case 10: RunCommand(ExitJob); break;
     default: break;
   }

@@ -30,7 +30,7 @@ class LineWithSimulator final : public platform::SerialPort {
     memory_file_ = name.file;
     if (!memory_file_.empty()) {
       RadioBytes memory{};
-      if (std::string why = LoadMemoryFile(memory_file_, memory); !why.empty()) return why;
+      if (std::string why = OpenMemoryFile(memory); !why.empty()) return why;
       radio_.radio.memory = kept_ = memory;
     }
     RadioSetup setup = radio_.radio.setup;
@@ -47,10 +47,16 @@ class LineWithSimulator final : public platform::SerialPort {
   void close() override {
     if (!active_) return;
     active_->close();
-    if (active_ == &radio_ && !memory_file_.empty() && radio_.radio.memory != kept_)
-      SaveMemoryFile(memory_file_, radio_.radio.memory);
+    close_failure_.clear();
+    if (active_ == &radio_ && file_.is_open() && radio_.radio.memory != kept_) {
+      if (std::string why = file_.Save(radio_.radio.memory); !why.empty())
+        close_failure_ = memory_file_ + " not saved: " + why;
+    }
+    file_ = MemoryFile{};  // for the next program
     active_ = nullptr;
   }
+
+  std::string close_failure() override { return close_failure_; }
 
   bool disconnected() override { return active_ && active_->disconnected(); }
   void discard_input() override {
@@ -68,11 +74,19 @@ class LineWithSimulator final : public platform::SerialPort {
   }
 
  private:
+  // The memory file, taken over from the round's hold or opened now.
+  std::string OpenMemoryFile(RadioBytes& memory) {
+    if (TakeHeldMemoryFile(memory_file_, file_, memory)) return "";
+    return file_.Open(memory_file_, memory);
+  }
+
   std::unique_ptr<platform::SerialPort> device_;
   SimulatedSerial radio_;
   platform::SerialPort* active_ = nullptr;
   std::string memory_file_;
+  MemoryFile file_;
   RadioBytes kept_{};  // what the file holds
+  std::string close_failure_;
 };
 
 }  // namespace

@@ -45,10 +45,12 @@ std::string ParseSimulatorName(std::string_view device, SimulatorName& name);
 
 // The line: the device layer, or the simulated radio for a simulator name.
 // With FILE the radio's 1024 bytes of memory (the file kb300-radiosim
-// --memory keeps, made blank when missing) are read when the port opens and
-// written back when it closes, if they changed; without one the memory lasts
-// as long as the process. A FILE that is not a radio memory, or cannot be
-// read or kept, fails the open with the reason (sim/memory_file.h).
+// --memory keeps, made blank when missing) are read when the port opens,
+// the file held for this program alone while the port is open, and written
+// back when it closes, if they changed (close_failure() says why not);
+// without one the memory lasts as long as the process. A FILE that is not a
+// radio memory, is in use, or cannot be read or kept, fails the open with
+// the reason (sim/memory_file.h).
 std::unique_ptr<platform::SerialPort> MakeLineWithSimulator(platform::Clock& clock);
 
 }  // namespace kb::sim

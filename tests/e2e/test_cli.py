@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """The command line against kb300-radiosim on pseudo-terminals: read, write
 and verify round trip; a radio that differs in one byte; every fault mode of
-the simulator; a series of radios with --repeat and --log; several ports at
-once; ending signals; usage errors; the report's bytes against Print all's;
-and the editor started with a file, in tmux."""
+the simulator; a series of radios with --repeat and --log, and the question
+for the next radio answered by a key on a terminal or cut short by a
+signal; several ports at once; ending signals; usage errors; the report's
+bytes against Print all's; and the editor started with a file, in tmux."""
 
 import concurrent.futures
 import os
+import pty
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import termios
 import time
 
 import tmuxlib
@@ -148,7 +152,11 @@ def one_fault(build, sim_args, command_args, message, status):
         if status != 0 and command == "read":
             assert not os.path.exists(os.path.join(d, "out.rpd")), what
         assert leftovers(d) == [], what
-        if radio.proc.poll() is None:  # a radio that hung up took its device along
+        if "--hangup-after" in sim_args:
+            # A radio that hangs up ends and takes its device along: it is
+            # gone once the process has, which a loaded machine may delay.
+            radio.proc.wait(TIMEOUT_S)
+        else:
             assert stty_speed(radio.path) == "1200", f"{what}: the port's settings were not put back"
 
 
@@ -199,6 +207,112 @@ def test_write_repeat_over_three_radios_with_a_log(build):
         for r in rows[1:]:
             assert len(r[0]) == 25 and r[0][10] == "T", r  # 2026-12-23T22:48:12+01:00
             assert float(r[5]) > 0
+
+
+QUESTION = "Connect the next radio and press Enter (q to stop)"
+
+
+class RepeatOnATerminal:
+    """write --repeat to a radio on a pseudo-terminal, standard input another
+    one, in a session of its own (so the terminal is not its controlling one,
+    as under a service manager or a remote shell)."""
+
+    def __init__(self, build, d, port):
+        self.leader, self.follower = pty.openpty()
+        self.modes = termios.tcgetattr(self.follower)
+        self.proc = subprocess.Popen(
+            [program(build), "write", "set.rpd", "--port", port, "--repeat", "--fast-link",
+             "--no-verify"],
+            cwd=d, stdin=self.follower, stderr=subprocess.PIPE, start_new_session=True)
+        self.said = []
+        self.err = b""
+
+    def _lines(self, until):
+        """Standard error's lines until until(line) or its end; a limit in time
+        so that a program that waits for ever fails the test."""
+        deadline = time.monotonic() + TIMEOUT_S
+        fd = self.proc.stderr.fileno()
+        while True:
+            while b"\n" in self.err:
+                line, self.err = self.err.split(b"\n", 1)
+                self.said.append(line.decode())
+                if until(self.said[-1]):
+                    return True
+            left = deadline - time.monotonic()
+            assert left > 0, f"timed out: {self.said}"
+            if select.select([fd], [], [], left)[0]:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    return False
+                self.err += chunk
+
+    def wait_question(self):
+        assert self._lines(lambda line: line == QUESTION), f"no question: {self.said}"
+
+    def echoed(self):
+        """What the terminal shows of the keys typed: nothing without echo."""
+        out = b""
+        while select.select([self.leader], [], [], 0)[0]:
+            try:
+                out += os.read(self.leader, 1024)
+            except OSError:
+                break
+        return out
+
+    def end(self):
+        self._lines(lambda line: False)
+        status = self.proc.wait(TIMEOUT_S)
+        for fd in (self.leader, self.follower):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        return status
+
+
+def test_the_next_radio_question_takes_a_key_on_a_terminal(build):
+    for last_key in (b"q", b"\x1b"):
+        with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
+            with open(os.path.join(d, "set.rpd"), "wb") as f:
+                f.write(vhf_file_bytes(TWO_CHANNELS))
+            t = RepeatOnATerminal(build, d, radio.path)
+            t.wait_question()
+            modes = termios.tcgetattr(t.follower)
+            assert not modes[3] & (termios.ICANON | termios.ECHO), "still a line, echoed"
+            os.write(t.leader, b"x")  # no answer: the question stays
+            os.write(t.leader, b"\x1b[A")  # nor a cursor key, though it starts with Esc
+            os.write(t.leader, b"\r")  # Enter, without a line end after it
+            t.wait_question()
+            os.write(t.leader, last_key)
+            assert t.proc.wait(TIMEOUT_S) == 0, t.said
+            assert t.echoed() == b""
+            assert termios.tcgetattr(t.follower) == t.modes, "the terminal's modes not put back"
+            assert t.end() == 0
+            assert t.said.count(QUESTION) == 2, t.said
+            assert sum(1 for s in t.said if ": written, serial" in s) == 2, t.said
+
+
+def test_an_ending_signal_at_the_question_ends_interrupted(build):
+    """Whatever the terminal does next: here it hangs up just after the
+    signal, which ends the read as well."""
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
+        with open(os.path.join(d, "set.rpd"), "wb") as f:
+            f.write(vhf_file_bytes(TWO_CHANNELS))
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP) * 2:
+            t = RepeatOnATerminal(build, d, radio.path)
+            t.wait_question()
+            os.close(t.follower)
+            t.proc.send_signal(sig)
+            os.close(t.leader)
+            assert t.end() == 1, (sig, t.said)
+            assert t.said[-1] == "kb300prog: interrupted", (sig, t.said)
+        # The terminal stays: its modes are put back.
+        t = RepeatOnATerminal(build, d, radio.path)
+        t.wait_question()
+        t.proc.send_signal(signal.SIGINT)
+        assert t.proc.wait(TIMEOUT_S) == 1
+        assert termios.tcgetattr(t.follower) == t.modes
+        t.end()
 
 
 def test_several_ports_write_side_by_side(build):
@@ -303,6 +417,8 @@ USAGE_ERRORS = [
     (["write", "set.rpd", "--serial", "12a"],
      "--serial is keep or a number of one to six digits, not '12a'"),
     (["write", "set.rpd", "--serial", "1234567"], "--serial is keep or a number"),
+    (["write", "set.rpd", "--serial", ""],
+     "--serial is keep or a number of one to six digits, not ''"),
     (["verify", "set.rpd", "--serial", "000001"], "verify takes --serial keep, not '000001'"),
     (["read", "out.rpd", "--serial", "keep"], "--serial"),
     (["read", "out.rpd", "--backup", "dir"], "--backup"),

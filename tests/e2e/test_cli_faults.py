@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The command line against files and names made to break it, end to end: a
-memory file that is not one, an output that is an input, text holding
-terminal controls, standard output that is full or a terminal, names the
-system refuses, rows of the wrong width; and ending signals while the
-program waits for lp, also in tmux during File -> Print all."""
+memory file that is not one, is replaced or held while a radio runs, or
+cannot be written back; an output (the printer and standard output too)
+that is an input; programming files with malformed entries; text holding
+terminal or bidirectional controls; standard output that is full or a
+terminal, names the system refuses, rows of the wrong width; and ending
+signals while the program waits for lp, also in tmux during File -> Print
+all."""
 
 import os
 import pathlib
@@ -16,6 +19,7 @@ import time
 
 import tmuxlib
 from expected_image import vhf_file_bytes
+from port_tree import PortTree
 from tmuxlib import Session, start_vhf
 
 HEADER = "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n"
@@ -52,13 +56,32 @@ def snapshot(d):
     return out
 
 
+def entry_at(k):
+    """Where entry k's text starts in a programming file."""
+    return len("PC Programmer Data For Radio\r\n") + k // 16 * 50 + k % 16 * 3
+
+
+def with_text(data, k, old, new):
+    """The file with the text at entry k, which must be old, replaced by new."""
+    at = entry_at(k)
+    assert data[at:at + len(old)] == old, data[at:at + len(old)]
+    return data[:at] + new + data[at + len(old):]
+
+
 def fill(d):
     """The files the cases work on."""
     write(d, "set.rpd", SET)
+    # Channel 1's flags one character short ("D2 0 00 50"), a hex entry that
+    # is none, a serial number that retitles a terminal's window.
+    write(d, "narrow.rpd", with_text(SET, 0x10, b"90 00", b"90 0"))
+    write(d, "zz.rpd", with_text(SET, 0x0A, b"06", b"ZZ"))
+    write(d, "osc.rpd", with_text(SET, 1, b"00 00 00", b"\x1b] 0; X\x07"))
     write(d, "notes.csv", "our channel notes\r\n")
     write(d, "plan.csv", HEADER + GOOD_ROW)
     os.symlink("set.rpd", os.path.join(d, "link.rpd"))
     os.link(os.path.join(d, "plan.csv"), os.path.join(d, "hard.csv"))
+    os.link(os.path.join(d, "set.rpd"), os.path.join(d, "hard.rpd"))
+    os.symlink("nowhere.mem", os.path.join(d, "dangling.mem"))
     os.symlink("loop-b", os.path.join(d, "loop-a"))
     os.symlink("loop-a", os.path.join(d, "loop-b"))
     os.mkfifo(os.path.join(d, "fifo"))
@@ -85,6 +108,9 @@ CASES = [
      [SAY + "sim:notes.csv: not a radio memory file"], None),
     (["read", "out.rpd", "--port", "sim:fifo"], 1, [SAY + "sim:fifo: not a radio memory file"], None),
     (["read", "out.rpd", "--port", "sim:new.mem", "-q"], 0, [], {"out.rpd", "new.mem"}),
+    # A link to nothing would make a file wherever it points.
+    (["write", "set.rpd", "--port", "sim:dangling.mem"], 1,
+     [SAY + "sim:dangling.mem: a symbolic link to a file that does not exist"], None),
     # An output onto an input.
     (["import", "plan.csv", "-o", "plan.csv"], 2,
      [SAY + "-o plan.csv is the same file as plan.csv, which is read"], None),
@@ -98,10 +124,35 @@ CASES = [
      [SAY + "-o set.rpd is the same file as link.rpd, which is read"], None),
     (["report", "set.rpd", "-o", "link.rpd"], 2,
      [SAY + "-o link.rpd is the same file as set.rpd, which is read"], None),
+    # The printer is an output too: a file or device there is replaced.
+    (["report", "set.rpd", "--printer", "set.rpd"], 2,
+     [SAY + "the printer set.rpd is the same file as set.rpd, which is read"], None),
+    (["report", "set.rpd", "--printer", "link.rpd"], 2,
+     [SAY + "the printer link.rpd is the same file as set.rpd, which is read"], None),
+    (["--printer", "hard.rpd", "report", "link.rpd"], 2,
+     [SAY + "the printer hard.rpd is the same file as link.rpd, which is read"], None),
     (["write", "set.rpd", "--port", "sim", "--log", "link.rpd"], 2,
      [SAY + "--log link.rpd is the same file as set.rpd, which is read"], None),
     (["read", "set.rpd", "--port", "sim:set.rpd"], 2,
      [SAY + "set.rpd is the same file as set.rpd, which is read"], None),
+    # A programming file whose entries are not of their form: nothing is
+    # sent, and nothing is written.
+    (["write", "narrow.rpd", "--port", "sim:r.mem"], 3,
+     [SAY + 'narrow.rpd: entry 0011 H (channel 1, receive tone): "0 " is not two hex digits; '
+            '791 more entries are malformed'], None),
+    (["verify", "zz.rpd", "--port", "sim:r.mem"], 3,
+     [SAY + 'zz.rpd: entry 000A H (header, option flags): "ZZ" is not two hex digits'], None),
+    (["export", "zz.rpd"], 3,
+     [SAY + 'zz.rpd: entry 000A H (header, option flags): "ZZ" is not two hex digits'], None),
+    (["report", "osc.rpd", "-o", "-"], 3,
+     [SAY + 'osc.rpd: entry 0001 H (header, serial number): "\\x1b]" is not two digits '
+            '(0 to 9, : to ? or _); 1 more entry is malformed'], None),
+    (["import", "plan.csv", "-o", "out.rpd", "--base", "osc.rpd"], 3,
+     [SAY + 'osc.rpd: entry 0001 H (header, serial number): "\\x1b]" is not two digits '
+            '(0 to 9, : to ? or _); 1 more entry is malformed'], None),
+    (["diff", "set.rpd", "narrow.rpd"], 3,
+     [SAY + 'narrow.rpd: entry 0011 H (channel 1, receive tone): "0 " is not two hex digits; '
+            '791 more entries are malformed'], None),
     # --drive takes one value; what follows is the next argument.
     (["--drive", "C=.", "--drive", "D=.", "set.rpd", "--version"], 0, [], None),
     # Names the system refuses, in its own words.
@@ -177,6 +228,189 @@ def test_a_memory_file_is_written_only_when_the_memory_changed(build):
         assert sorted(os.listdir(d)) == ["out.rpd", "radio.mem", "set.rpd"]
 
 
+def test_the_printer_from_the_environment_onto_an_input(build):
+    with tempfile.TemporaryDirectory() as d:
+        fill(d)
+        before = snapshot(d)
+        r = run(build, ["report", "link.rpd"], d, env={**os.environ, "KB300_PRINTER": "hard.rpd"})
+        assert r.returncode == 2, r.stderr
+        assert r.stderr.decode().startswith(
+            SAY + "the printer hard.rpd is the same file as link.rpd, which is read\n"), r.stderr
+        assert snapshot(d) == before
+
+
+def test_standard_output_onto_an_input(build):
+    """A shell's ">> IN" (or "> IN" through a link) points standard output at
+    an input: refused before anything is read or written."""
+    cases = [
+        (["export", "set.rpd"], "set.rpd", "standard output is the same file as set.rpd"),
+        (["export", "set.rpd", "-o", "-"], "link.rpd", "-o - is the same file as set.rpd"),
+        (["report", "hard.rpd", "-o", "-"], "set.rpd", "-o - is the same file as hard.rpd"),
+        (["import", "plan.csv", "-o", "-"], "hard.csv", "-o - is the same file as plan.csv"),
+        (["import", "plan.csv", "-o", "-", "--base", "set.rpd"], "set.rpd",
+         "-o - is the same file as set.rpd"),
+        (["diff", "plan.csv", "set.rpd"], "link.rpd", "standard output is the same file as set.rpd"),
+    ]
+    for args, onto, said in cases:
+        with tempfile.TemporaryDirectory() as d:
+            fill(d)
+            before = snapshot(d)
+            with open(os.path.join(d, onto), "ab") as out:
+                r = subprocess.run([program(build), *args], cwd=d, stdout=out,
+                                   stderr=subprocess.PIPE, text=True, timeout=TIMEOUT_S)
+            assert r.returncode == 2, (args, r.stderr)
+            assert r.stderr.startswith(SAY + said + ", which is read\n"), (args, r.stderr)
+            assert snapshot(d) == before, args
+
+
+def started_writing(proc, what):
+    """Reads the program's standard error up to the line of its write phase."""
+    seen = []
+    for line in proc.stderr:
+        seen.append(line)
+        if ": writing serial" in line:
+            return seen
+    raise AssertionError(f"{what}: the write never started: {seen}")
+
+
+def test_a_memory_file_replaced_while_the_radio_runs_is_left_alone(build):
+    precious = b"the dealer's price list\n"
+    for what in ("a link to another file", "a directory"):
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "set.rpd", SET)
+            write(d, "precious.txt", precious)
+            write(d, "r.mem", bytes(1024))
+            proc = subprocess.Popen([program(build), "write", "set.rpd", "--port", "sim:r.mem"],
+                                    cwd=d, stderr=subprocess.PIPE, text=True)
+            started_writing(proc, what)
+            os.unlink(os.path.join(d, "r.mem"))
+            if what == "a directory":
+                os.mkdir(os.path.join(d, "r.mem"))
+            else:
+                os.symlink("precious.txt", os.path.join(d, "r.mem"))
+            err = proc.communicate(timeout=TIMEOUT_S)[1]
+            assert proc.returncode == 1, (what, err)
+            assert err.splitlines()[-1] == (
+                SAY + "sim:r.mem: r.mem not saved: changed since it was opened; left alone"), \
+                (what, err)
+            with open(os.path.join(d, "precious.txt"), "rb") as f:
+                assert f.read() == precious, what
+
+
+def test_down_load_says_when_the_memory_file_could_not_be_kept(build):
+    """F8 into sim:FILE whose file is replaced by a directory mid-transfer:
+    the message after the transfer says so, and no next radio is asked for."""
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "r.mem", bytes(1024))
+        with Session(build, ["--sound", "none", "--com1", "sim:r.mem"], cwd=d) as s:
+            start_vhf(s)
+            s.send("F8")
+            s.wait_text("                     - Down Load -                      ", col=12, row=8)
+            s.send("y")
+            s.wait_text(" Working         : Data Transmit     ", col=22, row=10)
+            os.unlink(os.path.join(d, "r.mem"))
+            os.mkdir(os.path.join(d, "r.mem"))
+            s.wait_text("   End   :          Press any key      ", col=21, row=14, timeout=TIMEOUT_S)
+            s.send("Space")
+            s.wait_text(" r.mem not saved: changed since it was opened; left alone ", col=11, row=12)
+            s.send("Space")
+            s.wait_text("F7 Up Load", row=25)
+            assert s.find_text("Are you ready ? (Y/N)") is None
+            assert os.path.isdir(os.path.join(d, "r.mem"))
+
+
+def test_the_simulator_keeps_its_memory_only_in_its_own_file(build):
+    precious = b"the dealer's price list\n"
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "set.rpd", SET)
+        write(d, "precious.txt", precious)
+        write(d, "r.mem", bytes(1024))
+        sim = subprocess.Popen([simulator(build), "--memory", "r.mem", "--wire-timing"], cwd=d,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        path = sim.stdout.readline().strip()
+        assert path.startswith("/dev/"), path
+        os.unlink(os.path.join(d, "r.mem"))
+        os.symlink("precious.txt", os.path.join(d, "r.mem"))
+        r = run(build, ["write", "set.rpd", "--port", path, "--fast-link", "-q"], d)
+        assert r.returncode == 0, r.stderr
+        sim.terminate()
+        err = sim.communicate(timeout=TIMEOUT_S)[1]
+        assert sim.returncode == 1, err
+        assert "kb300-radiosim: r.mem: changed since it was opened; left alone\n" in err, err
+        with open(os.path.join(d, "precious.txt"), "rb") as f:
+            assert f.read() == precious
+
+
+def test_memory_files_are_held_like_ports(build):
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "set.rpd", SET)
+        write(d, "a.mem", bytes(1024))
+        write(d, "c.mem", bytes(1024))
+        os.symlink("c.mem", os.path.join(d, "d.mem"))
+        # Two programs on one file: the second is refused before it sends.
+        first = subprocess.Popen([program(build), "write", "set.rpd", "--port", "sim:a.mem"],
+                                 cwd=d, stderr=subprocess.PIPE, text=True)
+        started_writing(first, "the first program")
+        r = run(build, ["write", "set.rpd", "--port", "sim:a.mem", "-q"], d)
+        assert (r.returncode, r.stderr) == (1, b"kb300prog: sim:a.mem: in use by another program\n")
+        first.communicate(timeout=TIMEOUT_S)
+        assert first.returncode == 0
+        # Two ports of one program on one file through a link.
+        r = run(build, ["write", "set.rpd", "--port", "sim:c.mem", "--port", "sim:d.mem"], d)
+        assert (r.returncode, r.stderr) == (1, b"kb300prog: sim:d.mem: in use by another program\n")
+        with open(os.path.join(d, "c.mem"), "rb") as f:
+            assert f.read() == bytes(1024)
+        # The simulator holds its file for as long as it runs.
+        sim = subprocess.Popen([simulator(build), "--memory", "c.mem"], cwd=d,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            assert sim.stdout.readline().startswith("/dev/")
+            r = run(build, ["read", "out.rpd", "--port", "sim:d.mem"], d)
+            assert (r.returncode, r.stderr) == (1, b"kb300prog: sim:d.mem: in use by another program\n")
+            r = subprocess.run([simulator(build), "--memory", "d.mem"], cwd=d, capture_output=True,
+                               text=True, timeout=TIMEOUT_S)
+            assert (r.returncode, r.stdout) == (1, ""), r.stderr
+            assert r.stderr == "kb300-radiosim: d.mem: in use by another program\n"
+        finally:
+            sim.terminate()
+            sim.communicate(timeout=TIMEOUT_S)
+
+
+def as_another_user():
+    """The command prefix that runs a program as a user who is not root (the
+    tests may run as root, who writes any file): none when the tests do not."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    assert setpriv, "running as root needs setpriv (util-linux) to run as another user"
+    return [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def test_a_memory_file_that_cannot_be_written_back_is_refused_at_open(build):
+    with tempfile.TemporaryDirectory() as d:
+        os.chmod(d, 0o755)
+        write(d, "set.rpd", SET)
+        os.mkdir(os.path.join(d, "ro"))
+        write(os.path.join(d, "ro"), "r.mem", bytes(1024))
+        os.chmod(os.path.join(d, "ro", "r.mem"), 0o644)
+        os.chmod(os.path.join(d, "ro"), 0o555)
+        os.chmod(os.path.join(d, "set.rpd"), 0o644)
+        before = snapshot(os.path.join(d, "ro"))
+        try:
+            for command in ([program(build), "write", "set.rpd", "--port", "sim:ro/r.mem"],
+                            [simulator(build), "--memory", "ro/r.mem"]):
+                r = subprocess.run(as_another_user() + command, cwd=d, capture_output=True,
+                                   text=True, timeout=TIMEOUT_S)
+                name = os.path.basename(command[0])
+                assert (r.returncode, r.stdout) == (1, ""), (name, r.stdout, r.stderr)
+                said = "sim:ro/r.mem: Permission denied" if name == "kb300prog" else \
+                    "ro/r.mem: Permission denied"
+                assert r.stderr == f"{name}: {said}\n", r.stderr
+                assert snapshot(os.path.join(d, "ro")) == before
+        finally:
+            os.chmod(os.path.join(d, "ro"), 0o755)
+
+
 def test_the_simulator_refuses_a_file_that_is_no_memory(build):
     with tempfile.TemporaryDirectory() as d:
         write(d, "set.rpd", SET)
@@ -222,14 +456,17 @@ def test_standard_output(build):
         assert snapshot(d) == before
 
 
+BIDI = "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
+
+
 def visible_only(err: bytes, what):
     """No control character of a value reaches standard error: no byte below
-    20h but the line ends, no DEL, no C1 character, no stray byte that a
-    terminal could take for one."""
+    20h but the line ends, no DEL, no C1 character, no bidirectional control,
+    no stray byte that a terminal could take for one."""
     text = err.decode("utf-8")  # fails on a stray byte
     for ch in text:
         code = ord(ch)
-        assert ch == "\n" or not (code < 0x20 or 0x7F <= code <= 0x9F), \
+        assert ch == "\n" or not (code < 0x20 or 0x7F <= code <= 0x9F or ch in BIDI), \
             f"{what}: U+{code:04X} in {err!r}"
 
 
@@ -253,6 +490,10 @@ def test_text_from_files_and_names_reaches_the_terminal_visible(build):
          ["import", "c1.csv", "-o", "out.rpd"], "c1.csv:2: file: control character U+009B in a value"),
         ("long.csv", HEADER + "1,1." + "9" * 200 + "1,,None,None,25,Off,Off,On,Off,Off\r\n",
          ["import", "long.csv", "-o", "out.rpd"], '"1.' + "9" * 58 + '\u2026" is not a frequency'),
+        ("bidi.csv", HEADER + "1,150.0125\u202e5210.051,,None,None,25,Off,Off,On,Off,Off\r\n",
+         ["import", "bidi.csv", "-o", "out.rpd"], '"150.0125\\u202e5210.051" is not a frequency'),
+        ("marks.json", '{"Channels": [{"Channel": 1, "RxFreq": "\u2066\u200f1\u2069"}]}',
+         ["import", "marks.json", "-o", "out.rpd"], '"\\u2066\\u200f1\\u2069" is not a frequency'),
         (None, None, ["export", ESCAPES + ".rpd"],
          "kb300prog: \\x1b[2J\\x1b]0;owned\\x07\\u009b31m.rpd: No such file or directory"),
         (None, None, ["import", "plan.csv", "-o", ESCAPES + "/x.rpd"],
@@ -274,6 +515,17 @@ def test_text_from_files_and_names_reaches_the_terminal_visible(build):
             visible_only(r.stderr, what)
             assert said in r.stderr.decode(), what
             assert snapshot(d) == before, what
+
+
+def test_a_ports_product_text_reaches_the_terminal_visible(build):
+    with PortTree() as ports:
+        ports.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R\u202e" + "TRAU BSU" + ESCAPES)
+        r = subprocess.run([program(build), "ports"], capture_output=True, timeout=TIMEOUT_S,
+                           env={**os.environ, **ports.env()})
+        assert r.returncode == 0, r.stderr
+        visible_only(r.stdout, "ports")
+        assert '"FT232R\\u202eTRAU BSU\\x1b[2J\\x1b]0;owned\\x07\\u009b31m"' in r.stdout.decode(), \
+            r.stdout
 
 
 def test_a_file_name_with_controls_on_the_screen(build):

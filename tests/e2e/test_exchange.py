@@ -68,6 +68,20 @@ def test_import_export_and_diff_from_a_script(build):
         assert sorted(os.listdir(d)) == ["back.rpd", "changed.csv", "plan.csv", "set.json", "set.rpd"]
 
 
+def test_a_blank_radios_set_comes_back_from_its_json(build):
+    """A radio never programmed reads as priority channel 0 and power saving
+    on for no time: its JSON imports to the same file."""
+    with tempfile.TemporaryDirectory() as d:
+        r = run(build, "read", "blank.rpd", "--port", "sim:blank.mem", "--fast-link", "-q", cwd=d)
+        assert r.returncode == 0, r.stderr
+        r = run(build, "export", "blank.rpd", "-o", "blank.json", cwd=d)
+        assert (r.returncode, r.stderr) == (0, ""), r.stderr
+        assert b'"PriorityChannel": 0,' in read(d, "blank.json")
+        r = run(build, "import", "blank.json", "-o", "back.rpd", "-q", cwd=d)
+        assert (r.returncode, r.stderr) == (0, ""), r.stderr
+        assert read(d, "back.rpd") == read(d, "blank.rpd")
+
+
 def test_a_refused_text_writes_nothing(build):
     with tempfile.TemporaryDirectory() as d:
         write(d, "bad.csv", PLAN + "3,180.0000,,None,None,25,Off,Off,On,Off,Off\r\n"

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """File -> Print all in a real terminal: the customer window, the report's
 bytes in a --printer file, Esc printing nothing, a printer that is not
-ready, and lp (a stand-in on PATH that records its arguments and input, and
-one that fails)."""
+ready or is the file being edited, a file whose fields hold controls, and
+lp (a stand-in on PATH that records its arguments and input, one that
+fails, and one that takes the job only after 5 s)."""
 import os
 import pathlib
 import shutil
+import subprocess
 import tempfile
 import time
 
 import tmuxlib
+from expected_image import vhf_file_bytes
 from tmuxlib import Session, start_vhf
 
 EMPTY = "___.____"
@@ -67,11 +70,15 @@ def two_channels(s):
 TWO_ROWS = [channel_row(1, "150.0250", EMPTY, 0), channel_row(2, "151.5000", "151.5000", 1)]
 
 
-def open_print_all(s):
+def choose_print_all(s):
     """F1 opens the File menu; its hot letter P runs Print all."""
     s.send("F1")
     s.wait_text(" Print all", col=3, row=8)
     s.type("p")
+
+
+def open_print_all(s):
+    choose_print_all(s)
     s.wait_text(" Customer Info", col=34, row=6)
 
 
@@ -230,6 +237,73 @@ def test_lp_failing_or_missing_shows_printer_error(build):
     finally:
         shutil.rmtree(failing, ignore_errors=True)
         shutil.rmtree(empty, ignore_errors=True)
+
+
+def set_file(serial=("00", "00", "00")):
+    """A new VHF set's file, one channel at 150.0250 MHz, with the serial
+    number's three entries as given."""
+    return vhf_file_bytes({0: ("150.0250", "___.____")}, header=dict(zip((1, 2, 3), serial)))
+
+
+def editor_with(s):
+    """Past the logo to the grid of the file the editor was started with."""
+    s.wait_text("Press any key to continue...")
+    s.send("Space")
+    s.wait_text("F7 Up Load", row=25)
+
+
+def test_print_all_onto_the_file_being_edited_prints_nothing(build):
+    with tempfile.TemporaryDirectory() as d:
+        set_path = pathlib.Path(d) / "set.rpd"
+        set_path.write_bytes(set_file())
+        os.symlink("set.rpd", os.path.join(d, "printer.prn"))
+        with Session(build, ["--sound", "none", "--printer", "printer.prn", "set.rpd"], cwd=d) as s:
+            editor_with(s)
+            choose_print_all(s)
+            s.wait_text(" The printer is the file being edited ! ", col=20, row=12)
+            assert s.find_text(" Customer Info") is None
+            s.send("Space")
+            grid_back(s)
+            assert set_path.read_bytes() == set_file()
+
+
+def test_controls_in_the_files_fields_print_as_spaces(build):
+    """A serial number of ESC ] 0 ; X BEL, which would retitle a terminal's
+    window and command a printer: each control a space in the report."""
+    with tempfile.TemporaryDirectory() as d:
+        (pathlib.Path(d) / "osc.rpd").write_bytes(set_file(("\x1b]", "0;", "X\x07")))
+        target = pathlib.Path(d) / "report.prn"
+        with Session(build, ["--sound", "none", "--printer", str(target), "osc.rpd"], cwd=d) as s:
+            editor_with(s)
+            open_print_all(s)
+            s.send("Enter", "Enter")
+            grid_back(s)
+            s.wait_until(lambda: target.exists() and target.read_bytes().endswith(b"\f"),
+                         what="the report")
+            report = target.read_bytes()
+            assert sp(46).encode() + b"Serial No. :  ]0;X \r\n" in report, report[:400]
+            assert not any(b < 0x20 and b not in b"\r\n\f" for b in report), report[:400]
+            assert s.info("#{pane_title}") != "X"
+
+
+def test_a_printer_that_takes_the_job_after_five_seconds_gets_all_of_it(build):
+    """The job's time is 30 s: a print server that answers late still gets
+    the whole job, and the report says it went."""
+    lp = fake_lp('sleep 5; cat > "$OUT/input"')
+    try:
+        with tempfile.TemporaryDirectory() as d:
+            (pathlib.Path(d) / "set.rpd").write_bytes(set_file())
+            env = {**os.environ, "PATH": f"{lp / 'bin'}:/usr/bin:/bin"}
+            program = os.path.join(os.path.abspath(build), "kb300prog")
+            want = subprocess.run([program, "report", "set.rpd", "-o", "-"], cwd=d,
+                                  capture_output=True, timeout=30).stdout
+            r = subprocess.run([program, "report", "set.rpd"], cwd=d, env=env,
+                               capture_output=True, text=True, timeout=60)
+            assert r.returncode == 0, r.stderr
+            assert r.stderr == "kb300prog: the report of set.rpd went to the printer lp\n"
+            assert (lp / "input").read_bytes() == want
+    finally:
+        shutil.rmtree(lp, ignore_errors=True)
 
 
 if __name__ == "__main__":

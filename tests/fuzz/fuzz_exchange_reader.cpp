@@ -36,7 +36,7 @@ void CheckRoundTrip(const ProgramData& set) {
   const std::string bytes = FileBytesOfSet(set);
   Check(bytes.size() == 2557);
   SetRead read = SetFromFileBytes(bytes);
-  Check(read.result == FileCheck::Ok);
+  Check(read.fault.empty());
   ImportOptions over;
   over.base = read.set;
   ImportResult csv = ImportCsv(ExportCsv(read.set), over);

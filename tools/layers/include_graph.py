@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Prints the include graph between the folders of src/ and fails on an
-arrow that points back up the layers, or on a cycle between folders of one
-layer.
+arrow that points back up the layers, on a cycle between folders of one
+layer, or on ".." in an include.
 
 Layers, lowest first; a folder may include its own layer's siblings (without
-a cycle) and every layer below.
+a cycle) and every layer below. An include is resolved as the build resolves
+it: "name" beside the including file first, then from src/; <name> from src/
+only. One that resolves outside src/ (a system or library header) is no
+arrow.
 """
 import collections
+import os
 import pathlib
 import re
 import sys
@@ -20,18 +24,35 @@ LAYERS = [
     ["cli"],
 ]
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"\n]*)"|<([^>\n]*)>)', re.MULTILINE)
 
 
-def graph(src):
+def resolved(src, path, quoted, name):
+    """The file under src that an include names, or None."""
+    places = [path.parent, src] if quoted else [src]
+    for place in places:
+        candidate = pathlib.Path(os.path.normpath(place / name))
+        if candidate.is_file():
+            return candidate
+    return None
+
+
+def graph(src, faults):
     arrows = collections.defaultdict(collections.Counter)
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp") or path.parent == src:
             continue
         folder = path.relative_to(src).parts[0]
-        for target in INCLUDE.findall(path.read_text(errors="replace")):
-            if target != folder:
-                arrows[folder][target] += 1
+        for quoted_name, angle_name in INCLUDE.findall(path.read_text(errors="replace")):
+            name = quoted_name or angle_name
+            if ".." in pathlib.PurePosixPath(name).parts:
+                faults.append(f'{path.relative_to(src)}: "{name}": ".." in an include')
+            target = resolved(src, path, bool(quoted_name), name)
+            if target is None or not target.is_relative_to(src):
+                continue
+            parts = target.relative_to(src).parts
+            if len(parts) > 1 and parts[0] != folder:
+                arrows[folder][parts[0]] += 1
     return arrows
 
 
@@ -63,8 +84,9 @@ def cycle(arrows, folders):
 
 def main():
     src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2] / "src")
-    arrows = graph(src)
+    src = src.resolve()
     faults = []
+    arrows = graph(src, faults)
     for folder in sorted(arrows, key=lambda f: (RANK.get(f, 99), f)):
         targets = arrows[folder]
         print(f"{folder:9} -> " + ", ".join(f"{t} ({n})" for t, n in sorted(targets.items(), key=lambda i: (RANK.get(i[0], 99), i[0]))))

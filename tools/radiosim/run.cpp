@@ -84,15 +84,17 @@ std::optional<Line> OpenDevice(const std::string& path, std::string& why) {
   return line;
 }
 
-// The memory file, written again whenever the radio's memory changed, so
-// that a reader of it always sees the last block stored.
+// The memory file, held for as long as the radio runs and written again
+// whenever the radio's memory changed, so that a reader of it always sees
+// the last block stored.
 struct KeptMemory {
-  std::string file;  // empty: the memory is not kept
+  std::string name;  // empty: the memory is not kept
+  sim::MemoryFile file;
   sim::RadioBytes kept{};
 
   std::string Keep(const sim::RadioModel& radio) {
-    if (file.empty() || radio.memory == kept) return "";
-    std::string why = sim::SaveMemoryFile(file, radio.memory);
+    if (name.empty() || radio.memory == kept) return "";
+    std::string why = file.Save(radio.memory);
     if (why.empty()) kept = radio.memory;
     return why;
   }
@@ -231,10 +233,10 @@ int Run(const Options& options) {
   // Our own deadlines are tight: a character lasts a millisecond.
   prctl(PR_SET_TIMERSLACK, 1UL);
   sim::RadioModel radio = sim::MakeRadio(options.setup);
-  KeptMemory memory{options.memory_file};
-  if (!memory.file.empty()) {
-    if (std::string why = sim::LoadMemoryFile(memory.file, radio.memory); !why.empty()) {
-      Say(memory.file + ": " + why);
+  KeptMemory memory{options.memory_file, {}, {}};
+  if (!memory.name.empty()) {
+    if (std::string why = memory.file.Open(memory.name, radio.memory); !why.empty()) {
+      Say(memory.name + ": " + why);
       return 1;
     }
     memory.kept = radio.memory;
@@ -255,7 +257,7 @@ int Run(const Options& options) {
   close(line->fd);
   if (line->hold >= 0) close(line->hold);
   if (std::string why = memory.Keep(radio); !why.empty()) {
-    Say(memory.file + ": " + why);
+    Say(memory.name + ": " + why);
     status = 1;
   }
   Report(radio);

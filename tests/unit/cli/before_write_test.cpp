@@ -452,5 +452,46 @@ TEST_F(BeforeWriteTest, TheFirstTwentyDifferencesThenHowManyMore) {
   }
 }
 
+// Twenty differences are the list whole: no "and 0 more"; one more is.
+TEST_F(BeforeWriteTest, ExactlyTwentyDifferencesAreListedWhole) {
+  for (int k = 0; k < 30; ++k) data.ChBuf[static_cast<std::size_t>(k)].RxFStr = "150.0000";
+  ConParaEep();
+  ASSERT_EQ(SaveMemoryAsFile(MemoryOfImage(data.eepdata), Path("30.RPD")), kDone);
+  RadioJob job = Job(JobKind::Verify);
+  ASSERT_EQ(LoadSetFile(Path("30.RPD"), job.image), kDone);
+  for (std::size_t differing : {20u, 21u}) {
+    RadioMemory held = MemoryOfImage(job.image);
+    for (std::size_t k = 0; k < differing; ++k) held[static_cast<std::size_t>(EepRecord(static_cast<int>(k))) + 1] = 0x0A;
+    Radio(held);
+    RadioOutcome out = Run(job);
+    EXPECT_EQ(out.errors, std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at " +
+                                                   std::to_string(differing) + " addresses"});
+    ASSERT_EQ(out.differences.size(), differing == 20 ? 20u : 21u);
+    EXPECT_EQ(out.differences[19], "/dev/ttyUSB0: 00A9 H (channel 20, receive tone): radio 0A, file 00");
+    if (differing == 21) {
+      EXPECT_EQ(out.differences[20], "/dev/ttyUSB0: \u2026 and 1 more (--all-differences lists them)");
+    }
+  }
+}
+
+// Keeping the radio's serial number needs its first block read, also when
+// the band is not checked and nothing is backed up.
+TEST_F(BeforeWriteTest, KeepingTheSerialReadsItWhateverElseIsLeftOut) {
+  RadioMemory uhf = held_;
+  uhf[kEepFlags] |= kUhfFlag;
+  uhf[kEepModel] = 0x20;
+  for (const RadioMemory* memory : {&held_, &uhf}) {
+    sim::RadioModel& radio = Radio(*memory);
+    RadioJob job = Job();
+    job.any_band = true;
+    job.serial = SerialFrom::Radio;
+    RadioOutcome out = Run(job);
+    ASSERT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
+    EXPECT_EQ(out.serial, "654321");
+    EXPECT_EQ(SerialOfMemory(radio.memory), "654321");
+    EXPECT_EQ(radio.memory[kEepFlags] & kUhfFlag, 0) << "the file's band is written";
+  }
+}
+
 }  // namespace
 }  // namespace kb::cli

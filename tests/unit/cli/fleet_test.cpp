@@ -83,6 +83,51 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
             "backups/654321-20261223T214812Z.RPD,3\n");
 }
 
+// A log with other columns (an older program's) would get rows that its own
+// header does not describe: the rows go to the first file beside it that is
+// new or has this header, and that is said once.
+TEST_F(FleetTest, ALogWithOtherColumnsIsLeftAloneAndTheRowsGoBesideIt) {
+  const std::string header = "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n";
+  const std::string old = "time,port,file,result,stopped_at,seconds\r\n2026-01-01T00:00:00+00:00,sim,a.rpd,verified,,4.1\r\n";
+  tree.File("old.csv", old);
+  tree.File("old-2.csv", "something else entirely\n");
+  tree.File("old-3.csv", header);  // ours, as a run before left it
+  tree.File("plain", "radio,when\n");
+  tree.File("same.csv", "time,port,file,result,stopped_at,seconds,serial,backup,read_again\r\n");
+  RadioOutcome ok;
+  ok.result = "verified";
+  ok.seconds = 4.0;
+  ok.serial = "000007";
+  const std::string row = "2026-12-23T22:48:12+01:00,sim,a.rpd,verified,,4.0,000007,,0\n";
+  struct Case {
+    std::string asked, written;
+  };
+  const std::vector<Case> cases{
+      {"old.csv", "old-3.csv"},
+      {"plain", "plain-2"},
+      {"same.csv", "same.csv"},  // the same columns, line ends aside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const std::string asked = (tree / c.asked).string(), written = (tree / c.written).string();
+    std::string before = test::TempTree::Read(written);
+    ::testing::internal::CaptureStderr();
+    RadioLog log(asked);
+    ASSERT_EQ(log.Open(), kDone);
+    ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", "sim", "a.rpd", ok), kDone);
+    ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", "sim", "a.rpd", ok), kDone);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              asked == written ? ""
+                               : "kb300prog: " + asked + " has other columns than " +
+                                     header.substr(0, header.size() - 1) + "; the rows go to " +
+                                     written + "\n");
+    EXPECT_EQ(test::TempTree::Read(written), (before.empty() ? header : before) + row + row);
+  }
+  EXPECT_EQ(test::TempTree::Read(tree / "old.csv"), old);
+  EXPECT_EQ(test::TempTree::Read(tree / "old-2.csv"), "something else entirely\n");
+  EXPECT_EQ(test::TempTree::Read(tree / "plain"), "radio,when\n");
+}
+
 TEST_F(FleetTest, ALogThatCannotBeWrittenIsAFileError) {
   std::string path = (tree / "no/such.csv").string();
   ::testing::internal::CaptureStderr();

@@ -350,13 +350,37 @@ TEST_F(RadioJobTest, APortThatCannotBeOpenedSaysTheDeviceAndTheReason) {
   EXPECT_TRUE(progress.phases.empty());
 }
 
+// The text of entry k of a file in the layout the writer gives it.
+std::size_t EntryAt(int k) { return kFileHeader.size() + 2 + static_cast<std::size_t>(k / 16 * 50 + k % 16 * 3); }
+
 TEST_F(RadioJobTest, LoadingAFileThatIsNotAProgrammingFile) {
   tree.File("bad.rpd", "PC PROGRAMMER DATA FOR RADIO\r\n00 00 ");
   tree.File("short.rpd", std::string(kFileHeader) + "\r\n10 00 00 ");
+  const std::string good = FormatProgramFile();
+  // One character short in channel 1's flags: every entry after it shifts.
+  std::string narrow = good;
+  narrow.erase(EntryAt(0x10), 1);
+  std::string zz = good;
+  zz.replace(EntryAt(0x0A), 2, "ZZ");
+  std::string osc = good;  // a serial number that retitles a terminal's window
+  osc.replace(EntryAt(1), 8, "\x1b] 0; X\a");
+  std::string decimal = good;
+  decimal.replace(EntryAt(5), 2, "1A");
+  tree.File("narrow.rpd", narrow);
+  tree.File("zz.rpd", zz);
+  tree.File("osc.rpd", osc);
+  tree.File("decimal.rpd", decimal);
   Image image{};
   const std::vector<std::pair<std::string, std::string>> cases = {
       {Path("bad.rpd"), Path("bad.rpd") + ": not a programming file"},
-      {Path("short.rpd"), Path("short.rpd") + ": not a programming file"},
+      {Path("short.rpd"), Path("short.rpd") + ": the programming file ends early"},
+      {Path("narrow.rpd"), Path("narrow.rpd") + ": entry 0010 H (channel 1, channel flags): \"2 \" is not two hex "
+                                                "digits; 792 more entries are malformed"},
+      {Path("zz.rpd"), Path("zz.rpd") + ": entry 000A H (header, option flags): \"ZZ\" is not two hex digits"},
+      {Path("osc.rpd"), Path("osc.rpd") + ": entry 0001 H (header, serial number): \"\\x1b]\" is not two digits (0 "
+                                          "to 9, : to ? or _); 1 more entry is malformed"},
+      {Path("decimal.rpd"), Path("decimal.rpd") + ": entry 0005 H (header, priority channel): \"1A\" is not two "
+                                                  "decimal digits"},
       {Path("missing.rpd"), Path("missing.rpd") + ": No such file or directory"},
       {Path(""), Path("") + ": Is a directory"},
   };
@@ -365,6 +389,20 @@ TEST_F(RadioJobTest, LoadingAFileThatIsNotAProgrammingFile) {
     EXPECT_EQ(LoadSetFile(path, image), kFileError) << path;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kb300prog: " + message + "\n");
   }
+}
+
+// Every entry as the writer makes it, and hex in small letters, as a hand
+// edit may leave it: taken.
+TEST_F(RadioJobTest, AWellFormedFileIsTakenWhateverItsEntriesHold) {
+  data.SerNo = "0:;<=?";
+  data.TOTTime = 15;
+  ConParaEep();
+  std::string text = FormatProgramFile();
+  text.replace(EntryAt(0x0A), 2, "0a");
+  tree.File("good.rpd", text);
+  Image image{};
+  EXPECT_EQ(LoadSetFile(Path("good.rpd"), image), kDone);
+  EXPECT_EQ(SerialOfImage(image), "0:;<=?");
 }
 
 TEST_F(RadioJobTest, AFileThatCannotBeWrittenIsSaidAndLeftAlone) {

@@ -155,7 +155,7 @@ TEST_F(ExchangeTest, JsonProblemsNameTheLineOfTheirValue) {
   EXPECT_FALSE(r.writable);
   EXPECT_EQ(Lines(r), (std::vector<std::string>{
                           "set.json:21: TxInhibit: given twice",
-                          "set.json:3: SerialNumber: \"1234567\" is not a serial number (at most six characters)",
+                          "set.json:3: SerialNumber: \"1234567\" is not a serial number (at most six of 0 to 9, : to ? and _)",
                           "set.json:4: HomeChannel: 100 is not a whole number from 0 to 99",
                           "set.json:6: PriorityScan: \"maybe\" is neither On nor Off",
                           "set.json:7: PrioritySample: 0.7 is not a sample period (0.5 to 2.5 s in steps of 0.5)",
@@ -183,7 +183,7 @@ TEST_F(ExchangeTest, JsonWholeNumbersAtTheEndsOfTheirRanges) {
     int low, high;
   };
   const Case cases[] = {
-      {"HomeChannel", 4, 0, 99},  {"PriorityChannel", 5, 1, 99}, {"TimeOutStep", 9, 0, 15},
+      {"HomeChannel", 4, 0, 99},  {"PriorityChannel", 5, 0, 99}, {"TimeOutStep", 9, 0, 15},
       {"ScanAttack", 12, 0, 4},   {"ScanResume", 13, 0, 4},      {"LastChannel", 14, 0, 99},
   };
   for (const Case& c : cases) {
@@ -203,6 +203,42 @@ TEST_F(ExchangeTest, JsonWholeNumbersAtTheEndsOfTheirRanges) {
                                                      std::to_string(value) + " is not a whole number from " +
                                                      std::to_string(c.low) + " to " + std::to_string(c.high)});
       }
+    }
+  }
+}
+
+// The switch is written only when it disagrees with the time, as in a radio
+// that was never programmed; read, it overrides what the time implies.
+TEST_F(ExchangeTest, ThePowerSavingSwitchOutOfStepWithItsTime) {
+  ProgramData set = NewSet(kVhf);
+  EXPECT_EQ(ExportJson(set).find("PowerSavingSwitch"), std::string::npos);
+  set.PSavEd = 0;  // on, for no time
+  const std::string text = ExportJson(set);
+  EXPECT_NE(text.find("  \"PowerSaving\": 0,\n  \"PowerSavingSwitch\": \"On\",\n"), std::string::npos) << text;
+  ImportResult r = ImportJson(text, {});
+  ASSERT_TRUE(r.writable) << Lines(r).front();
+  EXPECT_EQ(r.set.PSavTim, 0);
+  EXPECT_EQ(r.set.PSavEd, 0);
+
+  std::string bad = kOptions + "  \"PowerSavingSwitch\": \"maybe\",\n  \"Channels\": []\n}\n";
+  r = ImportJson(bad, {});
+  EXPECT_FALSE(r.writable);
+  ASSERT_EQ(Lines(r).size(), 1u);
+  EXPECT_EQ(Lines(r)[0].rfind("set.json:16: PowerSavingSwitch: ", 0), 0u) << Lines(r)[0];
+}
+
+// Each character of the serial number is a nibble of the image: what an
+// erased radio reads ("??????") comes in, a letter does not.
+TEST_F(ExchangeTest, TheSerialNumberHoldsWhatTheImageKeeps) {
+  for (const auto& [serial, taken] : std::vector<std::pair<std::string, bool>>{
+           {"??????", true}, {"12", true}, {"0:;<=_", true}, {"AB1234", false}, {"12 34", false}}) {
+    SCOPED_TRACE(serial);
+    std::string text = kOptions + "  \"Channels\": []\n}\n";
+    text.replace(text.find("409172"), 6, serial);
+    ImportResult r = ImportJson(text, {});
+    EXPECT_EQ(r.writable, taken);
+    if (taken) {
+      EXPECT_EQ(r.set.SerNo, serial);
     }
   }
 }

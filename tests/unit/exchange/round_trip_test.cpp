@@ -1,11 +1,14 @@
 // Export then import gives the programming file's bytes back, in CSV (over
 // the file as the base) and in JSON (alone).
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "cli/set_file.h"
 #include "exchange_fixture.h"
 #include "model/image_codec.h"
+#include "model/image_layout.h"
 #include "model/new_set.h"
 
 namespace kb::exchange {
@@ -110,7 +113,7 @@ TEST_F(ExchangeTest, ExportThenImportGivesTheSameFileBytes) {
     SCOPED_TRACE(c.name);
     const std::string bytes = FileBytesOfSet(c.set);
     SetRead read = SetFromFileBytes(bytes);
-    ASSERT_EQ(read.result, FileCheck::Ok);
+    ASSERT_EQ(read.fault, "");
 
     ImportOptions over_file;
     over_file.base = read.set;
@@ -123,6 +126,53 @@ TEST_F(ExchangeTest, ExportThenImportGivesTheSameFileBytes) {
     for (const Problem& p : json.problems) ADD_FAILURE() << ProblemLine("json", p);
     EXPECT_TRUE(json.writable);
     EXPECT_EQ(FileBytesOfSet(json.set), bytes);
+  }
+}
+
+// What read writes for a radio that was never programmed (all 00h), and for
+// radios whose header holds any bytes at all (values that no dialog stores,
+// such as priority channel 0 or power saving on for no time): the file comes
+// back from JSON alone, and from CSV over itself.
+TEST_F(ExchangeTest, ASetReadFromAnyRadioHeaderComesBackFromItsExport) {
+  std::vector<std::pair<std::string, RadioMemory>> memories;
+  memories.emplace_back("a blank radio", RadioMemory{});
+  std::mt19937 random(27);
+  for (int n = 0; n < 300; ++n) {
+    RadioMemory memory{};
+    for (int a = 0; a < kEepRecords; ++a) memory[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(random());
+    memories.emplace_back("random header " + std::to_string(n), memory);
+  }
+  for (const auto& [name, memory] : memories) {
+    SCOPED_TRACE(name);
+    const std::string bytes = cli::FileBytesOfMemory(memory);
+    SetRead read = SetFromFileBytes(bytes);
+    ASSERT_EQ(read.fault, "");
+
+    ImportResult json = ImportJson(ExportJson(read.set), {});
+    for (const Problem& p : json.problems) ADD_FAILURE() << ProblemLine("json", p);
+    EXPECT_EQ(FileBytesOfSet(json.set), bytes);
+
+    ImportOptions over_file;
+    over_file.base = read.set;
+    ImportResult csv = ImportCsv(ExportCsv(read.set), over_file);
+    for (const Problem& p : csv.problems) ADD_FAILURE() << ProblemLine("csv", p);
+    EXPECT_EQ(FileBytesOfSet(csv.set), bytes);
+  }
+}
+
+// An erased radio reads all FFh: its spare record, which no exchange text
+// carries, keeps its flags from the file given as the base.
+TEST_F(ExchangeTest, AnErasedRadiosSetComesBackOverItsFile) {
+  RadioMemory erased{};
+  erased.fill(0xFF);
+  const std::string bytes = cli::FileBytesOfMemory(erased);
+  SetRead read = SetFromFileBytes(bytes);
+  ASSERT_EQ(read.fault, "");
+  ImportOptions over_file;
+  over_file.base = read.set;
+  for (const ImportResult& r : {ImportJson(ExportJson(read.set), over_file), ImportCsv(ExportCsv(read.set), over_file)}) {
+    for (const Problem& p : r.problems) ADD_FAILURE() << ProblemLine("import", p);
+    EXPECT_EQ(FileBytesOfSet(r.set), bytes);
   }
 }
 

@@ -33,6 +33,25 @@ TEST(VisibleText, SpellsOutControlsAndStrayBytesAndKeepsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
 }
 
+// The marks and overrides that reorder what follows them: U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069. Their neighbours stay as they are.
+TEST(VisibleText, SpellsOutTheBidirectionalControls) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"a\u200e", "a\\u200e"},
+      {"a\u200f", "a\\u200f"},
+      {"\u202a\u202b\u202c\u202d\u202e", "\\u202a\\u202b\\u202c\\u202d\\u202e"},
+      {"\u2066\u2067\u2068\u2069", "\\u2066\\u2067\\u2068\\u2069"},
+      {"gpj.\u202eexe.rpd", "gpj.\\u202eexe.rpd"},
+      // Their neighbours in Unicode are text.
+      {"\u200d\u2010\u2029\u202f\u2065\u206a", "\u200d\u2010\u2029\u202f\u2065\u206a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
+  EXPECT_EQ(VisibleValue(std::string(55, 'x') + "\u202e" + "abc"), std::string(55, 'x') + "\u2026");
+}
+
 TEST(VisibleText, AValueIsCutAfterSixtyCharacters) {
   EXPECT_EQ(VisibleValue(std::string(60, 'x')), std::string(60, 'x'));
   EXPECT_EQ(VisibleValue(std::string(61, 'x')), std::string(60, 'x') + "\u2026");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/drives.h"
+#include "shell/menu_bar.h"
 #include "shell/menu_commands.h"
 #include "platform/keycodes.h"
 #include "platform/printer.h"
@@ -194,6 +196,38 @@ TEST_F(PrintAllTest, APrinterThatIsNotReadyGetsNothing) {
     ExpectGridBack(c.destination.c_str());
   }
   EXPECT_FALSE(fs::exists(scratch / "missing"));
+}
+
+// File, Print all with a printer path that names the file being edited
+// (itself, through a link, or a hard link to it): the file is kept, and the
+// message says why nothing was printed.
+TEST_F(PrintAllTest, APrinterThatIsTheFileBeingEditedGetsNothing) {
+  MapDrive('C', scratch.Path().string());
+  const std::string set = "PC Programmer Data For Radio\r\nthe set being edited";
+  std::ofstream(scratch / "SET.RPD", std::ios::binary) << set;
+  fs::create_symlink(scratch / "SET.RPD", scratch / "link.rpd");
+  fs::create_hard_link(scratch / "SET.RPD", scratch / "hard.rpd");
+  data.CurFName = "C:\\SET.RPD";
+  menu.MMcnt = kFileMenu;
+  menu.FCur = 8;
+  const std::string message = " The printer is the file being edited ! ";
+  for (const char* printer : {"SET.RPD", "link.rpd", "hard.rpd"}) {
+    platform::Settings().printer = (scratch / printer).string();
+    Keys({key::Esc});
+    RunMenuItem();
+    EXPECT_EQ(ShownText(10 + (60 - static_cast<int>(message.size())) / 2, 12,
+                        static_cast<int>(message.size())),
+              message)
+        << printer;
+    EXPECT_EQ(ReadBytes(scratch / "SET.RPD"), set) << printer;
+    ExpectGridBack(printer);
+  }
+  // Any other file is a printer as before.
+  platform::Settings().printer = Printed().string();
+  Keys({key::Enter, key::Enter});
+  RunMenuItem();
+  EXPECT_EQ(ReadBytes(Printed()), ReportBytes("", "", hl.clock->date));
+  EXPECT_EQ(ReadBytes(scratch / "SET.RPD"), set);
 }
 
 TEST_F(PrintAllTest, AFailureWhilePrintingIsReported) {

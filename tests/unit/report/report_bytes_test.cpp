@@ -280,6 +280,39 @@ TEST_F(ReportBytesTest, HeadingTexts) {
             Join(Heading("004711", twenty, "Ann", "12/31/1999"), NewSetOptions()));
 }
 
+// A file can hold any bytes in the fields the report prints (the editor
+// reads it as it stands); none of them reaches the printer as a control:
+// each becomes a space, and the lines keep their columns.
+TEST_F(ReportBytesTest, ControlsInAFieldArePrintedAsSpaces) {
+  data.SerNo = "\x1b]0;X\x07";
+  data.LastChStr = std::string("\x7f\0", 2);
+  data.HomeChEd = 1;
+  data.HomeChStr = "\x1b[";
+  data.ScanEd = 1;
+  data.PScanEd = 1;
+  data.PriChStr = "\r\n";
+  SetChannel(1, {"148.0125", 1, "CTCSS\x1b[2J\x0c"}, {"\x1b[2J\x9b" "125", 0, "     NO    "}, 1, 0, 0, 1, 0, 1);
+  const std::string bytes = ReportBytes("tab\there", "bell\a", {1998, 10, 1});
+  std::vector<std::string> lines = ReportLines(bytes);
+  ASSERT_EQ(lines.size(), 29u) << bytes;
+  EXPECT_EQ(lines[5], Sp(46) + "Customer   : tab here");
+  EXPECT_EQ(lines[6], Sp(46) + "Serial No. :  ]0;X ");
+  EXPECT_EQ(lines[7], Sp(46) + "Printed By : bell ");
+  EXPECT_EQ(lines[13], "01  148.0125    [2J       [2J\x9b" "125    NO    12.5   Off   Off    On     Off   Off    ");
+  EXPECT_EQ(lines[18], "    (1) Last Channel No  " + Sp(8) + "=>   CH");
+  EXPECT_EQ(lines[19], "    (2) Home Channel No  " + Sp(7) + " =>  [ CH");
+  EXPECT_EQ(lines.back(), Sp(7) + "(7-2) Priority Channel No." + Sp(12) + " =>    Ch");
+  // CR LF ends the lines and the form feed the report; nothing else below 20h.
+  std::string rest = bytes;
+  for (std::size_t at; (at = rest.find("\r\n")) != std::string::npos;) rest.erase(at, 2);
+  ASSERT_EQ(rest.back(), '\f');
+  rest.pop_back();
+  for (char c : rest) {
+    unsigned char u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u >= 0x20 && u != 0x7f) << std::hex << static_cast<int>(u);
+  }
+}
+
 TEST(PrinterOutput, Routines) {
   struct Case {
     const char* what;

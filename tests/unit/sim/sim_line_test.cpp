@@ -1,18 +1,24 @@
 // The simulated radio behind a port named sim or sim:FILE.
 #include "sim/sim_line.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <string>
 
 #include "link/blocks.h"
 #include "link/port.h"
 #include "platform/options.h"
+#include "sim/memory_file.h"
 #include "support/drive_tree.h"
 #include "support/fixture.h"
+#include "support/write_faults.h"
 
 namespace kb::sim {
 namespace {
@@ -182,6 +188,152 @@ TEST_F(SimLineTest, AMissingFileIsMadeBlankAndAFileIsWrittenOnlyWhenTheMemoryCha
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced whole, by a new file renamed over it";
   EXPECT_EQ(static_cast<unsigned char>(test::TempTree::Read(tree / "new.mem")[0x20]), 0x5A);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), std::filesystem::directory_iterator()), 1);
+}
+
+// Writes a changed block while the port is open, then lets what the test
+// does to the files happen before the port closes.
+void WriteAndThen(const std::function<void()>& meanwhile) {
+  Image image = BlankImage();
+  image[0x20] = {'5', 'A'};
+  ASSERT_EQ(WriteBlocks(image, {}).end, TransferEnd::Complete);
+  meanwhile();
+  Close_modem();
+}
+
+// The memory goes back only into the file that was opened: a path that
+// names something else by then keeps what it names, and that is said.
+TEST_F(SimLineTest, TheMemoryIsWrittenBackOnlyToTheFileThatWasOpened) {
+  const std::string precious = "the dealer's price list\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> replace;  // given the memory file's path
+    std::string left;  // what the path holds after; "dir" for a directory
+  };
+  const std::vector<Case> cases{
+      {"a link to another file", [&](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_symlink(tree / "precious.txt", p);
+       }, precious},
+      {"a directory", [](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       }, "dir"},
+      {"another memory file", [&](const std::string& p) {
+         std::filesystem::remove(p);
+         tree.File("r.mem", std::string(1024, '\x77'));
+       }, std::string(1024, '\x77')},
+      {"the same file cut short", [](const std::string& p) { std::filesystem::resize_file(p, 10); },
+       std::string(10, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tree / "r.mem");
+    tree.File("precious.txt", precious);
+    tree.File("r.mem", std::string(1024, '\0'));
+    ASSERT_TRUE(Open("sim:" + Memory("r.mem")));
+    WriteAndThen([&] { c.replace(Memory("r.mem")); });
+    EXPECT_EQ(modem.close_line, "sim:" + Memory("r.mem") + ": " + Memory("r.mem") +
+                                    " not saved: changed since it was opened; left alone");
+    if (c.left == "dir") {
+      EXPECT_TRUE(std::filesystem::is_directory(tree / "r.mem"));
+    } else {
+      EXPECT_EQ(test::TempTree::Read(tree / "r.mem"), c.left);
+    }
+    EXPECT_EQ(test::TempTree::Read(tree / "precious.txt"), precious);
+  }
+  // Through a link that stays put, the file it names takes the memory.
+  std::filesystem::remove_all(tree / "r.mem");
+  tree.File("r.mem", std::string(1024, '\0'));
+  std::filesystem::create_symlink(tree / "r.mem", tree / "link.mem");
+  ASSERT_TRUE(Open("sim:" + Memory("link.mem")));
+  WriteAndThen([] {});
+  EXPECT_EQ(modem.close_line, "");
+  EXPECT_TRUE(std::filesystem::is_symlink(tree / "link.mem"));
+  EXPECT_EQ(static_cast<unsigned char>(test::TempTree::Read(tree / "r.mem")[0x20]), 0x5A);
+}
+
+TEST_F(SimLineTest, AMemoryThatCannotBeSavedIsSaidAndTheFileKept) {
+  tree.File("r.mem", std::string(1024, '\0'));
+  test::InstallWriteFaults();
+  ASSERT_TRUE(Open("sim:" + Memory("r.mem")));
+  WriteAndThen([] { test::Faults().fail_after_bytes = 100; });
+  EXPECT_EQ(modem.close_line, "sim:" + Memory("r.mem") + ": " + Memory("r.mem") + " not saved: No space left on device");
+  EXPECT_EQ(modem.close_error.front(), ' ');
+  EXPECT_LE(modem.close_error.size(), 58u);
+  EXPECT_EQ(test::TempTree::Read(tree / "r.mem"), std::string(1024, '\0'));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), std::filesystem::directory_iterator()), 1);
+  // The next transfer starts clean.
+  test::Faults() = {};
+  ASSERT_TRUE(Open("sim:" + Memory("r.mem")));
+  WriteAndThen([] {});
+  EXPECT_EQ(modem.close_line, "");
+}
+
+TEST_F(SimLineTest, ALinkToNothingIsRefusedAndNothingMade) {
+  std::filesystem::create_symlink(tree / "elsewhere" / "r.mem", tree / "dangling.mem");
+  std::filesystem::create_symlink(tree / "nowhere.mem", tree / "nowhere-link.mem");
+  for (const char* name : {"dangling.mem", "nowhere-link.mem"}) {
+    EXPECT_FALSE(Open("sim:" + Memory(name))) << name;
+    EXPECT_EQ(modem.open_line, "sim:" + Memory(name) + ": a symbolic link to a file that does not exist");
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree / "nowhere.mem"));
+  EXPECT_FALSE(std::filesystem::exists(tree / "elsewhere"));
+}
+
+// A memory file is a port: one program (one port) at a time, whatever name
+// reaches it.
+TEST_F(SimLineTest, AMemoryFileIsHeldForOnePortAtATime) {
+  tree.File("c.mem", std::string(1024, '\0'));
+  std::filesystem::create_symlink(tree / "c.mem", tree / "d.mem");
+  ASSERT_TRUE(Open("sim:" + Memory("c.mem")));
+  RadioBytes memory{};
+  MemoryFile other;
+  EXPECT_EQ(other.Open(Memory("d.mem"), memory), kMemoryInUse);
+  EXPECT_EQ(HoldMemoryFile(Memory("c.mem")), kMemoryInUse);
+  WriteAndThen([] {});
+  // Held after the save too: the lock went along to the new file, until
+  // the port closed.
+  EXPECT_EQ(other.Open(Memory("d.mem"), memory), "");
+  EXPECT_FALSE(Open("sim:" + Memory("c.mem")));
+  EXPECT_EQ(modem.open_line, "sim:" + Memory("c.mem") + ": in use by another program");
+  other = MemoryFile{};
+
+  // Held for a round, then taken over by the port's open.
+  ASSERT_EQ(HoldMemoryFile(Memory("c.mem")), "");
+  EXPECT_EQ(HoldMemoryFile(Memory("d.mem")), kMemoryInUse);
+  ASSERT_TRUE(Open("sim:" + Memory("c.mem")));
+  Close_modem();
+  EXPECT_EQ(HoldMemoryFile(Memory("d.mem")), "");
+  ReleaseHeldMemoryFiles();
+}
+
+// Root may write any file, so the check runs as another user: a memory file
+// that the program could not write back is refused when the port opens,
+// before anything is sent.
+TEST_F(SimLineTest, AFileThatCouldNotBeWrittenBackIsRefusedAtOpen) {
+  std::filesystem::permissions(tree.root(), std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_exec);
+  tree.File("ro/r.mem", std::string(1024, '\0'));
+  std::filesystem::permissions(tree / "ro", std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                std::filesystem::perms::others_exec);
+  std::filesystem::permissions(tree / "ro/r.mem", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                      std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  const std::string path = Memory("ro/r.mem");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    RadioBytes memory{};
+    MemoryFile file;
+    std::string why = file.Open(path, memory);
+    _exit(why == "Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused, 2: could not become another user";
 }
 
 TEST_F(SimLineTest, OtherNamesAreDevices) {
