@@ -106,7 +106,7 @@ int RefuseRound(const RoundPorts& ports) {
 }
 
 int RunFleet(const RadioJob& job, const FleetOptions& options) {
-  RadioLog log(options.log);
+  RadioLog log(options.log, ThisRun(options.sha256));
   if (int status = log.Open(); status != kDone) return status;
   int worst = kDone;
   long next_serial = job.number;
@@ -122,9 +122,10 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
       outcomes = RunRound(job, devices, board, next_serial);
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      TellRadio(outcomes[i], RadioPlaceOf(devices[i], round, options.file), options.quiet);
+      const RadioPlace place = RadioPlaceOf(devices[i], round, options.file);
+      TellRadio(outcomes[i], place, options.quiet);
       worst = std::max(worst, outcomes[i].status);
-      worst = std::max(worst, log.Append(started, devices[i], options.file, outcomes[i]));
+      worst = std::max(worst, log.Append(started, place, outcomes[i]));
     }
     if (platform::PendingTermination() != 0) return std::max(worst, kFailed);
     if (!options.repeat) return worst;

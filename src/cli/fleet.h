@@ -14,6 +14,7 @@ namespace kb::cli {
 struct FleetOptions {
   std::vector<std::string> devices;
   std::string file;  // the programming file as named, for the log
+  std::string sha256;  // the programming file's, as it was read, for the log
   bool repeat = false;
   std::string log;   // empty: none
   bool quiet = false;

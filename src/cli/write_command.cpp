@@ -100,13 +100,13 @@ int RunWrite() {
     job.serial = choice->from;
     job.number = choice->first;
   }
-  if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
+  FleetOptions fleet = FleetOf(options);
+  if (int status = LoadSetFile(options.file, job.image, &fleet.sha256); status != kDone) return status;
   if (!backup.empty()) {
     int status = dry_run ? CheckBackupDirectory(backup) : MakeBackupDirectory(backup, options.quiet);
     if (status != kDone) return status;
     job.backup_dir = backup;
   }
-  FleetOptions fleet = FleetOf(options);
   if (dry_run) fleet.log.clear();
   return RunFleet(job, fleet);
 }

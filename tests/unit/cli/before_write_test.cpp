@@ -11,6 +11,7 @@
 #include "cli/backup.h"
 #include "cli/messages.h"
 #include "cli/radio_job.h"
+#include "cli/results.h"
 #include "cli/set_file.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
@@ -466,10 +467,21 @@ TEST_F(BeforeWriteTest, ExactlyTwentyDifferencesAreListedWhole) {
     RadioOutcome out = Run(job);
     EXPECT_EQ(out.errors, std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at " +
                                                    std::to_string(differing) + " addresses"});
-    ASSERT_EQ(out.differences.size(), differing == 20 ? 20u : 21u);
-    EXPECT_EQ(out.differences[19], "/dev/ttyUSB0: 00A9 H (channel 20, receive tone): radio 0A, file 00");
-    if (differing == 21) {
-      EXPECT_EQ(out.differences[20], "/dev/ttyUSB0: \u2026 and 1 more (--all-differences lists them)");
+    EXPECT_EQ(out.differing, differing);
+    ASSERT_EQ(out.differences.size(), 20u);
+    EXPECT_EQ(DifferenceText(out.differences[19]), "00A9 H (channel 20, receive tone): radio 0A, file 00");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    TellRadio(out, RadioPlaceOf(kDevice, 1, "IN.RPD"), true);
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), differing == 20 ? 20 : 21) << told;
+    EXPECT_NE(told.find("/dev/ttyUSB0: 00A9 H (channel 20, receive tone): radio 0A, file 00\n"),
+              std::string::npos);
+    if (differing == 20) {
+      EXPECT_EQ(told.find(" more "), std::string::npos) << told;
+    } else {
+      EXPECT_TRUE(told.ends_with("/dev/ttyUSB0: \u2026 and 1 more (--all-differences lists them)\n")) << told;
     }
   }
 }

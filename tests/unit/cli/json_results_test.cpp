@@ -15,14 +15,17 @@
 #include "link/blocks.h"
 #include "model/image_codec.h"
 #include "model/new_set.h"
+#include "platform/identity.h"
 #include "platform/options.h"
 #include "platform/serial.h"
+#include "platform/sha256.h"
 #include "sim/sim_line.h"
 #include "support/command_args.h"
 #include "support/fixture.h"
 #include "support/drive_tree.h"
 #include "support/json_lines.h"
 #include "support/port_tree.h"
+#include "version.h"
 
 namespace kb::cli {
 namespace {
@@ -218,6 +221,34 @@ TEST_F(JsonResults, ADryRunOfAFleetChangesNothing) {
   EXPECT_EQ(TempTree::Read(tree / "b.mem"), b);
   EXPECT_FALSE(std::filesystem::exists(tree / "backups"));
   EXPECT_FALSE(std::filesystem::exists(tree / "fleet.csv"));
+}
+
+// The log names the file by its digest, of every byte read (bytes after
+// its last entry too, which the set does not take), and the version, the
+// user and the host; verify's rows alike.
+TEST_F(JsonResults, TheLogRecordsWhichFileWentIntoWhichRadio) {
+  tree.File("plan.csv", kPlan);
+  ASSERT_EQ(Run({"import", At("plan.csv"), "-o", At("IN.RPD"), "-q"}), 0) << err;
+  const std::string bytes = TempTree::Read(tree / "IN.RPD") + "\x1a trailing notes";
+  tree.File("IN.RPD", bytes);
+  const std::string port = RadioFile(tree, "a.mem", kVhf);
+  ASSERT_EQ(Run({"write", At("IN.RPD"), "--port", port, "--log", At("log.csv"), "-q"}), 0) << err;
+  ASSERT_EQ(Run({"verify", At("IN.RPD"), "--port", port, "--log", At("log.csv"), "-q"}), 0) << err;
+  const std::string log = TempTree::Read(tree / "log.csv");
+  const std::string tail = "," + platform::Sha256Hex(bytes) + "," + KB_VERSION + "," + platform::ThisUser() +
+                           "," + platform::HostName() + "\n";
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+    rows.push_back(log.substr(at, end - at + 1));
+  ASSERT_EQ(rows.size(), 3u) << log;
+  EXPECT_EQ(rows[0], "time,port,file,result,stopped_at,seconds,serial,backup,read_again,by_path,sha256,version,"
+                     "user,host\n");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_TRUE(rows[i].ends_with(",0," + tail)) << rows[i] << " without a by-path name";
+    EXPECT_NE(rows[i].find("," + port + "," + At("IN.RPD") + ",verified,"),
+              std::string::npos)
+        << rows[i];
+  }
 }
 
 // check: one object per port, in port order; a port that fails says at
