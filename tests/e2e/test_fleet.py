@@ -4,15 +4,20 @@ the other band refused, serial numbers kept or numbered over side-by-side
 ports and --repeat with the log, the backup before a write, the difference
 lists cut short or whole, and the progress with the number on a terminal in
 tmux; a dry run that sends no write request; the JSON lines of a fleet for a
-script while the bench's terminal shows the progress."""
+script while the bench's terminal shows the progress; the log as the shop's
+record, its file's digest that of sha256sum."""
 
+import csv
 import json
 import os
+import pwd
+import socket
 import subprocess
 import tempfile
 
 import tmuxlib
 from expected_image import vhf_file_bytes
+from port_tree import PortTree
 from radio import Radio, image_bytes
 from tmuxlib import Session
 
@@ -389,6 +394,44 @@ def test_json_lines_for_a_script_while_the_bench_sees_the_progress(build):
             lines = json_lines(f.read())
         assert [(x["result"], x["serial"]) for x in lines] == [("verified", "000008"),
                                                               ("wrong band", None)], lines
+
+
+def test_the_log_is_the_shops_record_of_what_went_where(build):
+    """A bench's log kept in the settings file: each row the port and its
+    USB socket, the file and its SHA-256 as sha256sum gives it, the version,
+    the user and the host; a radio's row found by its serial number."""
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree, \
+            Radio(build, "--wire-timing") as radio:
+        set_files(build, d)
+        by_path = "pci-0000:00:14.0-usb-0:2:1.0-port0"
+        usb = tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", node=radio.path,
+                            by_path=by_path)
+        config = os.path.join(d, "xdg", "kb300prog", "config")
+        os.makedirs(os.path.dirname(config))
+        with open(config, "w") as f:
+            f.write("fast-link = true\n[write]\nlog = shop.csv\n")
+        env = {**os.environ, **tree.env(), "XDG_CONFIG_HOME": os.path.join(d, "xdg")}
+        for serial in ("41", "42"):
+            r = subprocess.run([program(build), "write", "set.rpd", "--port", usb, "--serial",
+                                serial, "-q"], cwd=d, capture_output=True, text=True,
+                               timeout=TIMEOUT_S, env=env)
+            assert (r.returncode, r.stderr) == (0, ""), r.stderr
+        with open(os.path.join(d, "shop.csv"), newline="") as f:
+            rows = list(csv.DictReader(f))
+        digest = subprocess.run(["sha256sum", "set.rpd"], cwd=d, capture_output=True, text=True,
+                                check=True).stdout.split()[0]
+        version = run(build, "--version", cwd=d).stdout.split()[1]
+        assert [row["serial"] for row in rows] == ["000041", "000042"], rows
+        for row in rows:
+            assert (row["port"], row["file"], row["result"]) == (usb, "set.rpd", "verified"), row
+            assert row["by_path"] == os.path.join(tree.root, "dev/serial/by-path", by_path), row
+            assert row["sha256"] == digest, row
+            assert (row["version"], row["user"], row["host"]) == (
+                version, pwd.getpwuid(os.getuid()).pw_name, socket.gethostname()), row
+        # The row of the radio with serial number 000042, as the README finds it.
+        found = subprocess.run("grep ',000042,' shop.csv", shell=True, cwd=d, capture_output=True,
+                               text=True, check=True).stdout.splitlines()
+        assert len(found) == 1 and found[0].startswith(rows[1]["time"] + f",{usb},set.rpd,"), found
 
 
 if __name__ == "__main__":
