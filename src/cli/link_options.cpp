@@ -62,8 +62,10 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
                  "after each radio, ask for the next one: Enter goes on, q stops")
         ->disable_flag_override();
     sub.add_option("--log", options.log,
-                   "append one CSV row per radio to FILE: local time, port, file, result, the "
-                   "address where it stopped, seconds, serial number, backup file")
+                   "append one CSV row per radio to FILE, the record of what went where: local "
+                   "time, port, file, result, the address where it stopped, seconds, serial "
+                   "number, backup file, blocks read again, the port's by-path name, the file's "
+                   "SHA-256, the version, the user and the host")
         ->type_name("FILE");
   }
 }
