@@ -345,6 +345,15 @@ def test_a_dry_run_sends_no_write_request(build):
         assert radio.dumped() == before
         assert sorted(os.listdir(d)) == ["set.rpd", "uhf.csv", "uhf.rpd"]
 
+        # Beside --repeat: round after round, the numbers going on as the write's would.
+        r = subprocess.run([program(build), "write", "set.rpd", "--port", radio.path, "--dry-run",
+                            "--serial", "41", "--repeat", "--fast-link"], cwd=d, input="\nq\n",
+                           capture_output=True, text=True, timeout=TIMEOUT_S)
+        assert r.returncode == 0, r.stderr
+        would = [line for line in r.stderr.splitlines() if " would be written " in line]
+        assert [line.split(", serial ")[1][:6] for line in would] == ["000041", "000042"], r.stderr
+        assert writes(radio) == written and radio.dumped() == before
+
         # A radio the write would refuse: status 1, still nothing sent to change it.
         r = run(build, "write", "uhf.rpd", "--port", radio.path, "--dry-run", "--fast-link", cwd=d)
         assert r.returncode == 1, r.stderr
