@@ -19,6 +19,11 @@ std::string Stem(const std::string& dir, const RadioMemory& memory) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// The stem's n-th name: STEM.RPD, then STEM-2.RPD, ...
+std::string NameOf(const std::string& stem, int n) {
+  return n > 1 ? stem + '-' + std::to_string(n) + ".RPD" : stem + ".RPD";
+}
+
 }  // namespace
 
 Backup SaveBackup(const std::string& dir, const RadioMemory& memory) {
@@ -26,9 +31,7 @@ Backup SaveBackup(const std::string& dir, const RadioMemory& memory) {
   const std::string stem = Stem(dir, memory);
   Backup out;
   for (int n = 1; n <= kMostSameNames; ++n) {
-    out.path = stem;
-    if (n > 1) out.path += '-' + std::to_string(n);
-    out.path += ".RPD";
+    out.path = NameOf(stem, n);
     int err = platform::WriteNewFile(out.path, bytes);
     if (err == 0) return out;
     if (err != EEXIST) {
@@ -38,6 +41,13 @@ Backup SaveBackup(const std::string& dir, const RadioMemory& memory) {
   }
   out.error = out.path + ": " + platform::ErrorText(EEXIST);
   return out;
+}
+
+std::string BackupName(const std::string& dir, const RadioMemory& memory) {
+  const std::string stem = Stem(dir, memory);
+  int n = 1;
+  while (n < kMostSameNames && platform::KindOf(NameOf(stem, n)) != platform::PathKind::Missing) ++n;
+  return NameOf(stem, n);
 }
 
 }  // namespace kb::cli

@@ -17,4 +17,8 @@ struct Backup {
 
 Backup SaveBackup(const std::string& dir, const RadioMemory& memory);
 
+// The file SaveBackup would save the memory in now, for a write that only
+// says what it would do.
+std::string BackupName(const std::string& dir, const RadioMemory& memory);
+
 }  // namespace kb::cli

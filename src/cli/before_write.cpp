@@ -19,18 +19,24 @@ void Refuse(RadioOutcome& out, std::string result, std::string error) {
   out.errors.push_back(std::move(error));
 }
 
+EepEntry ModelHeld(const RadioMemory& held) { return EntryText(EntryForm(kEepModel), held[kEepModel]); }
+
+// "the radio holds a KB300U (UHF) set", "the radio's model byte 5Ah names
+// neither band": a radio whose set is not of the file's band.
+std::string OtherBand(const RadioMemory& held) {
+  EepEntry radio = ModelHeld(held);
+  if (radio == kModelVhf || radio == kModelUhf) return "the radio holds a " + BandName(radio) + " set";
+  std::array<char, 4> byte{};
+  std::snprintf(byte.data(), byte.size(), "%02X", held[kEepModel]);
+  return "the radio's model byte " + std::string(byte.data()) + "h names neither band";
+}
+
 // "" when the radio may take the file's set: it holds a set of the same
 // band, or none yet; else why not.
 std::string BandRefusal(const RadioMemory& held, const Image& image, const std::string& file) {
-  EepEntry radio = EntryText(EntryForm(kEepModel), held[kEepModel]);
-  const EepEntry& wanted = image[kEepModel];
-  if (radio == kNoModel || radio == wanted) return "";
-  if (radio == kModelVhf || radio == kModelUhf)
-    return "the radio holds a " + BandName(radio) + " set; " + file + " is a " + BandName(wanted) + " set";
-  std::array<char, 4> byte{};
-  std::snprintf(byte.data(), byte.size(), "%02X", held[kEepModel]);
-  return "the radio's model byte " + std::string(byte.data()) + "h names neither band; " + file +
-         " is a " + BandName(wanted) + " set";
+  EepEntry radio = ModelHeld(held);
+  if (radio == kNoModel || radio == image[kEepModel]) return "";
+  return OtherBand(held) + "; " + file + " is a " + BandName(image[kEepModel]) + " set";
 }
 
 }  // namespace
@@ -59,9 +65,19 @@ bool RadioTakesTheSet(const RadioJob& job, const RadioMemory& held, const std::s
   return true;
 }
 
+std::string BandVerdict(const RadioJob& job, const RadioMemory& held) {
+  EepEntry radio = ModelHeld(held);
+  if (radio == kNoModel) return "the radio was never programmed";
+  if (radio == job.image[kEepModel]) return "the radio holds a " + BandName(radio) + " set, as " + job.file;
+  return OtherBand(held) + "; --any-band writes " + job.file + "'s " + BandName(job.image[kEepModel]) +
+         " set";
+}
+
 std::optional<Image> ImageForRadio(const RadioJob& job, const RadioMemory& held,
                                    const std::string& device, RadioOutcome& out) {
-  if (!job.backup_dir.empty()) {
+  if (!job.backup_dir.empty() && job.dry_run) {
+    out.backup = BackupName(job.backup_dir, held);
+  } else if (!job.backup_dir.empty()) {
     Backup backup = SaveBackup(job.backup_dir, held);
     if (!backup.error.empty()) {
       Refuse(out, "backup failed", device + ": no backup, nothing written: " + backup.error);

@@ -25,10 +25,15 @@ bool ReadsFirstBlock(const RadioJob& job);
 bool RadioTakesTheSet(const RadioJob& job, const RadioMemory& held, const std::string& device,
                       RadioOutcome& out);
 
+// What the radio's first block says of the band, for a radio the checks
+// let through: "the radio holds a KB300V (VHF) set, as IN.RPD", "the radio
+// was never programmed", or what --any-band writes over.
+std::string BandVerdict(const RadioJob& job, const RadioMemory& held);
+
 // The image this radio gets, once nothing before the write has refused it:
-// the backup of held (the whole radio) saved, then the serial number
-// taken. nullopt, with the outcome filled, when it is not to be written.
-// Sets the outcome's serial number and backup.
+// the backup of held (the whole radio) saved (for a dry run only named),
+// then the serial number taken. nullopt, with the outcome filled, when it
+// is not to be written. Sets the outcome's serial number and backup.
 std::optional<Image> ImageForRadio(const RadioJob& job, const RadioMemory& held,
                                    const std::string& device, RadioOutcome& out);
 

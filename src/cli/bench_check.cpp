@@ -1,6 +1,8 @@
 #include "cli/bench_check.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <sstream>
 
 #include "cli/before_write.h"
 #include "cli/set_file.h"
@@ -149,7 +151,7 @@ std::string BandText(const RadioMemory& memory) {
   return "model byte " + platform::HexText(memory[kEepModel], 2) + "h, neither band";
 }
 
-bool CheckFirstBlock(const std::string& device, Steps& steps) {
+bool CheckFirstBlock(const std::string& device, Steps& steps, BenchCheck& check) {
   RadioMemory memory{};
   TransferHooks hooks;
   hooks.stop = Stopped;
@@ -160,7 +162,9 @@ bool CheckFirstBlock(const std::string& device, Steps& steps) {
   if (r.end != TransferEnd::Complete)
     return steps.Fail("first block", r.never_same ? "block 0000 H never read the same twice: the line is damaged"
                                                   : "block 0000 H could not be read: the radio stopped answering");
-  return steps.Pass("first block", BandText(memory) + ", serial number " + SerialOfMemory(memory));
+  check.model = memory[kEepModel];
+  check.serial = SerialOfMemory(memory);
+  return steps.Pass("first block", BandText(memory) + ", serial number " + check.serial);
 }
 
 std::string QualityFigures(const LineQuality& q) {
@@ -174,8 +178,9 @@ std::string QualityFigures(const LineQuality& q) {
   return text;
 }
 
-bool CheckLine(Steps& steps) {
+bool CheckLine(Steps& steps, BenchCheck& check) {
   LineQuality q = MeasureLine(kQualityExchanges, Stopped);
+  check.quality = q;
   if (Stopped()) return steps.Fail("line", "interrupted after " + QualityFigures(q));
   if (q.failed() == 0 && !q.cut_short) return steps.Pass("line", "clean, " + QualityFigures(q));
   std::string verdict = std::to_string(q.failed()) + " of " + std::to_string(q.exchanges) +
@@ -207,36 +212,72 @@ BenchCheck CheckBench(const std::string& port) {
     }
     device = *found;
   }
+  check.device = device;
   if (sim::IsSimulatorName(device)) {
     std::string file = sim::MemoryFileOf(device);
     steps.Pass("device", "the simulated radio in this program" +
                              (file.empty() ? std::string() : ", its memory in " + file));
   } else {
     platform::DeviceFacts facts = platform::LookAtDevice(device);
+    check.by_path = facts.by_path;
     if (!CheckDevice(device, facts, steps) || !CheckAccess(facts, steps)) return check;
   }
   if (!CheckOpen(device, steps)) return check;
-  if (CheckLinkCheck(device, steps) && CheckFirstBlock(device, steps)) CheckLine(steps);
+  if (CheckLinkCheck(device, steps) && CheckFirstBlock(device, steps, check)) CheckLine(steps, check);
   Close_modem();
   return check;
 }
 
 std::string BenchCheckLines(const BenchCheck& check) {
   // A step's text may hold a device name as given: made visible, it holds
-  // no line break of its own.
+  // no line break of its own. What the steps found follows as "I key\tvalue".
   std::string out;
   for (const auto& step : check.steps)
     out += std::string(step.passed ? "P " : "F ") + step.name + "\t" + platform::VisibleText(step.text) + "\n";
+  auto found = [&](const char* key, const std::string& value) {
+    out += std::string("I ") + key + "\t" + platform::VisibleText(value) + "\n";
+  };
+  found("device", check.device);
+  found("by_path", check.by_path);
+  if (check.model) found("model", std::to_string(*check.model));
+  found("serial", check.serial);
+  if (const auto& q = check.quality) {
+    std::ostringstream figures;
+    figures << q->exchanges << ' ' << q->missing << ' ' << q->short_answers << ' ' << q->differing << ' '
+            << q->fastest_us << ' ' << q->median_us << ' ' << q->slowest_us << ' ' << q->cut_short;
+    found("quality", figures.str());
+  }
   return out;
 }
 
 bool TakeBenchCheckLine(std::string_view line, BenchCheck& check) {
-  if (line.size() < 2 || (line[0] != 'P' && line[0] != 'F') || line[1] != ' ') return false;
+  if (line.size() < 2 || (line[0] != 'P' && line[0] != 'F' && line[0] != 'I') || line[1] != ' ') return false;
   std::string_view rest = line.substr(2);
   std::size_t tab = rest.find('\t');
   if (tab == std::string_view::npos) return false;
-  check.steps.push_back({std::string(rest.substr(0, tab)), line[0] == 'P',
-                         std::string(rest.substr(tab + 1))});
+  std::string key(rest.substr(0, tab)), value(rest.substr(tab + 1));
+  if (line[0] != 'I') {
+    check.steps.push_back({key, line[0] == 'P', value});
+    return true;
+  }
+  if (key == "device") {
+    check.device = value;
+  } else if (key == "by_path") {
+    check.by_path = value;
+  } else if (key == "model") {
+    check.model = static_cast<std::uint8_t>(std::atoi(value.c_str()));
+  } else if (key == "serial") {
+    check.serial = value;
+  } else if (key == "quality") {
+    std::istringstream figures(value);
+    LineQuality q;
+    if (!(figures >> q.exchanges >> q.missing >> q.short_answers >> q.differing >> q.fastest_us >>
+          q.median_us >> q.slowest_us >> q.cut_short))
+      return false;
+    check.quality = q;
+  } else {
+    return false;
+  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 // fails ends the check.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,15 @@ struct BenchCheck {
   std::string port;  // as named
   std::vector<CheckStep> steps;
   bool clean() const;  // every step ran and passed
+  // What the steps found, for a script: the device (auto's port found) and
+  // its name under /dev/serial/by-path/; once the first block was read, the
+  // radio's model byte and serial number; once the line was measured, its
+  // figures.
+  std::string device;
+  std::string by_path;
+  std::optional<std::uint8_t> model;
+  std::string serial;
+  std::optional<LineQuality> quality;
 };
 
 // Runs the steps on port (a device, auto or sim[:FILE]) in this process.

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/link_options.h"
 #include "cli/messages.h"
+#include "cli/results.h"
 #include "platform/children.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
@@ -81,18 +82,20 @@ std::vector<BenchCheck> CheckSideBySide(const std::vector<std::string>& devices)
 void AddCheckOptions(CLI::App& sub) {
   options = LinkOptions{};
   AddPortOption(sub, options.ports, Ports::Several);
+  AddJsonFlag(sub, options.json);
 }
 
 std::string CheckCheck(const platform::HostOptions&) { return CheckLinkOptions(options, Ports::Several); }
 
 int RunCheck() {
+  SetJsonResults(options.json);
   std::vector<std::string> devices = PortDevices(options);
   std::vector<BenchCheck> checks =
       devices.size() == 1 ? std::vector<BenchCheck>{CheckBench(devices.front())} : CheckSideBySide(devices);
   int status = kDone;
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    if (i > 0) Print("");
-    for (const auto& line : BenchCheckText(checks[i])) Print(line);
+    if (i > 0 && !JsonResults()) Print("");
+    if (!PrintBenchCheck(checks[i])) return kFileError;
     if (!checks[i].clean()) status = kFailed;
   }
   std::fflush(stdout);

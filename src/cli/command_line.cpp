@@ -138,6 +138,7 @@ std::string MissingPositional(const CLI::App& sub) {
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
+  SetJsonResults(false);
   Parser p;
   BuildParser(p);
   ParsedCommandLine out;

@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
-#include "cli/exchange_outcome.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
+#include "cli/results.h"
 
 namespace kb::cli {
 namespace {
@@ -49,7 +49,7 @@ int RunExport() {
   job.in = options.file;
   if (options.output && *options.output != "-") job.out = options.output;
   job.format = exchange::FormatNamed(options.format);
-  return Finish(exchange::RunExport(job));
+  return FinishExport(exchange::RunExport(job));
 }
 
 }  // namespace kb::cli

@@ -7,6 +7,7 @@
 
 #include "cli/messages.h"
 #include "cli/radio_log.h"
+#include "cli/results.h"
 #include "cli/round_ports.h"
 #include "cli/serial_numbers.h"
 #include "cli/side_by_side.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kNextRadio = "Connect the next radio and press Enter 
 enum class Next { Go, Stop, Interrupted };
 
 void AskTheQuestion() {
+  if (!HumanTextShown()) return;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(kNextRadio.size()), kNextRadio.data());
   std::fflush(stderr);
 }
@@ -103,19 +105,12 @@ int RefuseRound(const RoundPorts& ports) {
   return kFailed;
 }
 
-void Tell(const RadioOutcome& outcome, bool quiet) {
-  for (const auto& line : outcome.differences) Print(line);
-  std::fflush(stdout);
-  for (const auto& line : outcome.errors) Say(line);
-  if (!quiet && !outcome.summary.empty()) Say(outcome.summary);
-}
-
 int RunFleet(const RadioJob& job, const FleetOptions& options) {
-  RadioLog log(options.log);
+  RadioLog log(options.log, ThisRun(options.sha256));
   if (int status = log.Open(); status != kDone) return status;
   int worst = kDone;
   long next_serial = job.number;
-  for (;;) {
+  for (int round = 1;; ++round) {
     std::string started = platform::LocalTimeIso8601();
     std::vector<std::string> devices;
     std::vector<RadioOutcome> outcomes;
@@ -127,14 +122,15 @@ int RunFleet(const RadioJob& job, const FleetOptions& options) {
       outcomes = RunRound(job, devices, board, next_serial);
     }
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      Tell(outcomes[i], options.quiet);
+      const RadioPlace place = RadioPlaceOf(devices[i], round, options.file);
+      TellRadio(outcomes[i], place, options.quiet);
       worst = std::max(worst, outcomes[i].status);
-      worst = std::max(worst, log.Append(started, devices[i], options.file, outcomes[i]));
+      worst = std::max(worst, log.Append(started, place, outcomes[i]));
     }
     if (platform::PendingTermination() != 0) return std::max(worst, kFailed);
     if (!options.repeat) return worst;
     if (SerialsUsedUp(job, next_serial)) {
-      Say("no next radio: " + SerialText(kLastSerial) + " was the last serial number");
+      Note("no next radio: " + SerialText(kLastSerial) + " was the last serial number");
       return worst;
     }
     switch (AskForTheNextRadios()) {

@@ -14,6 +14,7 @@ namespace kb::cli {
 struct FleetOptions {
   std::vector<std::string> devices;
   std::string file;  // the programming file as named, for the log
+  std::string sha256;  // the programming file's, as it was read, for the log
   bool repeat = false;
   std::string log;   // empty: none
   bool quiet = false;
@@ -36,9 +37,5 @@ std::vector<RadioOutcome> RunRound(const RadioJob& job, const std::vector<std::s
 class RoundPorts;
 // Says why the round's ports cannot be had; kFailed.
 int RefuseRound(const RoundPorts& ports);
-
-// Says an outcome: its errors and, unless quiet, its summary on standard
-// error; its differences on standard output.
-void Tell(const RadioOutcome& outcome, bool quiet);
 
 }  // namespace kb::cli

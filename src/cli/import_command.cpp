@@ -5,9 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
-#include "cli/exchange_outcome.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
+#include "cli/results.h"
 #include "exchange/fields.h"
 #include "exchange/set_files.h"
 #include "platform/std_streams.h"
@@ -22,6 +22,7 @@ struct ImportArguments {
   std::string band;
   bool skip_bad = false;
   bool quiet = false;
+  bool json = false;
 };
 ImportArguments options;
 
@@ -47,10 +48,13 @@ void AddImportOptions(CLI::App& sub) {
       ->disable_flag_override();
   sub.add_flag("-q,--quiet", options.quiet, "print problems and errors only, not the result line")
       ->disable_flag_override();
+  AddJsonFlag(sub, options.json);
 }
 
 std::string CheckImport(const platform::HostOptions&) {
   if (options.output.empty()) return "import needs -o OUT.RPD";
+  if (options.output == "-" && options.json)
+    return "-o - and --json: standard output holds either the programming file or the JSON line";
   if (options.output == "-" && platform::StdoutIsTerminal())
     return "-o -: standard output is a terminal; a programming file goes to a file or a pipe";
   std::vector<std::string> inputs{options.file};
@@ -70,8 +74,8 @@ int RunImport() {
   job.base = options.base;
   if (!options.band.empty()) job.band = exchange::SameLetters(options.band, "UHF") ? kUhf : kVhf;
   job.skip_bad = options.skip_bad;
-  job.quiet = options.quiet;
-  return Finish(exchange::RunImport(job));
+  SetJsonResults(options.json);
+  return FinishImport(exchange::RunImport(job), options.file, options.output, options.quiet);
 }
 
 }  // namespace kb::cli

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cli/results.h"
 #include "exchange/fields.h"
 #include "platform/options.h"
 #include "sim/sim_line.h"
@@ -55,13 +56,16 @@ void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
   sub.add_option(file_name, options.file, file_help);
   AddPortOption(sub, options.ports, ports);
   sub.add_flag("-q,--quiet", options.quiet, "print errors only")->disable_flag_override();
+  AddJsonFlag(sub, options.json);
   if (ports == Ports::Several) {
     sub.add_flag("--repeat", options.repeat,
                  "after each radio, ask for the next one: Enter goes on, q stops")
         ->disable_flag_override();
     sub.add_option("--log", options.log,
-                   "append one CSV row per radio to FILE: local time, port, file, result, the "
-                   "address where it stopped, seconds, serial number, backup file")
+                   "append one CSV row per radio to FILE, the record of what went where: local "
+                   "time, port, file, result, the address where it stopped, seconds, serial "
+                   "number, backup file, blocks read again, the port's by-path name, the file's "
+                   "SHA-256, the version, the user and the host")
         ->type_name("FILE");
   }
 }

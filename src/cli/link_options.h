@@ -17,6 +17,7 @@ struct LinkOptions {
   std::string file;                // the subcommand's programming file
   std::vector<std::string> ports;  // --port, as given; none: COM1
   bool quiet = false;
+  bool json = false;  // --json: the results as JSON lines
   bool repeat = false;
   std::string log;
 };
@@ -25,8 +26,8 @@ enum class Ports { One, Several };
 
 // Adds --port: one, or several side by side.
 void AddPortOption(CLI::App& sub, std::vector<std::string>& ports, Ports how);
-// Adds FILE (named file_name, described by file_help), --port and --quiet;
-// with Ports::Several also --repeat and --log.
+// Adds FILE (named file_name, described by file_help), --port, --quiet and
+// --json; with Ports::Several also --repeat and --log.
 void AddLinkOptions(CLI::App& sub, LinkOptions& options, const char* file_name,
                     const char* file_help, Ports ports);
 // "" or what is wrong: more ports than allowed, a port named twice.

@@ -17,6 +17,18 @@ void SayLine(std::string_view text) {
   std::fflush(stderr);
 }
 
+namespace {
+bool json_results = false;
+}  // namespace
+
+void SetJsonResults(bool json) { json_results = json; }
+bool JsonResults() { return json_results; }
+bool HumanTextShown() { return !json_results || platform::StderrIsTerminal(); }
+
+void Note(std::string_view text) {
+  if (HumanTextShown()) Say(text);
+}
+
 void Print(std::string_view text) {
   std::string shown = platform::VisibleText(text);
   std::fprintf(stdout, "%s\n", shown.c_str());

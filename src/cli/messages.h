@@ -21,6 +21,19 @@ void Say(std::string_view text);
 void SayLine(std::string_view text);
 // A line on standard output.
 void Print(std::string_view text);
+
+// Under --json the results go to standard output as JSON lines, one per
+// radio, port or difference (results.h); set as the subcommand starts.
+void SetJsonResults(bool json);
+bool JsonResults();
+// Whether what a person reads of the results (progress, result lines, the
+// messages that a JSON line carries too) is shown on standard error:
+// always without --json, with it only when standard error is a terminal,
+// so that a script reading both streams gets its JSON lines alone. What no
+// JSON line carries (a file that cannot be read, say) is said anyway.
+bool HumanTextShown();
+// Says the text as Say does where HumanTextShown().
+void Note(std::string_view text);
 // The bytes on standard output as they stand, flushed; false after saying
 // "standard output: " and the reason when they could not all be written.
 bool WriteStandardOutput(std::string_view bytes);

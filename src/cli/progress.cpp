@@ -42,7 +42,7 @@ std::string MinSec(std::int64_t ms) {
 }  // namespace
 
 ProgressBoard::ProgressBoard(std::vector<std::string> devices, bool quiet)
-    : quiet_(quiet), terminal_(platform::StderrIsTerminal()) {
+    : quiet_(quiet || !HumanTextShown()), terminal_(platform::StderrIsTerminal()) {
   for (auto& d : devices) {
     Line line;
     line.device = platform::VisibleText(d);

@@ -150,6 +150,16 @@ bool ReadAgain(const std::vector<unsigned>& blocks, const std::vector<unsigned>&
   return true;
 }
 
+// The differences found, counted, and the first of them (or all) kept;
+// their number.
+std::size_t KeepDifferences(const RadioJob& job, std::vector<AddressDifference> found,
+                            RadioOutcome& out) {
+  out.differing = found.size();
+  if (!job.all_differences && found.size() > kShownDifferences) found.resize(kShownDifferences);
+  out.differences = std::move(found);
+  return *out.differing;
+}
+
 // Reads the radio and compares it with the image written, or for a verify
 // with the file's. Where they differ the blocks are read again first.
 void Verify(const RadioJob& job, const Image& written, const std::string& device,
@@ -158,6 +168,7 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
   RadioMemory memory{};
   TransferResult read = ReadBlocks(memory, transfer.hooks());
   if (!Completed(read, false, device, out)) return;
+  if (job.kind == JobKind::Verify) out.model = memory[kEepModel];
   // Every byte sent, as sent; for a verify the radio's set as the editor
   // would read and write it again, up to the file's last entry: bytes that
   // the set does not keep (the spacing flag of an empty channel, say) are
@@ -174,14 +185,7 @@ void Verify(const RadioJob& job, const Image& written, const std::string& device
   auto compared = [&] { return writing ? memory : MemoryOfImage(ImageOfRadio(memory)); };
   std::vector<unsigned> blocks = BlocksOfDifferences(compared(), wanted, count, !writing);
   if (!blocks.empty() && !ReadAgain(blocks, read.read_again, device, memory, out)) return;
-  out.differences = Differences(memory, compared(), wanted, count, !writing);
-  std::size_t n = out.differences.size();
-  if (!job.all_differences && n > kShownDifferences) {
-    out.differences.resize(kShownDifferences);
-    out.differences.push_back("\u2026 and " + std::to_string(n - kShownDifferences) +
-                              " more (--all-differences lists them)");
-  }
-  for (auto& line : out.differences) line = device + ": " + line;
+  std::size_t n = KeepDifferences(job, Differences(memory, compared(), wanted, count, !writing), out);
   if (n == 0) return;
   out.status = kFailed;
   out.result = "differs";
@@ -205,12 +209,37 @@ bool ReadForBackup(const std::string& device, JobProgress& progress, RadioMemory
   return false;
 }
 
+// What a write would do to the radio, told without writing: the whole
+// radio read, the image it would get with its serial number and the
+// backup's name, and the addresses where the write would change it (a
+// change expected, unlike a verify's difference, so not read again).
+void DryRun(const RadioJob& job, const std::string& device, JobProgress& progress,
+            RadioMemory& held, RadioOutcome& out) {
+  Transfer transfer(progress, JobPhase::Reading);
+  if (!Completed(ReadBlocks(held, transfer.hooks()), false, device, out)) return;
+  std::optional<Image> image = ImageForRadio(job, held, device, out);
+  if (!image) return;
+  std::size_t n = KeepDifferences(
+      job, Differences(held, held, MemoryOfImage(*image), LastBlock() + protocol::kBlockSize), out);
+  out.result = "would write";
+  out.summary = device + ": would be written (" + BandVerdict(job, held) + "), serial " + out.serial +
+                ", " + std::to_string(n) + (n == 1 ? " address" : " addresses") + " would change";
+  if (!out.backup.empty()) out.summary += ", backup " + out.backup;
+}
+
 void Write(const RadioJob& job, const std::string& device, JobProgress& progress,
            RadioOutcome& out) {
   RadioMemory held{};
-  if (ReadsFirstBlock(job) && !ReadFirstBlock(device, held, out)) return;
+  if (ReadsFirstBlock(job) || job.dry_run) {
+    if (!ReadFirstBlock(device, held, out)) return;
+    out.model = held[kEepModel];
+  }
   if (!RadioTakesTheSet(job, held, device, out)) return;
-  if (!job.backup_dir.empty() && !ReadForBackup(device, progress, held, out)) return;
+  if (job.dry_run) return DryRun(job, device, progress, held, out);
+  if (!job.backup_dir.empty()) {
+    if (!ReadForBackup(device, progress, held, out)) return;
+    out.model = held[kEepModel];
+  }
   std::optional<Image> image = ImageForRadio(job, held, device, out);
   if (!image) return;
   progress.Serial(out.serial);
@@ -234,6 +263,7 @@ void Run(const RadioJob& job, const std::string& device, JobProgress& progress,
     case JobKind::Read: {
       Transfer transfer(progress, JobPhase::Reading);
       if (!Completed(ReadBlocks(out.memory, transfer.hooks()), false, device, out)) return;
+      out.model = out.memory[kEepModel];
       out.result = "read";
       out.serial = SerialOfMemory(out.memory);
       return;
@@ -292,22 +322,30 @@ std::string ReadAgainText(int blocks) {
   return ", " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") + " read again";
 }
 
-std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
-                                     const RadioMemory& wanted, unsigned count,
-                                     bool serial_as_one) {
-  std::vector<std::string> lines;
+std::string PlaceOfDifference(const AddressDifference& d) {
+  return d.serial ? "serial number" : PlaceText(d.address);
+}
+
+std::string DifferenceText(const AddressDifference& d) {
+  if (d.serial)
+    return "serial number: radio " + d.radio + ", file " + d.file + " (--serial keep compares the rest)";
+  return Hex4(d.address) + " H (" + PlaceText(d.address) + "): radio " + d.radio + ", file " + d.file;
+}
+
+std::vector<AddressDifference> Differences(const RadioMemory& radio, const RadioMemory& compared,
+                                           const RadioMemory& wanted, unsigned count,
+                                           bool serial_as_one) {
+  std::vector<AddressDifference> found;
   for (unsigned a = 0; a < count; ++a) {
     if (compared[a] == wanted[a]) continue;
     if (serial_as_one && a >= kEepSerial && a < kEepSerial + kSerialBytes) {
-      lines.push_back("serial number: radio " + SerialDigits(radio) + ", file " +
-                      SerialDigits(wanted) + " (--serial keep compares the rest)");
+      found.push_back({kEepSerial, true, SerialDigits(radio), SerialDigits(wanted)});
       a = kEepSerial + kSerialBytes - 1;
       continue;
     }
-    lines.push_back(Hex4(a) + " H (" + PlaceText(a) + "): radio " + platform::HexText(radio[a], 2) +
-                    ", file " + platform::HexText(wanted[a], 2));
+    found.push_back({a, false, platform::HexText(radio[a], 2), platform::HexText(wanted[a], 2)});
   }
-  return lines;
+  return found;
 }
 
 }  // namespace kb::cli

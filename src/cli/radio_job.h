@@ -2,6 +2,7 @@
 // it with a set, through the link's own read and write loops.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,7 +52,27 @@ struct RadioJob {
   std::function<std::optional<long>()> take_number;
   std::string backup_dir;  // write: the radio is read and saved there first; "" none
   bool all_differences = false;  // every difference listed, not the first ones only
+  // write: the radio read as the write would read it (the whole of it, for
+  // the differences), and what the write would do said, but nothing sent
+  // that changes it and no backup saved.
+  bool dry_run = false;
 };
+
+// An address where the radio differs from what it should hold, with the
+// radio's byte and the file's in hex; or the serial number's addresses as
+// one, with its digits on both sides.
+struct AddressDifference {
+  unsigned address = 0;
+  bool serial = false;
+  std::string radio, file;
+  bool operator==(const AddressDifference&) const = default;
+};
+// Where the address is: "channel 35, receive frequency", "serial number".
+std::string PlaceOfDifference(const AddressDifference& d);
+// "0123 H (channel 35, receive frequency): radio 45, file 46", or
+// "serial number: radio 100001, file 000000 (--serial keep compares the
+// rest)".
+std::string DifferenceText(const AddressDifference& d);
 
 struct RadioOutcome {
   int status = 0;                     // kDone or kFailed
@@ -59,7 +80,15 @@ struct RadioOutcome {
   std::optional<unsigned> at;         // the block where it stopped
   double seconds = 0;
   std::vector<std::string> errors;       // messages, each a line for standard error
-  std::vector<std::string> differences;  // lines for standard output
+  // The addresses where the radio differs (after a write or for a verify)
+  // or where a dry run would change it: the first 20, or every one with
+  // all_differences; differing counts them all. No count when nothing was
+  // compared.
+  std::vector<AddressDifference> differences;
+  std::optional<std::size_t> differing;
+  // The radio's model byte as first read, before anything was written: the
+  // band of the set it held. None when the job read nothing of it.
+  std::optional<std::uint8_t> model;
   std::string summary;                // the line said when all went well
   RadioMemory memory{};               // read: the radio's memory
   std::string serial;                 // the serial number written, or the radio's
@@ -77,13 +106,10 @@ std::string ReadAgainText(int blocks);
 RadioOutcome RunRadioJob(const RadioJob& job, const std::string& device, JobProgress& progress);
 
 // The addresses from 0 to count - 1 where compared (the radio's memory, or
-// what stands for it) differs from wanted, one line each, with the radio's
-// byte: "0123 H (channel 35, receive frequency): radio 45, file 46". With
-// serial_as_one the serial number's addresses are one line, its digits
-// decoded: "serial number: radio 100001, file 000000 (--serial keep
-// compares the rest)".
-std::vector<std::string> Differences(const RadioMemory& radio, const RadioMemory& compared,
-                                     const RadioMemory& wanted, unsigned count,
-                                     bool serial_as_one = false);
+// what stands for it) differs from wanted, with the radio's byte. With
+// serial_as_one the serial number's addresses are one difference.
+std::vector<AddressDifference> Differences(const RadioMemory& radio, const RadioMemory& compared,
+                                           const RadioMemory& wanted, unsigned count,
+                                           bool serial_as_one = false);
 
 }  // namespace kb::cli

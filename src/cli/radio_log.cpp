@@ -8,13 +8,16 @@
 #include "exchange/csv.h"
 #include "link/blocks.h"
 #include "platform/host_fs.h"
+#include "platform/identity.h"
 #include "platform/std_streams.h"
+#include "version.h"
 
 namespace kb::cli {
 namespace {
 
 constexpr std::string_view kHeader =
-    "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n";
+    "time,port,file,result,stopped_at,seconds,serial,backup,read_again,by_path,sha256,version,user,"
+    "host\n";
 constexpr std::size_t kFirstLineRoom = 4096;
 
 // The text up to the first line end of a file that exists and holds
@@ -59,18 +62,23 @@ int RadioLog::Open() {
   return Write("");
 }
 
-int RadioLog::Append(const std::string& started, const std::string& device,
-                     const std::string& file, const RadioOutcome& outcome) {
+RunFacts ThisRun(std::string sha256) {
+  return {std::move(sha256), KB_VERSION, platform::ThisUser(), platform::HostName()};
+}
+
+int RadioLog::Append(const std::string& started, const RadioPlace& place, const RadioOutcome& outcome) {
   if (path_.empty()) return kDone;
   std::array<char, 32> seconds{};
   std::snprintf(seconds.data(), seconds.size(), "%.1f", outcome.seconds);
   auto field = [](const std::string& text) {
     return exchange::CsvField(text, exchange::EdgeSpaces::Kept);
   };
-  std::string row = field(started) + "," + field(device) + "," + field(file) + "," +
+  std::string row = field(started) + "," + field(place.port) + "," + field(place.file) + "," +
                     field(outcome.result) + "," + (outcome.at ? Hex4(*outcome.at) : "") + "," +
                     seconds.data() + "," + field(outcome.serial) + "," + field(outcome.backup) + "," +
-                    std::to_string(outcome.read_again) + "\n";
+                    std::to_string(outcome.read_again) + "," + field(place.by_path) + "," +
+                    field(facts_.sha256) + "," + field(facts_.version) + "," + field(facts_.user) + "," +
+                    field(facts_.host) + "\n";
   return Write(row);
 }
 

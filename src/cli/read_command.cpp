@@ -7,6 +7,7 @@
 #include "cli/link_options.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
+#include "cli/results.h"
 #include "cli/round_ports.h"
 #include "cli/set_file.h"
 #include "platform/host_fs.h"
@@ -30,6 +31,7 @@ std::string CheckRead(const platform::HostOptions&) {
 }
 
 int RunRead() {
+  SetJsonResults(options.json);
   // A file that could not be written is better known before the read.
   if (int err = platform::CheckFileWritable(options.file); err != 0) {
     Say(options.file + ": " + platform::ErrorText(err));
@@ -52,7 +54,7 @@ int RunRead() {
     outcome.summary =
         ports.devices().front() + ": read into " + options.file + ReadAgainText(outcome.read_again);
   }
-  Tell(outcome, fleet.quiet);
+  TellRadio(outcome, RadioPlaceOf(ports.devices().front(), 1, options.file), fleet.quiet);
   return outcome.status;
 }
 

@@ -6,6 +6,7 @@
 #include "model/image_codec.h"
 #include "model/new_set.h"
 #include "platform/host_fs.h"
+#include "platform/sha256.h"
 #include "platform/std_streams.h"
 
 namespace kb::cli {
@@ -34,13 +35,22 @@ ProgramData SetOfImage(const Image& image) {
 
 }  // namespace
 
-int LoadSetFile(const std::string& path, Image& image) {
+int LoadSetFile(const std::string& path, Image& image, std::string* sha256) {
   ProgramFileReader reader = ReaderForSet();
+  platform::Sha256 digest;
+  bool wanted = true;  // the reader wants more
   int err = 0;
-  if (!ReadProgramFileAt(path, reader, &err)) {
+  // The digest is of the very bytes the set comes from, the file read once.
+  auto feed = [&](std::string_view block) {
+    if (sha256) digest.Update(block);
+    if (wanted) wanted = FeedProgramFile(reader, block);
+    return wanted || sha256 != nullptr;
+  };
+  if (!platform::ReadFileBlocks(path, feed, &err)) {
     Say(path + ": " + platform::ErrorText(err));
     return kFileError;
   }
+  if (sha256) *sha256 = digest.Finish();
   if (std::string fault = ProgramFileFault(reader); !fault.empty()) {
     Say(path + ": " + fault);
     return kFileError;

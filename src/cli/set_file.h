@@ -12,8 +12,9 @@ namespace kb::cli {
 
 // Reads the programming file at path into the set as Open does (the band
 // from the option flags, invalid channels emptied) and gives the image Down
-// Load would send for it. kDone, or kFileError with the reason said.
-int LoadSetFile(const std::string& path, Image& image);
+// Load would send for it; with sha256, also the SHA-256 of every byte of
+// the file as it was read. kDone, or kFileError with the reason said.
+int LoadSetFile(const std::string& path, Image& image, std::string* sha256 = nullptr);
 
 // The image the editor writes for the set read from a radio's memory: the
 // set as Up Load leaves it, encoded again.

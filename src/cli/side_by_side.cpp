@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 
 #include "cli/messages.h"
 #include "platform/children.h"
@@ -110,7 +111,10 @@ std::string OutcomeLines(const RadioOutcome& o) {
   std::snprintf(seconds.data(), seconds.size(), "%.3f", o.seconds);
   line('T', seconds.data());
   for (const auto& e : o.errors) line('E', e);
-  for (const auto& d : o.differences) line('D', d);
+  for (const auto& d : o.differences)
+    line('D', std::to_string(d.address) + " " + (d.serial ? "s" : "b") + " " + d.radio + " " + d.file);
+  if (o.differing) line('C', std::to_string(*o.differing));
+  if (o.model) line('M', std::to_string(*o.model));
   if (!o.summary.empty()) line('U', o.summary);
   if (!o.serial.empty()) line('I', o.serial);
   if (!o.backup.empty()) line('K', o.backup);
@@ -130,7 +134,18 @@ bool TakeReportLine(std::string_view line, std::size_t port, ProgressBoard& boar
     case 'A': o.at = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10)); return true;
     case 'T': o.seconds = std::atof(text.c_str()); return true;
     case 'E': o.errors.push_back(text); return true;
-    case 'D': o.differences.push_back(text); return true;
+    case 'D': {
+      // "address b|s radio file": a byte, or the serial number's digits.
+      std::istringstream fields(text);
+      AddressDifference d;
+      std::string kind;
+      if (!(fields >> d.address >> kind >> d.radio >> d.file)) return false;
+      d.serial = kind == "s";
+      o.differences.push_back(d);
+      return true;
+    }
+    case 'C': o.differing = std::strtoul(text.c_str(), nullptr, 10); return true;
+    case 'M': o.model = static_cast<std::uint8_t>(std::atoi(text.c_str())); return true;
     case 'U': o.summary = text; return true;
     case 'N': board.Serial(port, text); return true;
     case 'I': o.serial = text; return true;

@@ -40,13 +40,15 @@ std::string CheckVerify(const platform::HostOptions&) {
 }
 
 int RunVerify() {
+  SetJsonResults(options.json);
   RadioJob job;
   job.kind = JobKind::Verify;
   job.file = options.file;
   job.all_differences = all_differences;
   if (serial) job.serial = SerialFrom::Radio;
-  if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
-  return RunFleet(job, FleetOf(options));
+  FleetOptions fleet = FleetOf(options);
+  if (int status = LoadSetFile(options.file, job.image, &fleet.sha256); status != kDone) return status;
+  return RunFleet(job, fleet);
 }
 
 }  // namespace kb::cli

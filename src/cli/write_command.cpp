@@ -4,6 +4,7 @@
 // numbered and the whole radio saved.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <optional>
 
 #include "cli/commands.h"
@@ -26,6 +27,7 @@ bool any_band = false;
 std::optional<std::string> serial;  // as given: an empty text is no number either
 std::string backup;
 bool all_differences = false;
+bool dry_run = false;
 
 // The backups' directory, made with its missing parents the first time
 // (said unless quiet).
@@ -35,8 +37,17 @@ int MakeBackupDirectory(const std::string& dir, bool quiet) {
     Say("--backup " + dir + ": " + platform::ErrorText(err));
     return kFileError;
   }
-  if (created && !quiet) Say("created " + (dir.back() == '/' ? dir : dir + "/"));
+  if (created && !quiet) Note("created " + (dir.back() == '/' ? dir : dir + "/"));
   return kDone;
+}
+
+// A dry run makes no directory: one that the write could not make is told
+// as the write would tell it.
+int CheckBackupDirectory(const std::string& dir) {
+  platform::PathKind kind = platform::KindOf(dir);
+  if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory) return kDone;
+  Say("--backup " + dir + ": " + platform::ErrorText(ENOTDIR));
+  return kFileError;
 }
 
 }  // namespace
@@ -44,7 +55,7 @@ int MakeBackupDirectory(const std::string& dir, bool quiet) {
 void AddWriteOptions(CLI::App& sub) {
   AddLinkOptions(sub, options, "IN.RPD", "the programming file whose set is written",
                  Ports::Several);
-  no_verify = any_band = all_differences = false;
+  no_verify = any_band = all_differences = dry_run = false;
   serial.reset();
   backup.clear();
   sub.add_flag("--no-verify", no_verify, "skip the read-back")->disable_flag_override();
@@ -62,6 +73,11 @@ void AddWriteOptions(CLI::App& sub) {
                  "SERIAL-YYYYMMDDTHHMMSSZ.RPD (UTC); no backup, no write")
       ->type_name("DIR");
   AddAllDifferencesFlag(sub, all_differences);
+  sub.add_flag("--dry-run", dry_run,
+               "read each radio and say what the write would do (the band, the serial number it "
+               "would get, the addresses that would change, the backup's name), writing nothing: "
+               "no block, backup or log row; exit status 0 when every radio would be written")
+      ->disable_flag_override();
 }
 
 std::string CheckWrite(const platform::HostOptions&) {
@@ -72,22 +88,27 @@ std::string CheckWrite(const platform::HostOptions&) {
 }
 
 int RunWrite() {
+  SetJsonResults(options.json);
   RadioJob job;
   job.kind = JobKind::Write;
   job.verify = !no_verify;
   job.file = options.file;
   job.any_band = any_band;
   job.all_differences = all_differences;
+  job.dry_run = dry_run;
   if (auto choice = serial ? ParseSerialOption(*serial) : std::nullopt) {
     job.serial = choice->from;
     job.number = choice->first;
   }
-  if (int status = LoadSetFile(options.file, job.image); status != kDone) return status;
+  FleetOptions fleet = FleetOf(options);
+  if (int status = LoadSetFile(options.file, job.image, &fleet.sha256); status != kDone) return status;
   if (!backup.empty()) {
-    if (int status = MakeBackupDirectory(backup, options.quiet); status != kDone) return status;
+    int status = dry_run ? CheckBackupDirectory(backup) : MakeBackupDirectory(backup, options.quiet);
+    if (status != kDone) return status;
     job.backup_dir = backup;
   }
-  return RunFleet(job, FleetOf(options));
+  if (dry_run) fleet.log.clear();
+  return RunFleet(job, fleet);
 }
 
 }  // namespace kb::cli

@@ -75,8 +75,8 @@ Outcome Failed(Outcome outcome) {
 
 // The problems of an import, each on its line; false when the set may not be taken.
 bool Reported(const std::string& file, const ImportResult& result, Outcome& outcome) {
-  for (const Problem& p : result.problems) outcome.problems.push_back(ProblemLine(file, p));
-  for (const Problem& p : result.notes) outcome.problems.push_back(ProblemLine(file, p));
+  for (const Problem& p : result.problems) outcome.problems.push_back({file, p, false});
+  for (const Problem& p : result.notes) outcome.problems.push_back({file, p, true});
   return result.writable;
 }
 
@@ -165,13 +165,12 @@ Outcome RunImport(const ImportJob& job) {
     outcome.messages.push_back((job.in + ": " + Count(static_cast<std::size_t>(result.left_out), "channel", "channels") +
                                      " left out, as listed above"));
   }
-  if (!job.quiet) {
-    std::size_t used = 0;
-    for (int k = 0; k < result.set.MaxChNo && k < kChannelSlots - 1; ++k)
-      used += ChannelInUse(result.set.ChBuf[static_cast<std::size_t>(k)]) ? 1 : 0;
-    outcome.result = ("wrote " + out_name + ": " + Count(used, "channel", "channels") + ", " +
-                               (result.set.MODEL == kUhf ? "UHF" : "VHF"));
-  }
+  Imported& imported = outcome.imported.emplace();
+  imported.out = job.out.value_or("");
+  for (int k = 0; k < result.set.MaxChNo && k < kChannelSlots - 1; ++k)
+    imported.channels += ChannelInUse(result.set.ChBuf[static_cast<std::size_t>(k)]) ? 1 : 0;
+  imported.band = result.set.MODEL;
+  imported.left_out = result.left_out;
   return outcome;
 }
 
@@ -208,10 +207,9 @@ Outcome RunDiff(const DiffJob& job) {
     if (!s.set) return Failed(outcome);
   }
   bool options = sides[0].kind != InputKind::Csv && sides[1].kind != InputKind::Csv;
-  std::vector<std::string> lines = DiffSets(*sides[0].set, *sides[1].set, options);
-  for (const std::string& line : lines) outcome.out += line + "\n";
+  outcome.differences = DiffSets(*sides[0].set, *sides[1].set, options);
   outcome.problems.clear();  // notes of an import (names dropped) do not matter here
-  outcome.status = lines.empty() ? kStatusDone : kStatusDiffer;
+  outcome.status = outcome.differences.empty() ? kStatusDone : kStatusDiffer;
   return outcome;
 }
 

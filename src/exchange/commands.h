@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/exchange.h"
+
 namespace kb::exchange {
 
 // Exit statuses of the jobs.
@@ -14,16 +16,30 @@ constexpr int kStatusDone = 0;
 constexpr int kStatusDiffer = 1;     // diff: the sets are not the same
 constexpr int kStatusFileError = 3;  // a file could not be read or written, or was refused
 
+// A problem of a text, or a note of what was dropped from it.
+struct TextProblem {
+  std::string file;
+  Problem problem;
+  bool note = false;
+};
+
+// What an import wrote.
+struct Imported {
+  std::string out;    // the programming file; "" for standard output
+  int channels = 0;   // channels in use
+  char band = kVhf;   // MODEL
+  int left_out = 0;   // rows or channels left out under skip_bad
+};
+
 struct Outcome {
   int status = kStatusDone;
   std::string out;  // for standard output
-  // For standard error: the problems of a text as they stand
-  // ("FILE:LINE: COLUMN: what is wrong"), then the messages, which the
-  // command line says after the program's name.
-  std::vector<std::string> problems;
+  // The problems of a text, then the messages for standard error, which
+  // the command line says after the program's name.
+  std::vector<TextProblem> problems;
   std::vector<std::string> messages;
-  // The result line, said last and only when out went through too.
-  std::string result;
+  std::optional<Imported> imported;      // import: what was written
+  std::vector<Difference> differences;  // diff
 };
 
 enum class Format { Csv, Json, Locations };
@@ -45,7 +61,6 @@ struct ImportJob {
   std::optional<std::string> base;
   std::optional<char> band;  // MODEL
   bool skip_bad = false;
-  bool quiet = false;  // no result line ("wrote OUT.RPD: 16 channels, VHF")
 };
 Outcome RunImport(const ImportJob& job);
 

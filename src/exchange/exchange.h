@@ -68,9 +68,20 @@ ImportResult ImportCsv(std::string_view text, const ImportOptions& options);
 // else as a CSV's).
 ImportResult ImportJson(std::string_view text, const ImportOptions& options);
 
-// Differences between two sets as the radio holds them, one line each
-// ("channel 12: TxTone 67.0 → D023N", "home channel: 01 → 05"). With
-// options false only the channels are compared.
-std::vector<std::string> DiffSets(const ProgramData& a, const ProgramData& b, bool options);
+// A difference between two sets: a channel's column, or a radio-wide
+// option in words, with its value on each side as the radio holds it ("" for
+// an empty field).
+struct Difference {
+  int channel = 0;    // 1 to 99; 0 for a radio-wide option
+  std::string field;  // a channel's column ("TxTone"), or the option ("home channel")
+  std::string a, b;
+  bool operator==(const Difference&) const = default;
+};
+// "channel 12: TxTone 67.0 → D023N", "home channel: 01 → 05".
+std::string DifferenceLine(const Difference& d);
+
+// Differences between two sets as the radio holds them, the options first,
+// then by channel. With options false only the channels are compared.
+std::vector<Difference> DiffSets(const ProgramData& a, const ProgramData& b, bool options);
 
 }  // namespace kb::exchange

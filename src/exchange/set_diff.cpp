@@ -26,7 +26,7 @@ std::string ChannelText(const std::string& stored) {
 std::vector<std::pair<std::string, std::string>> OptionWords(const ProgramData& s) {
   return {
       {"model", std::string(ModelName(s.MODEL))},
-      {"serial number", platform::VisibleValue(s.SerNo)},
+      {"serial number", s.SerNo},
       {"home channel", ChannelText(s.HomeChStr)},
       {"priority channel", ChannelText(s.PriChStr)},
       {"priority scan", std::string(OnOffField(s.PScanEd == 1))},
@@ -45,13 +45,19 @@ std::string Shown(const std::string& field) { return field.empty() ? "empty" : p
 
 }  // namespace
 
-std::vector<std::string> DiffSets(const ProgramData& a, const ProgramData& b, bool options) {
+std::string DifferenceLine(const Difference& d) {
+  if (d.channel == 0) return d.field + ": " + Shown(d.a) + std::string(kArrow) + Shown(d.b);
+  return "channel " + std::to_string(d.channel) + ": " + d.field + " " + Shown(d.a) + std::string(kArrow) +
+         Shown(d.b);
+}
+
+std::vector<Difference> DiffSets(const ProgramData& a, const ProgramData& b, bool options) {
   ProgramData sa = AsStored(a), sb = AsStored(b);
-  std::vector<std::string> lines;
+  std::vector<Difference> found;
   if (options) {
     auto wa = OptionWords(sa), wb = OptionWords(sb);
     for (std::size_t i = 0; i < wa.size(); ++i) {
-      if (wa[i].second != wb[i].second) lines.push_back(wa[i].first + ": " + wa[i].second + std::string(kArrow) + wb[i].second);
+      if (wa[i].second != wb[i].second) found.push_back({0, wa[i].first, wa[i].second, wb[i].second});
     }
   }
   for (int k = 0; k < kChannelSlots - 1; ++k) {
@@ -60,12 +66,10 @@ std::vector<std::string> DiffSets(const ProgramData& a, const ProgramData& b, bo
     if (!ChannelInUse(ca) && !ChannelInUse(cb)) continue;
     auto fa = ChannelFields(ca, k), fb = ChannelFields(cb, k);
     for (std::size_t i = 1; i < fa.size(); ++i) {
-      if (fa[i] == fb[i]) continue;
-      lines.push_back("channel " + std::to_string(k + 1) + ": " + std::string(kChannelColumns[i]) + " " + Shown(fa[i]) +
-                      std::string(kArrow) + Shown(fb[i]));
+      if (fa[i] != fb[i]) found.push_back({k + 1, std::string(kChannelColumns[i]), fa[i], fb[i]});
     }
   }
-  return lines;
+  return found;
 }
 
 }  // namespace kb::exchange

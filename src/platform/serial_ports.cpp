@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "platform/device_access.h"
 #include "platform/device_numbers.h"
+#include "platform/identity.h"
 #include "platform/lock_file.h"
 #include "platform/options.h"
 #include "platform/processes.h"
@@ -123,11 +123,6 @@ std::string Find(const Links& links, const std::string& node, const struct stat&
   return it == links.by_file.end() ? "" : it->second;
 }
 
-std::string UserName(uid_t uid) {
-  const passwd* p = getpwuid(uid);
-  return p ? p->pw_name : std::to_string(uid);
-}
-
 // "ttyUSB10" after "ttyUSB9": a trailing run of digits compares by its
 // value, as text (it may be longer than any integer).
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -207,6 +202,14 @@ void LookAtNode(SerialPortInfo& port, const struct stat& st, const Links& by_id,
 }
 
 // The serial port a node is, by the file it is or, for a device, its number.
+// The port's names under /dev/serial/by-id/ and by-path/ (node: what its
+// name was looked up by).
+void AddStableNames(SerialPortInfo& port, const struct stat& node) {
+  const std::string& root = Settings().ports_root;
+  port.by_id = Find(LinksIn(root + "/dev/serial/by-id"), port.device, node);
+  port.by_path = Find(LinksIn(root + "/dev/serial/by-path"), port.device, node);
+}
+
 std::optional<SerialPortInfo> PortOfNode(const struct stat& node) {
   for (auto& port : FindSerialPorts()) {
     auto st = StatOf(port.device);
@@ -305,7 +308,10 @@ std::vector<PortHolder> HoldersOf(const std::string& path) {
 SerialPortInfo SerialPortOf(const std::string& path) {
   auto st = StatOf(path);
   if (!st) return {};
-  return PortOfNode(*st).value_or(SerialPortInfo{});
+  std::optional<SerialPortInfo> port = PortOfNode(*st);
+  if (!port) return {};
+  AddStableNames(*port, *st);
+  return *port;
 }
 
 bool InGroup(const std::string& name) {
@@ -336,9 +342,9 @@ DeviceFacts LookAtDevice(const std::string& path) {
   facts.kind = KindOf(*st, port.has_value());
   const Holdings holdings = LookAtProcesses({*st});
   if (port) {
-    const std::string& root = Settings().ports_root;
-    facts.by_id = Find(LinksIn(root + "/dev/serial/by-id"), port->device, *st);
-    facts.by_path = Find(LinksIn(root + "/dev/serial/by-path"), port->device, *st);
+    AddStableNames(*port, *st);
+    facts.by_id = port->by_id;
+    facts.by_path = port->by_path;
     facts.driver = port->driver;
     facts.usb_id = port->usb_id;
     facts.product = port->product;

@@ -118,7 +118,7 @@ bool InGroup(const std::string& name);
 DeviceFacts LookAtDevice(const std::string& path);
 
 // The serial port of the list that path names (by any name: a link, by-id,
-// by-path); an empty device when it is none of them.
+// by-path), with its stable names; an empty device when it is none of them.
 SerialPortInfo SerialPortOf(const std::string& path);
 
 }  // namespace kb::platform

@@ -3,8 +3,9 @@
 nothing on its far end, an adaptor with the radio off, an echo that differs,
 a clean radio, a noisy line, a port by its by-path name in a fake /sys and
 /dev, another program's lock file (live and stale), several ports side by
-side, and the check in a real terminal."""
+side, the check in a real terminal, and its JSON lines."""
 
+import json
 import os
 import subprocess
 import tempfile
@@ -23,8 +24,8 @@ def program(build):
     return os.path.join(os.path.abspath(build), "kb300prog")
 
 
-def check(build, *ports, env=None):
-    args = [a for p in ports for a in ("--port", p)]
+def check(build, *ports, env=None, json_lines=False):
+    args = [a for p in ports for a in ("--port", p)] + (["--json"] if json_lines else [])
     return subprocess.run([program(build), "check", *args], capture_output=True, text=True,
                           timeout=TIMEOUT_S, env={**os.environ, **(env or {})})
 
@@ -139,6 +140,28 @@ def test_several_ports_side_by_side_one_block_each(build):
         assert all(s[0] == "passed" for s in steps(got[0])), got[0]
         assert steps(got[1])[-1][:2] == ("failed", "radio"), got[1]
         assert all(s[0] == "passed" for s in steps(got[2])), got[2]
+
+
+def test_json_one_object_per_port_with_what_the_check_found(build):
+    with Radio(build, "--wire-timing") as radio, Radio(build, "--wire-timing", "--silent") as off, \
+            PortTree() as tree:
+        tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", node=radio.path,
+                      by_path=BY_PATH)
+        by_path = os.path.join(tree.root, "dev", "serial", "by-path", BY_PATH)
+        r = check(build, by_path, off.path, env=tree.env(), json_lines=True)
+        assert (r.returncode, r.stderr) == (1, ""), r
+        lines = [json.loads(line) for line in r.stdout.splitlines()]
+        assert [list(x) for x in lines] == [["port", "device", "by_path", "serial", "band", "result",
+                                             "steps", "line", "error"]] * 2, r.stdout
+        good, bad = lines
+        assert (good["port"], good["by_path"], good["result"], good["error"]) == (
+            by_path, by_path, "passed", None), good
+        assert (good["serial"], good["band"]) == ("000000", "none"), good
+        assert [s["name"] for s in good["steps"]] == STEPS and all(s["passed"] for s in good["steps"])
+        assert good["line"]["exchanges"] == 200 and good["line"]["missing"] == 0, good["line"]
+        assert (bad["port"], bad["result"], bad["line"], bad["band"]) == (off.path, "failed", None,
+                                                                         None), bad
+        assert bad["error"].startswith("radio: the cable answers but the radio does not"), bad
 
 
 def test_the_check_in_a_real_terminal(build):

@@ -200,7 +200,7 @@ def test_write_repeat_over_three_radios_with_a_log(build):
         with open(os.path.join(d, "radios.csv")) as f:
             rows = [line.rstrip("\n").split(",") for line in f]
         assert rows[0] == ["time", "port", "file", "result", "stopped_at", "seconds", "serial",
-                           "backup", "read_again"]
+                           "backup", "read_again", "by_path", "sha256", "version", "user", "host"]
         assert [r[1:5] for r in rows[1:]] == [[port, "set.rpd", "verified", ""],
                                               [port, "set.rpd", "no answer", ""],
                                               [port, "set.rpd", "verified", ""]], rows

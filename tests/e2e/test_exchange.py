@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """export, import and diff as a script runs them, and diff typed at a shell
 in tmux: files written whole or not at all, problems at their lines, exit
-statuses."""
+statuses; --json lines for a script, with the person's text on a terminal
+only."""
 
+import json
 import os
 import subprocess
 import tempfile
@@ -215,6 +217,43 @@ def test_diff_at_a_shell_in_tmux(build):
             s.send("Enter")
             s.wait_text("status 1", timeout=TIMEOUT_S)
             s.wait_text("channel 2: RxFreq 160.5000 \u2192 161.0000")
+
+
+def json_lines(text):
+    lines = [json.loads(line) for line in text.splitlines()]
+    assert all(isinstance(line, dict) for line in lines), text
+    return lines
+
+
+def test_json_for_a_script_and_the_person_at_the_terminal(build):
+    with tempfile.TemporaryDirectory() as d:
+        write(d, "plan.csv", PLAN)
+        # A script: the JSON lines alone, even with both streams in one pipe.
+        r = subprocess.run(f"{program(build)} import plan.csv -o set.rpd --json 2>&1", shell=True,
+                           cwd=d, capture_output=True, text=True, timeout=TIMEOUT_S)
+        assert r.returncode == 0, r.stdout
+        [line] = json_lines(r.stdout)
+        assert line == {"input": "plan.csv", "output": "set.rpd", "result": "written",
+                        "channels": 2, "band": "VHF", "left_out": 0, "problems": [],
+                        "notes": [], "error": None}, line
+        write(d, "changed.csv", PLAN.replace("160.5000,,None", "161.0000,,67.0"))
+        r = run(build, "diff", "set.rpd", "changed.csv", "--json", cwd=d)
+        assert (r.returncode, r.stderr) == (1, ""), r
+        assert json_lines(r.stdout) == [
+            {"channel": 2, "field": "RxFreq", "a": "160.5000", "b": "161.0000"},
+            {"channel": 2, "field": "RxTone", "a": "None", "b": "67.0"}], r.stdout
+        # At a terminal the person still reads the result line; the JSON goes
+        # where standard output was sent.
+        with Session(build, command=["sh"], cwd=d, env={"PS1": "$ "}) as s:
+            s.type(f"{program(build)} import plan.csv -o again.rpd --json > import.json; "
+                   "echo status $?")
+            s.send("Enter")
+            s.wait_text("status 0", timeout=TIMEOUT_S)
+            s.wait_text("kb300prog: wrote again.rpd: 2 channels, VHF")
+        with open(os.path.join(d, "import.json")) as f:
+            [line] = json_lines(f.read())
+        assert (line["output"], line["result"]) == ("again.rpd", "written"), line
+        assert read(d, "again.rpd") == read(d, "set.rpd")
 
 
 if __name__ == "__main__":

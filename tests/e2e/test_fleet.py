@@ -3,14 +3,21 @@
 the other band refused, serial numbers kept or numbered over side-by-side
 ports and --repeat with the log, the backup before a write, the difference
 lists cut short or whole, and the progress with the number on a terminal in
-tmux."""
+tmux; a dry run that sends no write request; the JSON lines of a fleet for a
+script while the bench's terminal shows the progress; the log as the shop's
+record, its file's digest that of sha256sum."""
 
+import csv
+import json
 import os
+import pwd
+import socket
 import subprocess
 import tempfile
 
 import tmuxlib
 from expected_image import vhf_file_bytes
+from port_tree import PortTree
 from radio import Radio, image_bytes
 from tmuxlib import Session
 
@@ -311,6 +318,129 @@ def test_the_progress_line_keeps_to_one_row_with_its_number(build):
             assert sum(1 for line in shown if line.startswith(port)) == 1, shown
             assert shown[1].startswith(f"kb300prog: {port}: written and"), shown
             assert shown[-1] == "status 0", shown
+
+
+def test_a_dry_run_sends_no_write_request(build):
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
+        set_files(build, d)
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--serial", "123456",
+                "--fast-link", "-q", cwd=d)
+        assert r.returncode == 0, r.stderr
+        before, written = radio.dumped(), writes(radio)
+        r = run(build, "write", "set.rpd", "--port", radio.path, "--dry-run", "--serial", "41",
+                "--backup", "backups", "--log", "log.csv", "--fast-link", cwd=d)
+        assert r.returncode == 0, r.stderr
+        said = r.stderr.splitlines()
+        assert len(said) == 2 and said[0] == f"kb300prog: {radio.path}: reading", said
+        # The serial number's three bytes would change, nothing else.
+        assert said[1].startswith(
+            f"kb300prog: {radio.path}: would be written (the radio holds a KB300V (VHF) set, as "
+            "set.rpd), serial 000041, 3 addresses would change, backup backups/123456-"), said
+        assert said[1].endswith(" s)") and ".RPD (" in said[1], said
+        assert r.stdout.splitlines() == [
+            f"{radio.path}: 0001 H (header, serial number): radio 12, file 00",
+            f"{radio.path}: 0002 H (header, serial number): radio 34, file 00",
+            f"{radio.path}: 0003 H (header, serial number): radio 56, file 41"], r.stdout
+        assert writes(radio) == written and radio.heard[-1].startswith("read "), radio.heard
+        assert radio.dumped() == before
+        assert sorted(os.listdir(d)) == ["set.rpd", "uhf.csv", "uhf.rpd"]
+
+        # Beside --repeat: round after round, the numbers going on as the write's would.
+        r = subprocess.run([program(build), "write", "set.rpd", "--port", radio.path, "--dry-run",
+                            "--serial", "41", "--repeat", "--fast-link"], cwd=d, input="\nq\n",
+                           capture_output=True, text=True, timeout=TIMEOUT_S)
+        assert r.returncode == 0, r.stderr
+        would = [line for line in r.stderr.splitlines() if " would be written " in line]
+        assert [line.split(", serial ")[1][:6] for line in would] == ["000041", "000042"], r.stderr
+        assert writes(radio) == written and radio.dumped() == before
+
+        # A radio the write would refuse: status 1, still nothing sent to change it.
+        r = run(build, "write", "uhf.rpd", "--port", radio.path, "--dry-run", "--fast-link", cwd=d)
+        assert r.returncode == 1, r.stderr
+        assert r.stderr.splitlines()[-1] == (
+            f"kb300prog: {radio.path}: the radio holds a KB300V (VHF) set; uhf.rpd is a KB300U "
+            "(UHF) set (--any-band writes it anyway)"), r.stderr
+        assert writes(radio) == written and radio.dumped() == before
+
+
+def json_lines(text):
+    lines = [json.loads(line) for line in text.splitlines()]
+    assert all(isinstance(line, dict) for line in lines), text
+    return lines
+
+
+RADIO_KEYS = ["port", "by_path", "round", "file", "serial", "band", "result", "stopped_at",
+              "seconds", "differences", "listed", "read_again", "backup", "error"]
+
+
+def test_json_lines_for_a_script_while_the_bench_sees_the_progress(build):
+    with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as vhf, \
+            Radio(build, "--wire-timing") as uhf:
+        set_files(build, d)
+        r = run(build, "write", "uhf.rpd", "--port", uhf.path, "--fast-link", "-q", cwd=d)
+        assert r.returncode == 0, r.stderr
+        # A script with both streams in one pipe: the lines alone.
+        r = subprocess.run(f"{program(build)} write set.rpd --port {vhf.path} --port {uhf.path} "
+                           "--serial 7 --fast-link --json 2>&1", shell=True, cwd=d,
+                           capture_output=True, text=True, timeout=TIMEOUT_S)
+        assert r.returncode == 1, r.stdout
+        lines = json_lines(r.stdout)
+        assert [list(line) for line in lines] == [RADIO_KEYS, RADIO_KEYS], r.stdout
+        assert [(x["port"], x["result"], x["serial"], x["band"]) for x in lines] == [
+            (vhf.path, "verified", "000007", "none"), (uhf.path, "wrong band", None, "UHF")], lines
+        assert lines[0]["differences"] == 0 and lines[0]["error"] is None, lines
+        assert lines[1]["error"].startswith(f"{uhf.path}: the radio holds a KB300U (UHF) set"), lines
+        assert all(isinstance(x["seconds"], float) and x["round"] == 1 for x in lines), lines
+
+        # At the bench: the progress on the terminal, the lines in the file.
+        command = (f"{program(build)} write set.rpd --port {vhf.path} --port {uhf.path} "
+                   "--serial 8 --json > fleet.json; echo status $?; sleep 60")
+        with Session(build, command=["sh", "-c", command], cwd=d) as s:
+            s.wait_text(f"{vhf.path}: writing 000008  block ", row=1, timeout=TIMEOUT_S)
+            s.wait_text("status 1", timeout=TIMEOUT_S)
+            s.wait_text(f"kb300prog: {uhf.path}: the radio holds a KB300U (UHF) set")
+        with open(os.path.join(d, "fleet.json")) as f:
+            lines = json_lines(f.read())
+        assert [(x["result"], x["serial"]) for x in lines] == [("verified", "000008"),
+                                                              ("wrong band", None)], lines
+
+
+def test_the_log_is_the_shops_record_of_what_went_where(build):
+    """A bench's log kept in the settings file: each row the port and its
+    USB socket, the file and its SHA-256 as sha256sum gives it, the version,
+    the user and the host; a radio's row found by its serial number."""
+    with tempfile.TemporaryDirectory() as d, PortTree() as tree, \
+            Radio(build, "--wire-timing") as radio:
+        set_files(build, d)
+        by_path = "pci-0000:00:14.0-usb-0:2:1.0-port0"
+        usb = tree.usb_port("ttyUSB0", "ftdi_sio", "0403:6001", "FT232R USB UART", node=radio.path,
+                            by_path=by_path)
+        config = os.path.join(d, "xdg", "kb300prog", "config")
+        os.makedirs(os.path.dirname(config))
+        with open(config, "w") as f:
+            f.write("fast-link = true\n[write]\nlog = shop.csv\n")
+        env = {**os.environ, **tree.env(), "XDG_CONFIG_HOME": os.path.join(d, "xdg")}
+        for serial in ("41", "42"):
+            r = subprocess.run([program(build), "write", "set.rpd", "--port", usb, "--serial",
+                                serial, "-q"], cwd=d, capture_output=True, text=True,
+                               timeout=TIMEOUT_S, env=env)
+            assert (r.returncode, r.stderr) == (0, ""), r.stderr
+        with open(os.path.join(d, "shop.csv"), newline="") as f:
+            rows = list(csv.DictReader(f))
+        digest = subprocess.run(["sha256sum", "set.rpd"], cwd=d, capture_output=True, text=True,
+                                check=True).stdout.split()[0]
+        version = run(build, "--version", cwd=d).stdout.split()[1]
+        assert [row["serial"] for row in rows] == ["000041", "000042"], rows
+        for row in rows:
+            assert (row["port"], row["file"], row["result"]) == (usb, "set.rpd", "verified"), row
+            assert row["by_path"] == os.path.join(tree.root, "dev/serial/by-path", by_path), row
+            assert row["sha256"] == digest, row
+            assert (row["version"], row["user"], row["host"]) == (
+                version, pwd.getpwuid(os.getuid()).pw_name, socket.gethostname()), row
+        # The row of the radio with serial number 000042, as the README finds it.
+        found = subprocess.run("grep ',000042,' shop.csv", shell=True, cwd=d, capture_output=True,
+                               text=True, check=True).stdout.splitlines()
+        assert len(found) == 1 and found[0].startswith(rows[1]["time"] + f",{usb},set.rpd,"), found
 
 
 if __name__ == "__main__":

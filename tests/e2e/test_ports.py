@@ -6,6 +6,7 @@ refusals with what to do (permission, a missing device); an adaptor pulled
 out mid-transfer; the fast link's refusal of a byte too many; --port auto;
 the simulator's latency timer."""
 
+import json
 import os
 import pwd
 import shutil
@@ -84,7 +85,18 @@ def test_ports_lists_each_port_with_what_decides_its_use(build):
 
             with PortLock(pty) as lock:
                 r = run(build, "ports", cwd=d, env=tree.env())
-            assert r.stdout.splitlines()[1].endswith(f"in use by python3 (pid {lock.proc.pid})"), r.stdout
+                assert r.stdout.splitlines()[1].endswith(f"in use by python3 (pid {lock.proc.pid})"), \
+                    r.stdout
+                # The same for a script: one object per port.
+                r = run(build, "ports", "--json", cwd=d, env=tree.env())
+            assert (r.returncode, r.stderr) == (0, ""), r
+            ports = [json.loads(line) for line in r.stdout.splitlines()]
+            assert [p["device"] for p in ports] == [builtin, usb], ports
+            assert (ports[1]["by_id"], ports[1]["by_path"], ports[1]["usb_id"]) == (
+                by_id, by_path, "0403:6001"), ports[1]
+            assert ports[0]["by_path"] is None and ports[0]["holders"] == [], ports[0]
+            assert ports[1]["holders"] == [{"name": "python3", "pid": lock.proc.pid, "how": "locked",
+                                            "lock_file": None}], ports[1]
 
             nobody = as_nobody()
             if nobody is not None:

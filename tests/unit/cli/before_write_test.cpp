@@ -11,6 +11,7 @@
 #include "cli/backup.h"
 #include "cli/messages.h"
 #include "cli/radio_job.h"
+#include "cli/results.h"
 #include "cli/set_file.h"
 #include "model/image_codec.h"
 #include "model/image_layout.h"
@@ -29,6 +30,12 @@ struct Progress final : JobProgress {
 };
 
 constexpr const char* kDevice = "/dev/ttyUSB0";
+
+std::vector<std::string> Texts(const std::vector<AddressDifference>& differences) {
+  std::vector<std::string> texts;
+  for (const AddressDifference& d : differences) texts.push_back(DifferenceText(d));
+  return texts;
+}
 
 class BeforeWriteTest : public test::LinkTest {
  protected:
@@ -243,12 +250,15 @@ TEST_F(BeforeWriteTest, TheBackupIsTheFileReadSavesAndNeverReplacesOne) {
     ASSERT_EQ(first.error, "");
     tree.File("again/" + std::filesystem::path(first.path).filename().string(), "mine");
     Backup second = SaveBackup(Path("again"), held_);
+    // The name a dry run says is the one the next backup gets.
+    std::string named = BackupName(Path("again"), held_);
     Backup third = SaveBackup(Path("again"), held_);
     ASSERT_EQ(second.error + third.error, "");
     std::string stem = first.path.substr(0, first.path.size() - 4);
     if (third.path.rfind(stem, 0) != 0) continue;  // a second went by
     EXPECT_EQ(second.path, stem + "-2.RPD");
     EXPECT_EQ(third.path, stem + "-3.RPD");
+    EXPECT_EQ(named, third.path);
     EXPECT_EQ(test::TempTree::Read(first.path), "mine");
     EXPECT_EQ(test::TempTree::Read(third.path), read_saves);
     return;
@@ -315,6 +325,78 @@ TEST_F(BeforeWriteTest, NoBackupNoWrite) {
   EXPECT_EQ(second.writes, 0);
 }
 
+// A dry run reads the radio as the write would, and the whole of it, and
+// says what the write would do; the radio hears nothing but link checks
+// and reads, and the addresses it names are those a write then changes.
+TEST_F(BeforeWriteTest, ADryRunSaysWhatTheWriteWouldDoAndWritesNothing) {
+  tree.Dir("backups");
+  sim::RadioModel& radio = Radio(held_);
+  RadioJob job = Job();
+  job.dry_run = true;
+  job.serial = SerialFrom::Numbered;
+  job.number = 41;
+  job.backup_dir = Path("backups");
+  RadioOutcome out = Run(job);
+  ASSERT_EQ(out.status, kDone) << (out.errors.empty() ? "" : out.errors[0]);
+  EXPECT_EQ(out.result, "would write");
+  EXPECT_EQ(out.serial, "000041");
+  EXPECT_EQ(out.model, 0x10);
+  EXPECT_EQ(out.backup.rfind(Path("backups") + "/654321-", 0), 0u) << out.backup;
+  EXPECT_TRUE(out.backup.ends_with("Z.RPD")) << out.backup;
+  EXPECT_TRUE(Names("backups").empty()) << "no backup saved";
+  EXPECT_EQ(radio.memory, held_);
+  EXPECT_EQ(radio.writes, 0);
+  EXPECT_EQ(radio.requests, radio.link_checks + radio.reads) << "a request that was not a read";
+  EXPECT_EQ(progress.phases, std::vector<std::string>{"reading"});
+  // The serial number's three bytes, the priority channel, and the spare
+  // record's byte that the file's image writes as 00.
+  EXPECT_EQ(out.differing, 5u);
+  EXPECT_EQ(Texts(out.differences),
+            (std::vector<std::string>{"0001 H (header, serial number): radio 65, file 00",
+                                      "0002 H (header, serial number): radio 43, file 00",
+                                      "0003 H (header, serial number): radio 21, file 41",
+                                      "0005 H (header, priority channel): radio 09, file 05",
+                                      "032B H (spare record, receive frequency): radio FF, file 00"}));
+  EXPECT_EQ(out.summary.substr(0, out.summary.find(", backup ")),
+            "/dev/ttyUSB0: would be written (the radio holds a KB300V (VHF) set, as IN.RPD), serial "
+            "000041, 5 addresses would change");
+  EXPECT_EQ(out.summary.substr(out.summary.find(", backup ") + 9, out.backup.size()), out.backup);
+
+  // The write itself changes just those.
+  job.dry_run = false;
+  job.backup_dir.clear();
+  ASSERT_EQ(Run(job).status, kDone);
+  std::vector<unsigned> changed;
+  for (unsigned a = 0; a < radio.memory.size(); ++a)
+    if (radio.memory[a] != held_[a]) changed.push_back(a);
+  std::vector<unsigned> named;
+  for (const AddressDifference& d : out.differences) named.push_back(d.address);
+  EXPECT_EQ(changed, named);
+
+  // A radio the write would refuse: said as the write says it, the first
+  // block alone read, status 1.
+  RadioMemory uhf = held_;
+  uhf[kEepModel] = 0x20;
+  sim::RadioModel& other = Radio(uhf);
+  job.dry_run = true;
+  out = Run(job);
+  EXPECT_EQ(out.status, kFailed);
+  EXPECT_EQ(out.result, "wrong band");
+  EXPECT_EQ(out.model, 0x20);
+  EXPECT_FALSE(out.differing);
+  EXPECT_EQ(other.reads, 2);
+  EXPECT_EQ(other.writes, 0);
+  EXPECT_EQ(other.memory, uhf);
+  // --any-band: it would be written, and the verdict says over what.
+  job.any_band = true;
+  out = Run(job);
+  EXPECT_EQ(out.status, kDone);
+  EXPECT_NE(out.summary.find("(the radio holds a KB300U (UHF) set; --any-band writes IN.RPD's KB300V (VHF) set)"),
+            std::string::npos)
+      << out.summary;
+  EXPECT_EQ(other.memory, uhf);
+}
+
 TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   RadioMemory numbered = file_memory_;
   numbered[kEepSerial] = 0x00;
@@ -322,8 +404,8 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   Radio(numbered);
   // The serial number is one difference, its digits decoded, among the others.
   RadioOutcome out = Run(Job(JobKind::Verify));
-  EXPECT_EQ(out.differences,
-            std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+  EXPECT_EQ(Texts(out.differences),
+            std::vector<std::string>{"serial number: radio 003477, file 123456 "
                                      "(--serial keep compares the rest)"});
   EXPECT_EQ(out.errors,
             std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at 1 address"});
@@ -331,11 +413,10 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   numbered[kEepPriCh] = 9;
   Radio(numbered);
   out = Run(Job(JobKind::Verify));
-  EXPECT_EQ(out.differences,
-            (std::vector<std::string>{"/dev/ttyUSB0: serial number: radio 003477, file 123456 "
+  EXPECT_EQ(Texts(out.differences),
+            (std::vector<std::string>{"serial number: radio 003477, file 123456 "
                                       "(--serial keep compares the rest)",
-                                      "/dev/ttyUSB0: 0005 H (header, priority channel): radio 09, "
-                                      "file 05"}));
+                                      "0005 H (header, priority channel): radio 09, file 05"}));
   EXPECT_EQ(out.errors.back(), "/dev/ttyUSB0: the radio differs from the file at 2 addresses");
   numbered[kEepPriCh] = file_memory_[kEepPriCh];
   RadioJob keep = Job(JobKind::Verify);
@@ -347,8 +428,8 @@ TEST_F(BeforeWriteTest, VerifyKeepingTheSerialComparesAllButIt) {
   // Anything else still differs.
   numbered[kEepPriCh] = 9;
   Radio(numbered);
-  EXPECT_EQ(Run(keep).differences,
-            std::vector<std::string>{"/dev/ttyUSB0: 0005 H (header, priority channel): radio 09, file 05"});
+  EXPECT_EQ(Texts(Run(keep).differences),
+            std::vector<std::string>{"0005 H (header, priority channel): radio 09, file 05"});
 }
 
 TEST_F(BeforeWriteTest, TheFirstTwentyDifferencesThenHowManyMore) {
@@ -363,11 +444,12 @@ TEST_F(BeforeWriteTest, TheFirstTwentyDifferencesThenHowManyMore) {
     EXPECT_EQ(out.status, kFailed);
     EXPECT_EQ(out.errors, std::vector<std::string>{
                               "/dev/ttyUSB0: the radio differs from the file at 609 addresses"});
-    ASSERT_EQ(out.differences.size(), all ? 609u : 21u);
-    EXPECT_EQ(out.differences[0], "/dev/ttyUSB0: 0001 H (header, serial number): radio ED, file 12");
-    EXPECT_EQ(out.differences.back(),
-              all ? "/dev/ttyUSB0: 032B H (spare record, receive frequency): radio FF, file 00"
-                  : "/dev/ttyUSB0: \u2026 and 589 more (--all-differences lists them)");
+    EXPECT_EQ(out.differing, 609u);
+    ASSERT_EQ(out.differences.size(), all ? 609u : 20u);
+    EXPECT_EQ(DifferenceText(out.differences[0]), "0001 H (header, serial number): radio ED, file 12");
+    EXPECT_EQ(DifferenceText(out.differences.back()),
+              all ? "032B H (spare record, receive frequency): radio FF, file 00"
+                  : "001A H (channel 2, transmit tone): radio FF, file 00");
   }
 }
 
@@ -385,10 +467,21 @@ TEST_F(BeforeWriteTest, ExactlyTwentyDifferencesAreListedWhole) {
     RadioOutcome out = Run(job);
     EXPECT_EQ(out.errors, std::vector<std::string>{"/dev/ttyUSB0: the radio differs from the file at " +
                                                    std::to_string(differing) + " addresses"});
-    ASSERT_EQ(out.differences.size(), differing == 20 ? 20u : 21u);
-    EXPECT_EQ(out.differences[19], "/dev/ttyUSB0: 00A9 H (channel 20, receive tone): radio 0A, file 00");
-    if (differing == 21) {
-      EXPECT_EQ(out.differences[20], "/dev/ttyUSB0: \u2026 and 1 more (--all-differences lists them)");
+    EXPECT_EQ(out.differing, differing);
+    ASSERT_EQ(out.differences.size(), 20u);
+    EXPECT_EQ(DifferenceText(out.differences[19]), "00A9 H (channel 20, receive tone): radio 0A, file 00");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    TellRadio(out, RadioPlaceOf(kDevice, 1, "IN.RPD"), true);
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), differing == 20 ? 20 : 21) << told;
+    EXPECT_NE(told.find("/dev/ttyUSB0: 00A9 H (channel 20, receive tone): radio 0A, file 00\n"),
+              std::string::npos);
+    if (differing == 20) {
+      EXPECT_EQ(told.find(" more "), std::string::npos) << told;
+    } else {
+      EXPECT_TRUE(told.ends_with("/dev/ttyUSB0: \u2026 and 1 more (--all-differences lists them)\n")) << told;
     }
   }
 }

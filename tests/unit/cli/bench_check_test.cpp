@@ -80,6 +80,15 @@ TEST_F(BenchCheckTest, ACleanBenchPassesEveryStep) {
                                      root + "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
   EXPECT_EQ(check.steps[5].text, "KB300V (VHF), serial number 123456");
   EXPECT_EQ(check.steps[6].text.rfind("clean, 200 exchanges, round trip ", 0), 0u) << check.steps[6].text;
+  // What a script reads of it.
+  EXPECT_EQ(check.device, device);
+  EXPECT_EQ(check.by_path, root + "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
+  EXPECT_EQ(check.model, 0x10);
+  EXPECT_EQ(check.serial, "123456");
+  ASSERT_TRUE(check.quality);
+  EXPECT_EQ(check.quality->exchanges, 200);
+  EXPECT_EQ(check.quality->failed(), 0);
+  EXPECT_GT(check.quality->median_us, 0);
   EXPECT_EQ(line->radio.writes, 0);
   EXPECT_FALSE(line->is_open);
 }
@@ -151,6 +160,11 @@ TEST_F(BenchCheckTest, ItsLinesComeBackFromAChildsPipe) {
   BenchCheck check;
   check.port = "/dev/ttyUSB7";
   check.steps = {{"device", true, "a serial port, ftdi_sio"}, {"echo", false, "nothing echoes on /dev/tty\nUSB7"}};
+  check.device = "/dev/ttyUSB7";
+  check.by_path = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+  check.model = 0x20;
+  check.serial = "000123";
+  check.quality = LineQuality{200, 3, 1, 2, 21000, 22500, 40000, true};
   BenchCheck back;
   back.port = check.port;
   std::string lines = BenchCheckLines(check);
@@ -160,7 +174,22 @@ TEST_F(BenchCheckTest, ItsLinesComeBackFromAChildsPipe) {
   ASSERT_EQ(back.steps.size(), 2u);
   EXPECT_EQ(back.steps[1].text, "nothing echoes on /dev/tty\\nUSB7");
   EXPECT_FALSE(back.steps[1].passed);
+  EXPECT_EQ(back.device, check.device);
+  EXPECT_EQ(back.by_path, check.by_path);
+  EXPECT_EQ(back.model, check.model);
+  EXPECT_EQ(back.serial, check.serial);
+  ASSERT_TRUE(back.quality);
+  EXPECT_EQ(back.quality->exchanges, 200);
+  EXPECT_EQ(back.quality->missing, 3);
+  EXPECT_EQ(back.quality->short_answers, 1);
+  EXPECT_EQ(back.quality->differing, 2);
+  EXPECT_EQ(back.quality->fastest_us, 21000);
+  EXPECT_EQ(back.quality->median_us, 22500);
+  EXPECT_EQ(back.quality->slowest_us, 40000);
+  EXPECT_TRUE(back.quality->cut_short);
   EXPECT_FALSE(TakeBenchCheckLine("X nonsense", back));
+  EXPECT_FALSE(TakeBenchCheckLine("I nonsense\tx", back));
+  EXPECT_FALSE(TakeBenchCheckLine("I quality\t1 2", back));
 }
 
 }  // namespace

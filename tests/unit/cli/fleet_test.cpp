@@ -19,11 +19,13 @@
 #include "model/image_layout.h"
 #include "model/new_set.h"
 #include "platform/host_fs.h"
+#include "platform/identity.h"
 #include "platform/options.h"
 #include "platform/serial.h"
 #include "sim/sim_line.h"
 #include "support/drive_tree.h"
 #include "support/fixture.h"
+#include "version.h"
 
 namespace kb::cli {
 namespace {
@@ -55,9 +57,13 @@ TEST_F(FleetTest, OffATerminalEachPhaseIsOneLineAndQuietSaysNothing) {
   }
 }
 
+constexpr const char* kLogHeader =
+    "time,port,file,result,stopped_at,seconds,serial,backup,read_again,by_path,sha256,version,user,host\n";
+
 TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
   std::string path = (tree / "fleet.csv").string();
-  RadioLog log(path);
+  const RunFacts facts{std::string(64, 'a'), "1.31", "ann", "bench,1"};
+  RadioLog log(path, facts);
   ASSERT_EQ(log.Open(), kDone);
   RadioOutcome ok;
   ok.result = "verified";
@@ -69,36 +75,45 @@ TEST_F(FleetTest, TheLogGetsAHeaderOnceThenOneRowPerRadio) {
   stopped.result = "stopped";
   stopped.at = 0x1A4;
   stopped.seconds = 2.04;
-  ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", "/dev/ttyUSB0", "fleet.rpd", ok), kDone);
-  ASSERT_EQ(log.Append("2026-12-23T22:48:30+01:00", "/dev/ttyUSB0", "a,\"b\".rpd", stopped), kDone);
-  RadioLog again(path);
+  const std::string usb = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+  ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", {"/dev/ttyUSB0", usb, 1, "fleet.rpd"}, ok), kDone);
+  ASSERT_EQ(log.Append("2026-12-23T22:48:30+01:00", {"/dev/ttyUSB0", usb, 2, "a,\"b\".rpd"}, stopped), kDone);
+  RadioLog again(path, facts);
   ASSERT_EQ(again.Open(), kDone);
-  ASSERT_EQ(again.Append("2026-12-23T22:49:00+01:00", "sim", "fleet.rpd", ok), kDone);
+  ASSERT_EQ(again.Append("2026-12-23T22:49:00+01:00", {"sim", "", 1, "fleet.rpd"}, ok), kDone);
+  const std::string run = "," + std::string(64, 'a') + ",1.31,ann,\"bench,1\"\n";
   EXPECT_EQ(test::TempTree::Read(path),
-            "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n"
-            "2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6,000123,"
-            "backups/654321-20261223T214812Z.RPD,3\n"
-            "2026-12-23T22:48:30+01:00,/dev/ttyUSB0,\"a,\"\"b\"\".rpd\",stopped,01A4,2.0,,,0\n"
-            "2026-12-23T22:49:00+01:00,sim,fleet.rpd,verified,,8.6,000123,"
-            "backups/654321-20261223T214812Z.RPD,3\n");
+            kLogHeader +
+                ("2026-12-23T22:48:12+01:00,/dev/ttyUSB0,fleet.rpd,verified,,8.6,000123,"
+                 "backups/654321-20261223T214812Z.RPD,3," + usb + run) +
+                ("2026-12-23T22:48:30+01:00,/dev/ttyUSB0,\"a,\"\"b\"\".rpd\",stopped,01A4,2.0,,,0," + usb + run) +
+                ("2026-12-23T22:49:00+01:00,sim,fleet.rpd,verified,,8.6,000123,"
+                 "backups/654321-20261223T214812Z.RPD,3," + run));
+  // This run's facts: the program's version, the user and the machine.
+  const RunFacts here = ThisRun("digest");
+  EXPECT_EQ(here.sha256, "digest");
+  EXPECT_EQ(here.version, KB_VERSION);
+  EXPECT_EQ(here.user, platform::ThisUser());
+  EXPECT_EQ(here.host, platform::HostName());
 }
 
 // A log with other columns (an older program's) would get rows that its own
 // header does not describe: the rows go to the first file beside it that is
 // new or has this header, and that is said once.
 TEST_F(FleetTest, ALogWithOtherColumnsIsLeftAloneAndTheRowsGoBesideIt) {
-  const std::string header = "time,port,file,result,stopped_at,seconds,serial,backup,read_again\n";
-  const std::string old = "time,port,file,result,stopped_at,seconds\r\n2026-01-01T00:00:00+00:00,sim,a.rpd,verified,,4.1\r\n";
+  const std::string header = kLogHeader;
+  const std::string old = "time,port,file,result,stopped_at,seconds,serial,backup,read_again\r\n"
+                          "2026-01-01T00:00:00+00:00,sim,a.rpd,verified,,4.1,000007,,0\r\n";
   tree.File("old.csv", old);
   tree.File("old-2.csv", "something else entirely\n");
   tree.File("old-3.csv", header);  // ours, as a run before left it
   tree.File("plain", "radio,when\n");
-  tree.File("same.csv", "time,port,file,result,stopped_at,seconds,serial,backup,read_again\r\n");
+  tree.File("same.csv", header.substr(0, header.size() - 1) + "\r\n");
   RadioOutcome ok;
   ok.result = "verified";
   ok.seconds = 4.0;
   ok.serial = "000007";
-  const std::string row = "2026-12-23T22:48:12+01:00,sim,a.rpd,verified,,4.0,000007,,0\n";
+  const std::string row = "2026-12-23T22:48:12+01:00,sim,a.rpd,verified,,4.0,000007,,0,,,,,\n";
   struct Case {
     std::string asked, written;
   };
@@ -114,8 +129,8 @@ TEST_F(FleetTest, ALogWithOtherColumnsIsLeftAloneAndTheRowsGoBesideIt) {
     ::testing::internal::CaptureStderr();
     RadioLog log(asked);
     ASSERT_EQ(log.Open(), kDone);
-    ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", "sim", "a.rpd", ok), kDone);
-    ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", "sim", "a.rpd", ok), kDone);
+    ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", {"sim", "", 1, "a.rpd"}, ok), kDone);
+    ASSERT_EQ(log.Append("2026-12-23T22:48:12+01:00", {"sim", "", 1, "a.rpd"}, ok), kDone);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               asked == written ? ""
                                : "kb300prog: " + asked + " has other columns than " +
@@ -144,8 +159,9 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   sent.at = 0x328;
   sent.seconds = 8.25;
   sent.errors = {"/dev/b: the radio differs from the file at 2 addresses"};
-  sent.differences = {"/dev/b: 0005 H (header, priority channel): radio 07, file 05",
-                      "/dev/b: 0121 H (channel 35, receive tone): radio 0A, file 00"};
+  sent.differences = {{0x0005, false, "07", "05"}, {kEepSerial, true, "100001", "000000"}};
+  sent.differing = 25;
+  sent.model = 0x20;
   sent.serial = "000124";
   sent.backup = "b/000124-20261223T214812Z.RPD";
   sent.read_again = 2;
@@ -166,6 +182,8 @@ TEST_F(FleetTest, AnOutcomeTravelsFromAPortsProcessWhole) {
   EXPECT_DOUBLE_EQ(got.seconds, sent.seconds);
   EXPECT_EQ(got.errors, sent.errors);
   EXPECT_EQ(got.differences, sent.differences);
+  EXPECT_EQ(got.differing, sent.differing);
+  EXPECT_EQ(got.model, sent.model);
   EXPECT_EQ(got.serial, sent.serial);
   EXPECT_EQ(got.backup, sent.backup);
   EXPECT_EQ(got.read_again, sent.read_again);
@@ -297,7 +315,7 @@ TEST_F(SideBySideTest, ARefusedRadioTakesNoSerialNumberAndNoBackup) {
     std::size_t backups = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
       const std::vector<std::string>& row = rows[i + 1];
-      ASSERT_EQ(row.size(), 9u);
+      ASSERT_EQ(row.size(), 14u);
       EXPECT_EQ(row[1], devices[i]);
       const bool refused = c.serials[i].empty();
       EXPECT_EQ(row[3], refused ? "wrong band" : "verified");

@@ -179,11 +179,13 @@ TEST_F(RadioJobTest, VerifyNamesEveryDifferenceByAddressChannelAndField) {
   RadioOutcome out = Run(job);
   EXPECT_EQ(out.status, kFailed);
   EXPECT_EQ(out.result, "differs");
-  EXPECT_EQ(out.differences,
-            (std::vector<std::string>{
-                "/dev/ttyUSB7: 0005 H (header, priority channel): radio 07, file 05",
-                "/dev/ttyUSB7: 0011 H (channel 1, receive tone): radio 0A, file 09",
-                "/dev/ttyUSB7: 0328 H (spare record, channel flags): radio 11, file 02"}));
+  EXPECT_EQ(out.differences, (std::vector<AddressDifference>{
+                                 {0x0005, false, "07", "05"},
+                                 {0x0011, false, "0A", "09"},
+                                 {0x0328, false, "11", "02"}}));
+  EXPECT_EQ(DifferenceText(out.differences[1]), "0011 H (channel 1, receive tone): radio 0A, file 09");
+  EXPECT_EQ(PlaceOfDifference(out.differences[2]), "spare record, channel flags");
+  EXPECT_EQ(out.differing, 3u);
   EXPECT_EQ(out.errors,
             std::vector<std::string>{"/dev/ttyUSB7: the radio differs from the file at 3 addresses"});
   EXPECT_EQ(out.summary, "");

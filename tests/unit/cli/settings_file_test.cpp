@@ -290,7 +290,7 @@ TEST_F(SettingsFile, ConfigShowsWhereEachCameFromAndReadsBackTheSame) {
     EXPECT_TRUE(line.ends_with("  # " + origin)) << line;
   }
   EXPECT_NE(first.find("\n[write]\n"), std::string::npos);
-  EXPECT_EQ(first.find("[diff]"), std::string::npos) << "a section with no settings";
+  EXPECT_EQ(first.find("[config]"), std::string::npos) << "a section with no settings";
 
   // Saved and read alone, with nothing else set, it gives the same settings.
   std::string saved = files.Other("saved.ini", first);

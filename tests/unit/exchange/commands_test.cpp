@@ -98,7 +98,7 @@ TEST_F(CommandsTest, DiffComparesAnyTwoFormsOfASet) {
   EXPECT_EQ(RunDiff({rpd, rpd}).status, kStatusDone);
   EXPECT_EQ(RunDiff({rpd, same_csv}).status, kStatusDone);
   EXPECT_EQ(RunDiff({same_csv, rpd}).status, kStatusDone);
-  EXPECT_EQ(RunDiff({json, rpd}).out, "");
+  EXPECT_TRUE(RunDiff({json, rpd}).differences.empty());
 
   std::string changed = tree.File("changed.csv",
                                   "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n"
@@ -107,16 +107,19 @@ TEST_F(CommandsTest, DiffComparesAnyTwoFormsOfASet) {
                             .string();
   Outcome d = RunDiff({rpd, changed});
   EXPECT_EQ(d.status, kStatusDiffer);
-  EXPECT_EQ(d.out,
-            "channel 1: TxTone None \u2192 67.0\n"
-            "channel 1: TxInhibit Off \u2192 On\n"
-            "channel 12: RxFreq empty \u2192 151.0000\n"
-            "channel 12: Spacing 25 \u2192 12.5\n");
+  EXPECT_EQ(d.out, "");
+  EXPECT_EQ(d.differences, (std::vector<Difference>{
+                               {1, "TxTone", "None", "67.0"},
+                               {1, "TxInhibit", "Off", "On"},
+                               {12, "RxFreq", "", "151.0000"},
+                               {12, "Spacing", "25", "12.5"},
+                           }));
   // Options are compared where both sides carry them.
   ImportResult j = ImportJson(TempTree::Read(json), {});
   j.set.PriChStr = "07";
   std::string other = tree.File("B.RPD", FileBytesOfSet(j.set)).string();
-  EXPECT_EQ(RunDiff({json, other}).out, "priority channel: 01 \u2192 07\n");
+  const std::vector<Difference> options{{0, "priority channel", "01", "07"}};
+  EXPECT_EQ(RunDiff({json, other}).differences, options);
   // A side that is refused is reported as an import is.
   std::string bad = tree.File("bad.csv", "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n"
                                          "1,190,,None,None,25,Off,Off,On,Off,On\r\n")
@@ -124,7 +127,9 @@ TEST_F(CommandsTest, DiffComparesAnyTwoFormsOfASet) {
   Outcome refused = RunDiff({rpd, bad});
   EXPECT_EQ(refused.status, kStatusFileError);
   ASSERT_FALSE(refused.problems.empty());
-  EXPECT_EQ(refused.problems[0].rfind(bad + ":2: RxFreq: ", 0), 0u);
+  EXPECT_EQ(refused.problems[0].file, bad);
+  EXPECT_EQ(refused.problems[0].problem.line, 2);
+  EXPECT_EQ(refused.problems[0].problem.column, "RxFreq");
 }
 
 }  // namespace

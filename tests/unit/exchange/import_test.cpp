@@ -94,7 +94,7 @@ TEST_F(ExchangeTest, TheImportCommandWritesNothingWhenTheTextIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(out));
     std::string expected = in + ":" + std::to_string(r.line) + ": " + r.column + ": ";
     bool found = false;
-    for (const std::string& e : o.problems) found |= e.rfind(expected, 0) == 0;
+    for (const TextProblem& p : o.problems) found |= ProblemLine(p.file, p.problem).rfind(expected, 0) == 0;
     EXPECT_TRUE(found) << expected;
     ASSERT_EQ(o.messages.size(), 1u);
     EXPECT_NE(o.messages[0].find(in + ": "), std::string::npos) << o.messages[0];
@@ -131,10 +131,14 @@ TEST_F(ExchangeTest, SkipBadWritesTheRestAndSaysWhatWasLeftOut) {
   EXPECT_EQ(o.status, kStatusDone);
   ASSERT_TRUE(std::filesystem::exists(out));
   EXPECT_EQ(o.problems.size(), 3u);
-  EXPECT_EQ(o.problems[0].rfind(in + ":2: RxFreq: ", 0), 0u);
-  EXPECT_EQ(o.problems[2].rfind(in + ":4: RxTone: ", 0), 0u);
+  EXPECT_EQ(ProblemLine(o.problems[0].file, o.problems[0].problem).rfind(in + ":2: RxFreq: ", 0), 0u);
+  EXPECT_EQ(ProblemLine(o.problems[2].file, o.problems[2].problem).rfind(in + ":4: RxTone: ", 0), 0u);
   EXPECT_EQ(o.messages, std::vector<std::string>{in + ": 2 channels left out, as listed above"});
-  EXPECT_EQ(o.result, "wrote " + out + ": 1 channel, VHF");
+  ASSERT_TRUE(o.imported);
+  EXPECT_EQ(o.imported->out, out);
+  EXPECT_EQ(o.imported->channels, 1);
+  EXPECT_EQ(o.imported->band, kVhf);
+  EXPECT_EQ(o.imported->left_out, 2);
   ProgramData set = SetFromFileBytes(kb::test::TempTree::Read(out)).set;
   EXPECT_EQ(EnteredFreq(set.ChBuf[0].RxFStr), "");
   EXPECT_EQ(set.ChBuf[1].RxFStr, "151.0000");

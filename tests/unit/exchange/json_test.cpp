@@ -272,26 +272,28 @@ TEST_F(ExchangeTest, DiffsNameEachChangeInWords) {
   test::Enter(a, 11, false, "150.0000");
   test::Pick(a, 11, false, ChooseTone(kToneCtcss, 0, false));
   ProgramData b = a;
-  EXPECT_EQ(DiffSets(a, b, true), std::vector<std::string>{});
+  EXPECT_EQ(DiffSets(a, b, true), std::vector<Difference>{});
   test::Pick(b, 11, false, ChooseTone(kToneDcs, 0, false));
   b.HomeChStr = "05";
   b.TOTTime = 3;
   test::Enter(b, 2, true, "160.0000");
-  EXPECT_EQ(DiffSets(a, b, true), (std::vector<std::string>{
-                                      "home channel: 01 \u2192 05",
-                                      "time-out: Off \u2192 step 3",
-                                      "channel 3: RxFreq empty \u2192 160.0000",
-                                      "channel 12: TxTone 67.0 \u2192 D023N",
-                                  }));
+  std::vector<std::string> lines;
+  for (const Difference& d : DiffSets(a, b, true)) lines.push_back(DifferenceLine(d));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "home channel: 01 \u2192 05",
+                       "time-out: Off \u2192 step 3",
+                       "channel 3: RxFreq empty \u2192 160.0000",
+                       "channel 12: TxTone 67.0 \u2192 D023N",
+                   }));
   EXPECT_EQ(DiffSets(a, b, false).size(), 2u);
   // Compared as the radio holds them: 023 inverted is its partner 047.
   ProgramData c = a, d = a;
   test::Pick(c, 11, true, ChooseTone(kToneDcs, 0, true));
   test::Pick(d, 11, true, ChooseTone(kToneDcs, 6, false));
-  EXPECT_EQ(DiffSets(c, d, true), std::vector<std::string>{});
+  EXPECT_EQ(DiffSets(c, d, true), std::vector<Difference>{});
   // Scan times of a disabled scan are not stored.
   d.ScanWTime = 4;
-  EXPECT_EQ(DiffSets(c, d, true), std::vector<std::string>{});
+  EXPECT_EQ(DiffSets(c, d, true), std::vector<Difference>{});
 }
 
 }  // namespace

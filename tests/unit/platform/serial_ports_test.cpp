@@ -235,6 +235,7 @@ TEST_F(SerialPortsTest, TheFactsOfAListedPortByItsStableNames) {
     EXPECT_EQ(facts.lock_file, tree.root() + "/run/lock/LCK.." + fs::path(pty_).filename().string());
     EXPECT_FALSE(facts.lock_directory_writable);  // the tree has none
     EXPECT_EQ(SerialPortOf(name).device, Dev("ttyUSB0"));
+    EXPECT_EQ(SerialPortOf(name).by_path, facts.by_path);
   }
 }
 
