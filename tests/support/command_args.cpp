@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
+#include "cli/command_line.h"
+#include "platform/options.h"
 #include "support/settings_files.h"
 
 namespace kb::test {
@@ -23,6 +26,22 @@ Called CallWithArgs(std::vector<std::string> args, const std::function<int(int, 
   called.out = ::testing::internal::GetCapturedStdout();
   called.err = ::testing::internal::GetCapturedStderr();
   return called;
+}
+
+void CommandLineTest::SetUp() {
+  for (const char* n : kHostVariables) unsetenv(n);
+  platform::Settings() = platform::HostSettings{};
+}
+
+void CommandLineTest::TearDown() { SetUp(); }
+
+int CommandLineTest::Call(std::vector<std::string> args, bool run) {
+  Called called = CallWithArgs(std::move(args), [run](int argc, char** argv) {
+    return run ? cli::Main(argc, argv) : cli::ParseCommandLine(argc, argv).status;
+  });
+  out = called.out;
+  err = called.err;
+  return called.status;
 }
 
 }  // namespace kb::test

@@ -16,19 +16,8 @@ namespace {
 using platform::HostSettings;
 using platform::Settings;
 
-constexpr const char* kEnvNames[] = {"KB300_COM1",    "KB300_COM2",   "KB300_SOUND",
-                                     "KB300_PRINTER", "KB300_DRIVES", "KB300_FAST_LINK"};
-
-class CommandLine : public ::testing::Test {
+class CommandLine : public test::CommandLineTest {
  protected:
-  void SetUp() override {
-    for (const char* n : kEnvNames) unsetenv(n);
-    Settings() = HostSettings{};
-  }
-  void TearDown() override {
-    for (const char* n : kEnvNames) unsetenv(n);
-    Settings() = HostSettings{};
-  }
   // Parses the arguments; the standard streams are captured.
   ParsedCommandLine Parse(std::vector<std::string> args) {
     ParsedCommandLine parsed;
@@ -41,7 +30,6 @@ class CommandLine : public ::testing::Test {
     return parsed;
   }
   int Status(std::vector<std::string> args) { return Parse(std::move(args)).status; }
-  std::string out, err;
 };
 
 TEST_F(CommandLine, DefaultsWithoutOptionsOrEnvironment) {
@@ -253,7 +241,7 @@ TEST_F(CommandLine, HelpListsEveryOptionWithItsVariable) {
                            "kb300prog write IN.RPD [options]"}) {
     EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
   }
-  for (const char* n : kEnvNames) EXPECT_NE(out.find(n), std::string::npos) << n;
+  for (const char* n : test::kHostVariables) EXPECT_NE(out.find(n), std::string::npos) << n;
   EXPECT_EQ(err, "");
   // It ends with where to start without a radio, and the bench check.
   std::string end = out.substr(out.rfind("\n\n") + 2);

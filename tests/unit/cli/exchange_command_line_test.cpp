@@ -16,33 +16,17 @@
 namespace kb::cli {
 namespace {
 
-using platform::HostSettings;
-using platform::Settings;
 using test::TempTree;
 
 const std::string kPlan =
     "Channel,RxFreq,TxFreq,RxTone,TxTone,Spacing,BCL,BCLO,Scan,Penalty,TxInhibit\r\n"
     "1,150.0125,150.0125,67.0,D023N,12.5,Off,Off,On,Off,Off\r\n";
 
-class ExchangeCommandLine : public ::testing::Test {
+class ExchangeCommandLine : public test::CommandLineTest {
  protected:
-  void SetUp() override { Settings() = HostSettings{}; }
-  void TearDown() override { Settings() = HostSettings{}; }
-  // Parses, or with run set runs, the arguments; the standard streams are captured.
-  int Call(std::vector<std::string> args, bool run) {
-    test::Called called = test::CallWithArgs(std::move(args), [run](int argc, char** argv) {
-      return run ? Main(argc, argv) : ParseCommandLine(argc, argv).status;
-    });
-    out = called.out;
-    err = called.err;
-    return called.status;
-  }
-  int Parse(std::vector<std::string> args) { return Call(std::move(args), false); }
-  int Run(std::vector<std::string> args) { return Call(std::move(args), true); }
   std::string At(const std::string& name) const { return (tree / name).string(); }
 
   TempTree tree;
-  std::string out, err;
 };
 
 TEST_F(ExchangeCommandLine, UsageErrorsExitWithStatusTwo) {

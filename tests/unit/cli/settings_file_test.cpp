@@ -25,33 +25,9 @@ namespace {
 using platform::HostSettings;
 using platform::Settings;
 
-constexpr const char* kEnvNames[] = {"KB300_COM1",    "KB300_COM2",   "KB300_SOUND",
-                                     "KB300_PRINTER", "KB300_DRIVES", "KB300_FAST_LINK"};
-
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public test::CommandLineTest {
  protected:
-  void SetUp() override {
-    for (const char* n : kEnvNames) unsetenv(n);
-    Settings() = HostSettings{};
-  }
-  void TearDown() override {
-    for (const char* n : kEnvNames) unsetenv(n);
-    Settings() = HostSettings{};
-  }
-  // Parses, or with run set runs, the arguments; the standard streams are captured.
-  int Call(std::vector<std::string> args, bool run) {
-    test::Called called = test::CallWithArgs(std::move(args), [run](int argc, char** argv) {
-      return run ? Main(argc, argv) : ParseCommandLine(argc, argv).status;
-    });
-    out = called.out;
-    err = called.err;
-    return called.status;
-  }
-  int Parse(std::vector<std::string> args) { return Call(std::move(args), false); }
-  int Run(std::vector<std::string> args) { return Call(std::move(args), true); }
-
   test::SettingsFiles files;
-  std::string out, err;
 };
 
 // The setting in force of the last parse.
