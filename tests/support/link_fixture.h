@@ -1,10 +1,13 @@
 // A program test with the in-process radio on the serial line.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/blocks.h"
 #include "link/packing.h"
+#include "model/image_codec.h"
 #include "platform/options.h"
 #include "sim/radio_model.h"
 #include "sim/simulated_serial.h"
@@ -41,6 +44,24 @@ class LinkTest : public ProgramTest {
   void StartEditor();
   // Gives channels 1, 2 and 99 and the radio-wide values something to carry.
   void ProgramSomeChannels();
+  // The editor started, those channels programmed and the image made of them.
+  void StartProgrammed() {
+    StartEditor();
+    ProgramSomeChannels();
+    ConParaEep();
+  }
+  // A wire-timed radio with the faults given, its memory a pattern of
+  // bytes unlike a set's.
+  sim::RadioModel& ConnectPatterned(const std::function<void(sim::RadioFaults&)>& faults = {},
+                                    std::uint32_t seed = 1) {
+    sim::RadioSetup setup;
+    setup.wire_timing = true;
+    setup.seed = seed;
+    if (faults) faults(setup.faults);
+    auto& radio = Connect(setup);
+    for (std::size_t i = 0; i < radio.memory.size(); ++i) radio.memory[i] = static_cast<std::uint8_t>(i * 7);
+    return radio;
+  }
   // Keys that come long after any transfer has ended.
   void KeyLater(int code) { hl.console->push(code, later_ms_ += 1000000); }
 

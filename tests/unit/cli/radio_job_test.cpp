@@ -43,9 +43,7 @@ class RadioJobTest : public test::LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    StartEditor();
-    ProgramSomeChannels();
-    ConParaEep();
+    StartProgrammed();
     programmed_ = MemoryOfImage(data.eepdata);
     // Channel 11 holds a receive frequency no band allows: the post-read
     // check empties it.

@@ -26,9 +26,7 @@ class DownLoadTest : public test::LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    StartEditor();
-    ProgramSomeChannels();
-    ConParaEep();
+    StartProgrammed();
     expected_memory_ = MemoryOfImage(data.eepdata);
     for (std::size_t k = 812; k < expected_memory_.size(); ++k) expected_memory_[k] = 0xEE;
     data.eepdata = BlankImage();  // the image is rebuilt from the set

@@ -27,17 +27,7 @@ class FastLinkRunTest : public test::LinkTest {
   void SetUp() override {
     LinkTest::SetUp();
     platform::Settings().fast_link = true;
-    StartEditor();
-    ProgramSomeChannels();
-    ConParaEep();
-  }
-  sim::RadioModel& Radio(std::function<void(sim::RadioFaults&)> faults) {
-    RadioSetup setup;
-    setup.wire_timing = true;
-    faults(setup.faults);
-    auto& radio = Connect(setup);
-    for (std::size_t i = 0; i < radio.memory.size(); ++i) radio.memory[i] = static_cast<std::uint8_t>(i * 7);
-    return radio;
+    StartProgrammed();
   }
   void Open() {
     Port_init(1, 9600, 0, 0, 3);
@@ -86,7 +76,7 @@ TEST_F(FastLinkRunTest, FaultsEndAsWithTheRulesOfEveryExchange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     line->sent.clear();
-    Radio(c.faults);
+    ConnectPatterned(c.faults);
     Open();
     RadioMemory memory{};
     TransferResult r = c.write ? WriteBlocks(data.eepdata, {}) : ReadBlocks(memory, {});
@@ -98,7 +88,7 @@ TEST_F(FastLinkRunTest, FaultsEndAsWithTheRulesOfEveryExchange) {
 }
 
 TEST_F(FastLinkRunTest, StrayBytesCostARunTakenAgainAndNothingElse) {
-  auto& radio = Radio([](auto& f) {
+  auto& radio = ConnectPatterned([](auto& f) {
     f.noise = 0.002;  // a stray byte now and then, after any byte of an echo or an answer
   });
   radio.setup.seed = 7;
@@ -131,7 +121,7 @@ TEST_F(FastLinkRunTest, AByteTooManyALatencyTickLateIsRefusedAtTheFirstBlock) {
   for (int write_ms = 0; write_ms < 16; ++write_ms) {
     SCOPED_TRACE("write time " + std::to_string(write_ms) + " ms");
     line->sent.clear();
-    Radio([](auto& f) { f.extra_byte = true; }).setup.write_ms = write_ms;
+    ConnectPatterned([](auto& f) { f.extra_byte = true; }).setup.write_ms = write_ms;
     line->latency_us = 16000;
     Open();
     // The command line's rules: their link check waits past the timer.
@@ -156,7 +146,7 @@ TEST_F(FastLinkRunTest, AByteTooManyAfterAnAnswerHasTheBlockTakenAgain) {
   for (bool write : {true, false}) {
     SCOPED_TRACE(write ? "write" : "read");
     line->sent.clear();
-    auto& radio = Radio([](auto&) {});
+    auto& radio = ConnectPatterned([](auto&) {});
     Open();
     std::vector<unsigned> done;
     TransferHooks hooks;
@@ -185,7 +175,7 @@ TEST_F(FastLinkRunTest, AByteTooManyAfterAnAnswerHasTheBlockTakenAgain) {
 }
 
 TEST_F(FastLinkRunTest, AStopInARunEndsThereWithTheBlocksBeforeItDone) {
-  Radio([](auto&) {});
+  ConnectPatterned([](auto&) {});
   Open();
   std::vector<unsigned> done;
   TransferHooks hooks;

@@ -27,18 +27,7 @@ class PoorLineTest : public test::LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    StartEditor();
-    ProgramSomeChannels();
-    ConParaEep();
-  }
-  sim::RadioModel& Radio(std::function<void(RadioFaults&)> faults = {}, std::uint32_t seed = 1) {
-    RadioSetup setup;
-    setup.wire_timing = true;
-    setup.seed = seed;
-    if (faults) faults(setup.faults);
-    auto& radio = Connect(setup);
-    for (std::size_t i = 0; i < radio.memory.size(); ++i) radio.memory[i] = static_cast<std::uint8_t>(i * 7);
-    return radio;
+    StartProgrammed();
   }
   void Open() {
     Port_init(1, 9600, 0, 0, 3);
@@ -75,7 +64,7 @@ TEST_F(PoorLineTest, ACleanLineCostsTheCommandLinesRulesNothing) {
     for (LinkRules rules : {LinkRules::Editor, LinkRules::CommandLine}) {
       for (bool write : {false, true}) {
         line->sent.clear();
-        Radio();
+        ConnectPatterned();
         Open();
         RadioMemory memory{};
         std::int64_t start = LinkNowUs();
@@ -118,7 +107,7 @@ TEST_F(PoorLineTest, AReadOnAPoorLineIsRightOrFailsButNeverWrong) {
       for (std::uint32_t seed = 1; seed <= 5; ++seed) {
         SCOPED_TRACE(std::string(c.name) + (fast ? ", fast link" : "") + ", seed " + std::to_string(seed));
         // The command line reads the radio whole, and right.
-        Radio(c.faults, seed);
+        ConnectPatterned(c.faults, seed);
         Open();
         RadioMemory memory{};
         TransferResult r = ReadBlocks(memory, Rules(LinkRules::CommandLine));
@@ -127,7 +116,7 @@ TEST_F(PoorLineTest, AReadOnAPoorLineIsRightOrFailsButNeverWrong) {
         EXPECT_FALSE(r.read_again.empty());
         Close_modem();
         // The editor's rules may give up, but what they read is right.
-        Radio(c.faults, seed);
+        ConnectPatterned(c.faults, seed);
         Open();
         RadioMemory edited{};
         r = ReadBlocks(edited, Rules(LinkRules::Editor));
@@ -145,7 +134,7 @@ TEST_F(PoorLineTest, AWriteOnAPoorLineStoresEveryBlock) {
     platform::Settings().fast_link = fast;
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
       SCOPED_TRACE(std::string(fast ? "fast link" : "10 ms steps") + ", seed " + std::to_string(seed));
-      Radio([](auto& f) {
+      ConnectPatterned([](auto& f) {
         f.drop = 0.01;
         f.flip = 0.01;
         f.bounce_ms = 300;
@@ -178,7 +167,7 @@ TEST_F(PoorLineTest, AnAnswerThatCannotComeWholeIsGivenUpWhenTheLineGoesQuiet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::Settings().fast_link = c.fast;
-    auto& radio = Radio();
+    auto& radio = ConnectPatterned();
     Open();
     ASSERT_TRUE(PatientLinkCheck());
     c.after_link_check(radio.setup.faults);
@@ -196,7 +185,7 @@ TEST_F(PoorLineTest, AnAnswerThatCannotComeWholeIsGivenUpWhenTheLineGoesQuiet) {
 }
 
 TEST_F(PoorLineTest, AWritesEchoAloneWaitsAsTheRadioMayBeStoringTheBlock) {
-  sim::RadioModel& radio = Radio();
+  sim::RadioModel& radio = ConnectPatterned();
   radio.setup.write_ms = 150;
   Open();
   ASSERT_EQ(WriteBlocks(data.eepdata, Rules(LinkRules::CommandLine)).end, TransferEnd::Complete);
@@ -208,7 +197,7 @@ TEST_F(PoorLineTest, ABlockWhoseAnswersNeverAgreeFailsAfterSix) {
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast link" : "10 ms steps");
     platform::Settings().fast_link = fast;
-    sim::RadioModel& radio = Radio();
+    sim::RadioModel& radio = ConnectPatterned();
     // Each read request finds block 0 changed.
     line->meddle = [&](std::uint8_t b) {
       if (b == protocol::kRead) ++radio.memory[0];
@@ -231,7 +220,7 @@ TEST_F(PoorLineTest, ABlockWhoseAnswersNeverAgreeFailsAfterSix) {
 }
 
 TEST_F(PoorLineTest, TheAnswersThatAgreeAreTakenWhereverTheyCome) {
-  sim::RadioModel& radio = Radio();
+  sim::RadioModel& radio = ConnectPatterned();
   // The first two answers for block 10h differ from all others.
   int reads = 0;
   line->meddle = [&](std::uint8_t b) {
@@ -255,7 +244,7 @@ TEST_F(PoorLineTest, AnAnswerShiftedByAByteLeftOverIsNeverTaken) {
   // block 10h: both would end in the same wrong four bytes. Taken once
   // settled, each shows a byte too many.
   platform::Settings().fast_link = true;
-  sim::RadioModel& radio = Radio();
+  sim::RadioModel& radio = ConnectPatterned();
   int asked = 0;
   std::size_t sent_before = 0;
   line->meddle = [&](std::uint8_t) {
@@ -292,7 +281,7 @@ TEST_F(PoorLineTest, AnAnswerShiftedByAByteLeftOverIsNeverTaken) {
   Close_modem();
 
   // Where the adaptor's echo is wrong it is not compared.
-  Radio([](auto& f) { f.wrong_echo = true; });
+  ConnectPatterned([](auto& f) { f.wrong_echo = true; });
   Open();
   ASSERT_TRUE(PatientLinkCheck());
   EXPECT_EQ(link_check_seen.echo, EchoSeen::Differs);
@@ -330,7 +319,7 @@ TEST_F(PoorLineTest, TheLinkCheckSaysWhatItSaw) {
   for (const Case& c : cases) {
     for (bool patient : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (patient ? ", command line" : ", editor"));
-      Radio(c.faults);
+      ConnectPatterned(c.faults);
       Open();
       bool answered = patient ? PatientLinkCheck() : send_v() != 0;
       EXPECT_EQ(answered, c.answered);
@@ -345,7 +334,7 @@ TEST_F(PoorLineTest, TheLinkCheckSaysWhatItSaw) {
 }
 
 TEST_F(PoorLineTest, TheCommandLinesLinkCheckOutlastsADeadSpell) {
-  sim::RadioModel& radio = Radio([](auto& f) {
+  sim::RadioModel& radio = ConnectPatterned([](auto& f) {
     f.bounce_ms = 300;
     f.bounce_every_ms = 4000;
   });
@@ -366,7 +355,7 @@ TEST_F(PoorLineTest, TheFastLinksRetakesAreNoWorseThanThe10MsSteps) {
   std::vector<int> requests;
   for (bool fast : {false, true}) {
     platform::Settings().fast_link = fast;
-    sim::RadioModel& radio = Radio([](auto& f) { f.drop_every = 25; });
+    sim::RadioModel& radio = ConnectPatterned([](auto& f) { f.drop_every = 25; });
     Open();
     RadioMemory memory{};
     TransferResult r = ReadBlocks(memory, Rules(LinkRules::CommandLine));

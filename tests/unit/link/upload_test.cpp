@@ -24,9 +24,7 @@ class UpLoadTest : public test::LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    StartEditor();
-    ProgramSomeChannels();
-    ConParaEep();
+    StartProgrammed();
     radio_set_ = test::SnapshotSet();
     radio_memory_ = MemoryOfImage(data.eepdata);
     StartEditor();  // the editor holds a fresh set again
