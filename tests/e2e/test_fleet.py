@@ -68,6 +68,25 @@ def log_rows(d, name):
         return [line.rstrip("\n").split(",") for line in f][1:]
 
 
+
+def answer_rounds(proc, ports, rounds):
+    """Answers each "Connect the next radio" question of a --repeat run:
+    the port links pointed at the next round's radios, then Enter; q after
+    the last. What the run said on standard error, to its end."""
+    said = []
+    for next_radios in [*rounds, None]:
+        for line in proc.stderr:
+            said.append(line.rstrip("\n"))
+            if line.startswith("Connect the next radio"):
+                break
+        if next_radios:
+            for port, radio in zip(ports, next_radios):
+                os.unlink(port)
+                os.symlink(radio.path, port)
+        proc.stdin.write("\n" if next_radios else "q\n")
+        proc.stdin.flush()
+    return said + [line.rstrip("\n") for line in proc.stderr]
+
 def test_a_radio_of_the_other_band_is_refused_unless_any_band(build):
     with tempfile.TemporaryDirectory() as d, Radio(build, "--wire-timing") as radio:
         set_files(build, d)
@@ -106,19 +125,7 @@ def test_serial_numbers_side_by_side_and_repeat_with_the_log(build):
                                  ports[1], "--serial", "41", "--repeat", "--log", "fleet.csv",
                                  "--fast-link"], cwd=d, stdin=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
-        said = []
-        for answer, next_radios in (("\n", (a2, b2)), ("q\n", None)):
-            for line in proc.stderr:
-                said.append(line.rstrip("\n"))
-                if line.startswith("Connect the next radio"):
-                    break
-            if next_radios:
-                for port, radio in zip(ports, next_radios):
-                    os.unlink(port)
-                    os.symlink(radio.path, port)
-            proc.stdin.write(answer)
-            proc.stdin.flush()
-        said += [line.rstrip("\n") for line in proc.stderr]
+        said = answer_rounds(proc, ports, [(a2, b2)])
         assert proc.wait(TIMEOUT_S) == 0, said
         assert [serial_of(r.dumped()) for r in (a1, b1, a2, b2)] == \
             ["000041", "000042", "000043", "000044"], said
@@ -241,19 +248,7 @@ def test_a_refused_radio_takes_no_serial_number(build):
             [program(build), "write", "set.rpd", *[a for p in ports for a in ("--port", p)],
              "--serial", "41", "--backup", "backups", "--repeat", "--log", "fleet.csv",
              "--fast-link"], cwd=d, stdin=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        said = []
-        for answer, next_radios in (("\n", (a2, b2, c2)), ("q\n", None)):
-            for line in proc.stderr:
-                said.append(line.rstrip("\n"))
-                if line.startswith("Connect the next radio"):
-                    break
-            if next_radios:
-                for port, radio in zip(ports, next_radios):
-                    os.unlink(port)
-                    os.symlink(radio.path, port)
-            proc.stdin.write(answer)
-            proc.stdin.flush()
-        said += [line.rstrip("\n") for line in proc.stderr]
+        said = answer_rounds(proc, ports, [(a2, b2, c2)])
         assert proc.wait(TIMEOUT_S) == 1, said
         assert [serial_of(r.dumped()) for r in (b1, c1, a2, b2)] == \
             ["000041", "000042", "000043", "000044"], said
