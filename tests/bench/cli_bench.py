@@ -86,7 +86,7 @@ def main():
     sim_args = ["--wire-timing"] + (["--latency", str(opts.latency)] if opts.latency else [])
 
     with tempfile.TemporaryDirectory() as d, Radio(opts.build, *sim_args,
-                                                   memory=image_bytes(channels)) as radio:
+                                                   memory=image_bytes(channels) + bytes(1024 - 812)) as radio:
         while timed([program, "read", "set.rpd", "--port", radio.path, "--fast-link", "-q"], d,
                     radio) is None:
             pass
