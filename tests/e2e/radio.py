@@ -44,6 +44,11 @@ class Radio:
 
         session.wait_until(quiet, timeout, "the radio link to go quiet")
 
+    def wait_ended(self, timeout=5.0):
+        """Waits for the simulator to end and for its log to be read to the end."""
+        self.proc.wait(timeout)
+        self._reader.join(timeout)
+
     def count(self, request):
         return sum(1 for line in list(self.heard) if line == request)
 
