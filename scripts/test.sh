@@ -82,19 +82,52 @@ export KB_TEST_QUICK
 
 # The stages' seconds and results, one line each: lane, stage, seconds, result.
 times=$(mktemp)
-trap 'rm -f "$times"' EXIT
+
+# Every stage of the debug build and each other build's lane run in a process
+# group of their own, so that Ctrl+C reaches this script alone, which then
+# hands it on to them all (the end-to-end tests end their tmux servers on it).
+declare -A lane_pid lane_log
+running=
+end_all() {
+  local pid
+  for pid in $running "${lane_pid[@]}"; do
+    kill -INT -- "-$pid" 2>/dev/null || true
+  done
+  rm -f "$times"
+}
+trap end_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# in_group COMMAND...: runs the command in a process group of its own and
+# waits for it.
+in_group() {
+  set -m
+  "$@" </dev/null &
+  set +m
+  running=$!
+  local status=0
+  wait "$running" || status=$?
+  running=
+  return $status
+}
 
 # stage NAME [--nice] FUNCTION [ARGUMENTS]: runs a stage (with --nice at a
 # lower priority) and keeps its time.
 stage() {
-  local name=$1 start=$EPOCHREALTIME status=0 prefix=()
+  local name=$1 start=$EPOCHREALTIME status=0 command=()
   shift
   if [ "$1" = --nice ]; then
-    prefix=(nice -n 10)
+    command=(nice -n 10)
     shift
   fi
+  command+=(bash "$top/scripts/test.sh" --stage "$@")
   echo "== $name"
-  "${prefix[@]}" bash "$top/scripts/test.sh" --stage "$@" || status=$?
+  if [ -n "${lane:-}" ]; then
+    "${command[@]}" || status=$?
+  else
+    in_group "${command[@]}" || status=$?
+  fi
   printf '%s\t%s\t%s\t%s\n' "${lane:-debug}" "$name" \
     "$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')" \
     "$([ $status -eq 0 ] && echo ok || echo FAILED)" >>"$times"
@@ -118,10 +151,11 @@ sanitizer_lane() {
 
 # start_lane NAME FUNCTION LOG: runs a lane's stages in the background, their
 # output in LOG.
-declare -A lane_pid lane_log
 start_lane() {
   mkdir -p "$(dirname "$3")"
+  set -m
   lane=$1 "$2" >"$3" 2>&1 </dev/null &
+  set +m
   lane_pid[$1]=$!
   lane_log[$1]=$3
 }
@@ -141,8 +175,9 @@ if [ $failed -eq 0 ]; then
   stage "end-to-end tests" e2e_tests || failed=1
 fi
 for name in release sanitizer; do
-  [ -n "${lane_pid[$name]:-}" ] || continue
+  [ -n "${lane_log[$name]:-}" ] || continue
   wait "${lane_pid[$name]}" || failed=1
+  unset "lane_pid[$name]"
   echo "==== the $name build's stages (${lane_log[$name]})"
   cat "${lane_log[$name]}"
 done
