@@ -373,6 +373,12 @@ class Session:
         self.wait_until(child, timeout, "the program's process")
         return found[0]
 
+    def bytes_read(self) -> int:
+        """The bytes the program has read so far (its keys among them): a key
+        has reached it once this has grown after sending."""
+        with open(f"/proc/{self.program_pid()}/io") as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+
     def alive(self) -> bool:
         return self.info("#{pane_dead}") != "1"
 
