@@ -23,7 +23,7 @@ layers() { python3 "$top/tools/layers/include_graph.py"; }
 debug_build() {
   cmake -S "$top" -B "$top/build" -DKB_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   local targets=(all)
-  [ "$KB_TEST_QUICK" = 1 ] || targets+=(kb_benchmarks)
+  [ "${KB_TEST_QUICK:-0}" = 1 ] || targets+=(kb_benchmarks)
   cmake --build "$top/build" -j"$jobs" --target "${targets[@]}"
   # Test doubles live under tests/ only; the program must not carry them.
   if nm -C "$top/build/kb300prog" | grep -E "Headless|VirtualClock|RecordingSpeaker|WriteFaults" >&2; then
@@ -39,7 +39,7 @@ unit_tests() { ctest --test-dir "$1" -L unit --output-on-failure -j"$jobs"; }
 # directory of its own. The whole suite also runs the CLI benchmark once.
 e2e_tests() {
   local labels=e2e
-  [ "$KB_TEST_QUICK" = 1 ] || labels="e2e|bench"
+  [ "${KB_TEST_QUICK:-0}" = 1 ] || labels="e2e|bench"
   ctest --test-dir "$top/build" -L "$labels" --output-on-failure -j$(( jobs < 4 ? 4 : jobs ))
 }
 
