@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the programming-file reader and the CSV and JSON importers with
 # libFuzzer, both at once, the given number of seconds divided between them,
-# in the sanitizer build (build-asan: clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer, the unit tests beside the fuzz targets).
+# in the sanitizer build (build-asan: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the unit tests beside the fuzz targets).
 # Usage: scripts/fuzz.sh SECONDS
 #        scripts/fuzz.sh --configure    (only sets the sanitizer build up)
 set -euo pipefail
