@@ -44,11 +44,6 @@ class Radio:
 
         session.wait_until(quiet, timeout, "the radio link to go quiet")
 
-    def wait_ended(self, timeout=5.0):
-        """Waits for the simulator to end and for its log to be read to the end."""
-        self.proc.wait(timeout)
-        self._reader.join(timeout)
-
     def count(self, request):
         return sum(1 for line in list(self.heard) if line == request)
 
@@ -56,11 +51,15 @@ class Radio:
         with open(self.memory, "rb") as f:
             return f.read()
 
-    def close(self):
+    def finish(self):
+        """Ends the simulator and reads the last of its log: heard is whole."""
         if self.proc.poll() is None:
             self.proc.terminate()
         self.proc.wait(5)
         self._reader.join(5)
+
+    def close(self):
+        self.finish()
         for name in os.listdir(self.dir):
             os.unlink(os.path.join(self.dir, name))
         os.rmdir(self.dir)

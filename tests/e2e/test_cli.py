@@ -133,9 +133,7 @@ def one_fault(build, sim_args, command_args, message, status):
         if status != 0 and command == "read":
             assert not os.path.exists(os.path.join(d, "out.rpd")), what
         assert leftovers(d) == [], what
-        if "--hangup-after" in sim_args:  # a radio that hangs up takes its device along
-            radio.proc.wait(TIMEOUT_S)
-        else:
+        if radio.proc.poll() is None:  # a radio that hung up took its device along
             assert stty_speed(radio.path) == "1200", f"{what}: the port's settings were not put back"
 
 

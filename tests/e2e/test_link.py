@@ -58,7 +58,7 @@ def expect_stopped_at_the_last_block(s, radio, request):
     before the hang-up, and a loaded machine makes the link check or a block
     go again."""
     gone = time.monotonic()
-    radio.wait_ended()
+    radio.finish()
     last = [line for line in radio.heard if line.startswith(request + " ")][-1]
     block = int(last.split()[1].rstrip(":"), 16)
     states = {f" Working         : Stopped at {a:04X} H " for a in (block, block + 4)}

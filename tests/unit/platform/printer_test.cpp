@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,7 +19,6 @@
 
 #include "platform/platform.h"
 #include "platform/signals.h"
-#include "platform/wait_clock.h"
 #include "support/fake_lp.h"
 
 namespace kb::platform {
@@ -208,11 +206,9 @@ TEST(PrinterWait, AJobThatDoesNotGetThroughInItsTimeIsAFailure) {
   PrintWaitLimitMs() = 300;
   for (const Case& c : cases) {
     FakeLp lp(c.lp_body.empty() ? FakeLp::kTakeInput : c.lp_body);
-    // The job's own clock: it counts whole milliseconds, so that a finer
-    // clock can see its 300 ms end a fraction of one early.
-    const std::int64_t start = MonotonicMs();
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PrintJobTo(c.destination, Pattern(c.bytes)), ETIMEDOUT) << c.what;
-    const std::int64_t ms = MonotonicMs() - start;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 300) << c.what;
     EXPECT_LT(ms, 1500) << c.what;
     if (c.destination == "lp") {
