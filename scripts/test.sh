@@ -35,12 +35,13 @@ debug_build() {
 unit_tests() { ctest --test-dir "$1" -L unit --output-on-failure -j"$jobs"; }
 
 # The end-to-end tests drive real terminals and simulated radios with wire
-# timing, mostly waiting: many run at once, each in a tmux server and a
-# directory of its own. The whole suite also runs the CLI benchmark once.
+# timing, mostly waiting: twice as many as there are processors run at once
+# (eight at least), each in a tmux server and a directory of its own. The
+# whole suite also runs the CLI benchmark once.
 e2e_tests() {
   local labels=e2e
   [ "${KB_TEST_QUICK:-0}" = 1 ] || labels="e2e|bench"
-  ctest --test-dir "$top/build" -L "$labels" --output-on-failure -j$(( jobs < 4 ? 4 : jobs ))
+  ctest --test-dir "$top/build" -L "$labels" --output-on-failure -j$(( jobs < 4 ? 8 : 2 * jobs ))
 }
 
 release_build() {
