@@ -20,8 +20,11 @@ jobs=$(nproc)
 # --stage), where a failing command ends it.
 layers() { python3 "$top/tools/layers/include_graph.py"; }
 
+# -Og: the programs that the end-to-end tests run, and time, go about as fast
+# as an optimized build's, for a fifth more compile time than -O0.
 debug_build() {
-  cmake -S "$top" -B "$top/build" -DKB_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake -S "$top" -B "$top/build" -DKB_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-Og -g" >/dev/null
   local targets=(all)
   [ "${KB_TEST_QUICK:-0}" = 1 ] || targets+=(kb_benchmarks)
   cmake --build "$top/build" -j"$jobs" --target "${targets[@]}"
