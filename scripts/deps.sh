@@ -2,7 +2,7 @@
 # Installs what building and testing need on Debian, when it is missing.
 # Usage: scripts/deps.sh [run|package|test]
 set -euo pipefail
-want=(g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
+want=(g++ cmake make pkg-config ccache libncurses-dev libcli11-dev nlohmann-json3-dev)
 case "${1:-run}" in
   package) want+=(dpkg-dev file) ;;
   test) want+=(libgtest-dev tmux python3 clang libclang-rt-dev dpkg-dev file lintian man-db

@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer in build-fuzz: the
-# programming-file reader and the CSV and JSON importers. The given number of
-# seconds is shared between them.
+# Fuzzes the programming-file reader and the CSV and JSON importers with
+# libFuzzer, both at once, the given number of seconds divided between them,
+# in the sanitizer build (build-asan: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the unit tests beside the fuzz targets).
 # Usage: scripts/fuzz.sh SECONDS
+#        scripts/fuzz.sh --configure    (only sets the sanitizer build up)
 set -euo pipefail
-seconds=${1:?usage: scripts/fuzz.sh SECONDS}
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-fuzz"
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+build="$top/build-asan"
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh needs clang++ with libFuzzer: apt-get install clang libclang-rt-dev" >&2
   exit 1
 fi
-
-cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKB_FUZZ=ON -DKB_TESTS=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_rpd_reader fuzz_exchange_reader
+# A sanitizer build made by another compiler is made again.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKB_SANITIZE=ON -DKB_FUZZ=ON -DKB_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+[ "${1:-}" = --configure ] && exit 0
+seconds=${1:?usage: scripts/fuzz.sh SECONDS}
+cmake --build "$build" -j"$(nproc)" --target kb_fuzz_targets
 rpd_seconds=$(( (seconds + 1) / 2 ))
 exchange_seconds=$(( seconds - rpd_seconds ))
 
 # Seeds: complete files as the writer makes them (the first byte of an input
 # only chooses where the reader's blocks split), so the run starts past the header.
-corpus="$build/corpus-rpd"
+corpus="$build/corpus-rpd_reader"
 mkdir -p "$corpus"
 python3 - "$corpus" <<'PY'
 import random, sys, pathlib
@@ -53,14 +58,10 @@ for name, entries, eol in [("empty", empty, "\r\n"), ("channels", chan, "\r\n"),
     (out / name).write_bytes(b"\x00" + rpd(entries, eol).encode())
 PY
 
-echo "fuzzing the file reader for ${rpd_seconds}s"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$build/tests/fuzz_rpd_reader" -max_total_time="$rpd_seconds" -max_len=6000 -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" </dev/null
 
 # Seeds of the importers (the first byte of an input chooses the options):
 # this program's CSV, a channel list of the other tool, a JSON set.
-corpus="$build/corpus-exchange"
+corpus="$build/corpus-exchange_reader"
 mkdir -p "$corpus"
 python3 - "$corpus" <<'PY'
 import json, sys, pathlib
@@ -84,7 +85,20 @@ for name, text in [("csv", csv), ("location", loc), ("json", json.dumps(js, inde
         (out / f"{name}-{opt}").write_bytes(bytes([opt]) + text.encode())
 PY
 
-echo "fuzzing the CSV and JSON importers for ${exchange_seconds}s"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$build/tests/fuzz_exchange_reader" -max_total_time="$exchange_seconds" -max_len=8000 -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" </dev/null
+# fuzz WHAT TARGET SECONDS MAX_LEN: one fuzzer, its output in a log of its own.
+pids=()
+fuzz() {
+  echo "fuzzing $1 for ${3}s"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$build/tests/$2" -max_total_time="$3" -max_len="$4" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$build/corpus-${2#fuzz_}" </dev/null >"$build/$2.log" 2>&1 &
+  pids+=($!)
+}
+fuzz "the file reader" fuzz_rpd_reader "$rpd_seconds" 6000
+fuzz "the CSV and JSON importers" fuzz_exchange_reader "$exchange_seconds" 8000
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+cat "$build/fuzz_rpd_reader.log" "$build/fuzz_exchange_reader.log"
+exit $status

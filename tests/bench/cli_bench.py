@@ -85,8 +85,9 @@ def main():
                 for k in range(99)}
     sim_args = ["--wire-timing"] + (["--latency", str(opts.latency)] if opts.latency else [])
 
-    with tempfile.TemporaryDirectory() as d, Radio(opts.build, *sim_args,
-                                                   memory=image_bytes(channels)) as radio:
+    memory = image_bytes(channels) + bytes(1024 - 812)  # the whole memory file
+
+    with tempfile.TemporaryDirectory() as d, Radio(opts.build, *sim_args, memory=memory) as radio:
         while timed([program, "read", "set.rpd", "--port", radio.path, "--fast-link", "-q"], d,
                     radio) is None:
             pass

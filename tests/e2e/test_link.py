@@ -52,6 +52,22 @@ def enter_two_channels(s):
 TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
 
 
+def expect_stopped_at_the_last_block(s, radio, request):
+    """Once the simulator has hung up: the state line says at once (within
+    1.5 s) that the transfer stopped at the block the radio heard last, or at
+    the next one. Which block that is depends on how many requests came
+    before the hang-up, and a loaded machine makes the link check or a block
+    go again."""
+    gone = time.monotonic()
+    radio.finish()
+    last = [line for line in radio.heard if line.startswith(request + " ")][-1]
+    block = int(last.split()[1].rstrip(":"), 16)
+    states = {f" Working         : Stopped at {a:04X} H " for a in (block, block + 4)}
+    s.wait_until(lambda: s.text_at(22, 10, 37) in states, 1.5,
+                 f"one of {sorted(states)} at column 22 row 10")
+    assert time.monotonic() - gone < 1.5
+
+
 def test_write_then_read_back(build):
     with Radio(build) as radio:
         with start_program(build, "--com1", radio.path) as s:
@@ -194,10 +210,9 @@ def test_an_adaptor_pulled_out_mid_read_changes_nothing(build):
             s.wait_text("Are you ready ? (Y/N)")
             s.send("y")
             s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
-            gone = time.monotonic()
-            # At once: no nine attempts of two requests of 200 ms for the block.
-            s.wait_text(" Working         : Stopped at 00C4 H ", col=22, row=10, timeout=1.5)
-            assert time.monotonic() - gone < 1.5
+            # At once: no nine attempts of two requests of 200 ms for the block
+            # (on an idle machine the block at 00C4 H).
+            expect_stopped_at_the_last_block(s, radio, "read")
             s.wait_text("   End   :          Press any key      ", col=21, row=14)
             s.send("Space")
             s.wait_text(f" {radio.path}: the adaptor was disconnected ", row=12)
@@ -218,7 +233,7 @@ def test_an_adaptor_pulled_out_mid_write_ends_the_command(build):
             s.wait_text("Are you ready ? (Y/N)")
             s.send("y")
             s.wait_until(lambda: radio.proc.poll() is not None, TRANSFER_S, "the radio to hang up")
-            s.wait_text(" Working         : Stopped at 00F0 H ", col=22, row=10, timeout=1.5)
+            expect_stopped_at_the_last_block(s, radio, "write")  # idle: 00F0 H
             s.wait_text("   End   :          Press any key      ", col=21, row=14)
             s.send("Space")
             s.wait_text(f" {radio.path}: the adaptor was disconnected ", row=12)
@@ -227,7 +242,9 @@ def test_an_adaptor_pulled_out_mid_write_ends_the_command(build):
             s.wait_gone(" System Error ")
             s.wait_until(lambda: s.screen() == before, 2, "the screen as it was")
             assert s.find_text("Are you ready ? (Y/N)") is None
-        assert radio.count("link check") == 1
+        # One Down Load: its link check (tried again if the answer came late), then blocks.
+        first_block = next(k for k, line in enumerate(radio.heard) if line.startswith("write"))
+        assert radio.count("link check") == radio.heard[:first_block].count("link check") >= 1
 
 
 def test_a_port_another_program_holds_is_refused_before_anything_is_sent(build):

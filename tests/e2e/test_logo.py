@@ -99,7 +99,9 @@ def test_small_terminal_shows_a_notice_until_it_is_large_enough(build):
         s.wait_text("80 x 25")
         s.wait_text("80 x 24")
         assert s.find_text("PROGRAMMER") is None
+        read = s.bytes_read()
         s.type("a")  # dropped: the logo must still be waiting afterwards
+        s.wait_until(lambda: s.bytes_read() > read, what="the notice to read the key")
         s.resize(80, 25)
         wait_logo(s)
         check_logo(s)

@@ -145,6 +145,10 @@ def test_one_program_per_port(build):
         while not any(line.startswith("write") for line in radio.heard):
             assert time.monotonic() < deadline, "the first program never started"
             time.sleep(0.01)
+        # The first program's band check (a link check and block 0000) and its
+        # write's link check, each tried again when a loaded machine makes the
+        # answer late, are done before its first block.
+        checks = radio.count("link check")
         start = time.monotonic()
         r = run(build, "read", "out.rpd", "--port", radio.path, cwd=d, env=env)
         assert time.monotonic() - start < 1.0
@@ -152,9 +156,12 @@ def test_one_program_per_port(build):
             f"kb300prog: {radio.path}: {IN_USE} (kb300prog, pid {first.pid})", r.stderr
         assert not os.path.exists(os.path.join(d, "out.rpd"))
         assert first.wait(TIMEOUT_S) == 0, first.stderr.read()
-        # The first program's band check (a link check and block 0000) and its
-        # write (a link check and the blocks); the second sent nothing.
-        assert radio.count("link check") == 2 and \
+        # Everything up to the last block is logged; the second sent nothing.
+        deadline = time.monotonic() + 5
+        while not any(line.startswith("write 0328") for line in radio.heard):
+            assert time.monotonic() < deadline, "the last block is not in the radio's log"
+            time.sleep(0.01)
+        assert radio.count("link check") == checks >= 2 and \
             all(h.startswith("read 0000") for h in radio.heard if h.startswith("read"))
         assert radio.dumped()[16:32] == PROGRAMMED[16:32]
 

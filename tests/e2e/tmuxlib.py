@@ -26,8 +26,9 @@ A test script::
     if __name__ == "__main__":
         tmuxlib.main()   # runs every test_* function; --build DIR
 
-ctest runs each tests/e2e/test_*.py as ``python3 script --build BUILD_DIR``;
-``-k TEXT`` runs only the tests whose names contain TEXT.
+ctest runs each test_* function on its own, side by side with the others, as
+``python3 script --build BUILD_DIR --test NAME``; without --test a script
+runs all of its tests, and ``-k TEXT`` only those whose names contain TEXT.
 
 Keys: ``send()`` takes tmux key names ("Up", "Enter", "Escape", "F1", "M-x",
 "C-Left", "BSpace", "Home", "NPage", ...); ``type()`` sends text literally.
@@ -381,6 +382,12 @@ class Session:
         self.wait_until(child, timeout, "the program's process")
         return found[0]
 
+    def bytes_read(self) -> int:
+        """The bytes the program has read so far (its keys among them): a key
+        has reached it once this has grown after sending."""
+        with open(f"/proc/{self.program_pid()}/io") as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+
     def alive(self) -> bool:
         return self.info("#{pane_dead}") != "1"
 
@@ -522,13 +529,18 @@ def main(argv=None):
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="build directory holding kb300prog")
     parser.add_argument("-k", default="", help="run only tests whose names contain this")
+    parser.add_argument("--test", help="run only the test of this name")
     opts = parser.parse_args(argv)
     if shutil.which("tmux") is None:
         print("tmux is not installed (apt-get install tmux)")
         sys.exit(1)
     module = sys.modules["__main__"]
     tests = [(name, fn) for name, fn in vars(module).items()
-             if name.startswith("test_") and callable(fn) and opts.k in name]
+             if name.startswith("test_") and callable(fn) and opts.k in name
+             and opts.test in (None, name)]
+    if opts.test and not tests:
+        print(f"no test {opts.test} in {module.__file__}")
+        sys.exit(1)
     passed = failed = 0
     for name, fn in tests:
         start = time.monotonic()
