@@ -26,12 +26,22 @@ class Radio:
         self.path = self.proc.stdout.readline().strip()
         assert self.path.startswith("/dev/"), self.path
         self.heard = []  # one line per request, as the simulator logs them
+        self._new_line = threading.Condition()
         self._reader = threading.Thread(target=self._read_log, daemon=True)
         self._reader.start()
 
     def _read_log(self):
         for line in self.proc.stderr:
-            self.heard.append(line.strip())
+            with self._new_line:
+                self.heard.append(line.strip())
+                self._new_line.notify_all()
+
+    def wait_heard(self, prefix, timeout=5.0):
+        """Waits until the radio has heard a request that starts with prefix."""
+        with self._new_line:
+            if not self._new_line.wait_for(
+                    lambda: any(line.startswith(prefix) for line in self.heard), timeout):
+                raise AssertionError(f"no request {prefix!r} heard in {timeout} s: {self.heard}")
 
     def wait_quiet(self, session, quiet_s=0.2, timeout=5.0):
         """Waits until no request has come for quiet_s."""

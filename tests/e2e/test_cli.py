@@ -373,8 +373,8 @@ def test_progress_on_a_terminal_and_ctrl_c(build):
         with open(os.path.join(d, "set.rpd"), "wb") as f:
             f.write(vhf_file_bytes(TWO_CHANNELS))
         # From a shell that stays, so that the pane keeps what was written.
-        command = f"{program(build)} write set.rpd --port {radio.path}; echo status $?; sleep 60"
-        with Session(build, command=["sh", "-c", command], cwd=d) as s:
+        command = f"{program(build)} write set.rpd --port {radio.path}"
+        with Session(build, command=tmuxlib.staying_shell(command), cwd=d) as s:
             s.wait_text(f"{radio.path}: writing 000000  block ", row=1)
             s.wait_text(" of 203 ", row=1)
             s.wait_until(lambda: "left" in s.screen()[0], 5, "the time left")
@@ -387,9 +387,8 @@ def test_progress_on_a_terminal_and_ctrl_c(build):
             assert len(shown) == 3, shown
             assert shown[0].startswith(f"{radio.path}: verified, serial 000000  0:"), shown
         # The shell outlives Ctrl+C, which reaches it too.
-        command = (f"trap : INT; {program(build)} read out.rpd --port {radio.path}; "
-                   "echo status $?; sleep 60")
-        with Session(build, command=["sh", "-c", command], cwd=d) as s:
+        command = f"trap : INT; {program(build)} read out.rpd --port {radio.path}"
+        with Session(build, command=tmuxlib.staying_shell(command), cwd=d) as s:
             s.wait_text(f"{radio.path}: reading  block ", row=1)
             s.send("C-c")
             s.wait_text(f"kb300prog: {radio.path}: interrupted, stopped at ", row=2,

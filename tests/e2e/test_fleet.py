@@ -300,9 +300,8 @@ def test_the_progress_line_keeps_to_one_row_with_its_number(build):
         set_files(build, d)
         port = os.path.join(d, "usb-FTDI_FT232R_USB_UART_A50285BI-if00")
         os.symlink(radio.path, port)
-        command = (f"{program(build)} write set.rpd --serial 7 --port {port}; echo status $?; "
-                   "sleep 60")
-        with Session(build, command=["sh", "-c", command], cwd=d) as s:
+        command = f"{program(build)} write set.rpd --serial 7 --port {port}"
+        with Session(build, command=tmuxlib.staying_shell(command), cwd=d) as s:
             s.wait_text(f"{port}: writing 000007  block ", row=1)
             s.wait_text("status 0", timeout=TIMEOUT_S)
             shown = [line.rstrip() for line in s.screen() if line.strip()]
@@ -389,8 +388,8 @@ def test_json_lines_for_a_script_while_the_bench_sees_the_progress(build):
 
         # At the bench: the progress on the terminal, the lines in the file.
         command = (f"{program(build)} write set.rpd --port {vhf.path} --port {uhf.path} "
-                   "--serial 8 --json > fleet.json; echo status $?; sleep 60")
-        with Session(build, command=["sh", "-c", command], cwd=d) as s:
+                   "--serial 8 --json > fleet.json")
+        with Session(build, command=tmuxlib.staying_shell(command), cwd=d) as s:
             s.wait_text(f"{vhf.path}: writing 000008  block ", row=1, timeout=TIMEOUT_S)
             s.wait_text("status 1", timeout=TIMEOUT_S)
             s.wait_text(f"kb300prog: {uhf.path}: the radio holds a KB300U (UHF) set")

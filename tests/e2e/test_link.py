@@ -23,7 +23,7 @@ import time
 import tmuxlib
 from port_tree import PortLock, PortTree
 from radio import Radio, image_bytes, stty_speed
-from tmuxlib import Session
+from tmuxlib import Session, enter_two_channels
 
 TRANSFER_S = 15  # a full transfer with the 10 ms steps takes about 4.3 s
 
@@ -38,15 +38,6 @@ def start_program(build, *args, wrap=False, env=None, command=None, cwd=None):
     s.wait_gone(" Select Frequency Band ")
     s.wait_text("[ C:\\UNTITLED.RPD ]", row=2)
     return s
-
-
-def enter_two_channels(s):
-    """Channel 1 receive only, channel 2 on 151.5000 both ways."""
-    s.type("1500250")
-    s.send("Enter", "Down", "BTab")
-    s.type("1515000")
-    s.send("Enter", "Tab", "Enter")
-    s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
 
 
 TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}

@@ -141,10 +141,7 @@ def test_one_program_per_port(build):
         first = subprocess.Popen([program(build), "write", "set.rpd", "--no-verify", "--port",
                                   radio.path, "-q"], cwd=d, stderr=subprocess.PIPE, text=True,
                                  env={**os.environ, **env})
-        deadline = time.monotonic() + 5
-        while not any(line.startswith("write") for line in radio.heard):
-            assert time.monotonic() < deadline, "the first program never started"
-            time.sleep(0.01)
+        radio.wait_heard("write")  # the first program has begun
         # The first program's band check (a link check and block 0000) and its
         # write's link check, each tried again when a loaded machine makes the
         # answer late, are done before its first block.
@@ -157,10 +154,7 @@ def test_one_program_per_port(build):
         assert not os.path.exists(os.path.join(d, "out.rpd"))
         assert first.wait(TIMEOUT_S) == 0, first.stderr.read()
         # Everything up to the last block is logged; the second sent nothing.
-        deadline = time.monotonic() + 5
-        while not any(line.startswith("write 0328") for line in radio.heard):
-            assert time.monotonic() < deadline, "the last block is not in the radio's log"
-            time.sleep(0.01)
+        radio.wait_heard("write 0328")
         assert radio.count("link check") == checks >= 2 and \
             all(h.startswith("read 0000") for h in radio.heard if h.startswith("read"))
         assert radio.dumped()[16:32] == PROGRAMMED[16:32]
@@ -239,10 +233,7 @@ def test_a_port_by_its_by_path_name_and_its_lock_file(build):
         first = subprocess.Popen([program(build), "write", "set.rpd", "--no-verify", "--port",
                                   by_path, "-q"], cwd=d, stderr=subprocess.PIPE, text=True,
                                  env={**os.environ, **env})
-        deadline = time.monotonic() + 5
-        while not any(line.startswith("write") for line in radio.heard):
-            assert time.monotonic() < deadline, "the first program never started"
-            time.sleep(0.01)
+        radio.wait_heard("write")  # the first program has begun
         with open(lock_file) as f:
             assert f.read() == f"{first.pid:10d}\n"
         r = run(build, "ports", cwd=d, env=env)
@@ -258,7 +249,7 @@ def test_a_port_by_its_by_path_name_and_its_lock_file(build):
 
         # A terminal program's live lock file refuses the port before anything is sent.
         checks = radio.count("link check")
-        sleeper = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
+        sleeper = subprocess.Popen([sys.executable, "-c", "import signal; signal.pause()"])
         try:
             with open(lock_file, "w") as f:
                 f.write(f"{sleeper.pid:10d}\n")

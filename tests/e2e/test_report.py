@@ -13,7 +13,7 @@ import time
 
 import tmuxlib
 from expected_image import vhf_file_bytes
-from tmuxlib import Session, start_vhf
+from tmuxlib import Session, enter_two_channels, start_vhf
 
 EMPTY = "___.____"
 RULE = "-" * 76
@@ -56,15 +56,6 @@ def expected_report(date, customer, printed_by, rows):
 def today():
     return time.strftime("%m/%d/%Y")
 
-
-
-def two_channels(s):
-    """Channel 1 receive only, channel 2 the same frequency both ways."""
-    s.type("1500250")
-    s.send("Enter", "Down", "BTab")
-    s.type("1515000")
-    s.send("Enter", "Tab", "Enter")
-    s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
 
 
 TWO_ROWS = [channel_row(1, "150.0250", EMPTY, 0), channel_row(2, "151.5000", "151.5000", 1)]
@@ -125,7 +116,7 @@ def test_print_all_writes_the_report_to_the_printer_file(build):
         target.write_bytes(b"an older, longer job" * 100)
         with Session(build, ["--sound", "none", "--printer", str(target)]) as s:
             start_vhf(s)
-            two_channels(s)
+            enter_two_channels(s)
             open_print_all(s)
             assert s.colours(35, 6) == (14, 7)  # the title, yellow on gray
             assert s.text_at(25, 8, 11) == "Customer  :"
@@ -196,7 +187,7 @@ def test_lp_gets_the_raw_report_on_its_input(build):
     try:
         with session_with_path(build, f"{lp / 'bin'}:/usr/bin:/bin") as s:
             start_vhf(s)
-            two_channels(s)
+            enter_two_channels(s)
             open_print_all(s)
             before = today()
             s.type("Dealer")

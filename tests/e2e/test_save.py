@@ -6,7 +6,7 @@ import pathlib
 
 import tmuxlib
 from expected_image import vhf_file_bytes
-from tmuxlib import Session, start_vhf
+from tmuxlib import Session, enter_two_channels, start_vhf
 
 
 def wait_file(s, path, want):
@@ -18,11 +18,7 @@ def test_alt_s_saves_untitled_in_the_start_directory_and_replaces_it(build):
     with Session(build, ["--sound", "none"]) as s:
         start_vhf(s)
         # Channel 1: receive only. Channel 2: receive, and the same transmit frequency.
-        s.type("1500250")
-        s.send("Enter", "Down", "BTab")
-        s.type("1515000")
-        s.send("Enter", "Tab", "Enter")
-        s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+        enter_two_channels(s)
         s.send("M-s")
         target = pathlib.Path(s.cwd) / "UNTITLED.RPD"
         channels = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}

@@ -13,7 +13,7 @@ import tempfile
 import tmuxlib
 from expected_image import vhf_file_bytes
 from radio import image_bytes
-from tmuxlib import Session
+from tmuxlib import Session, enter_two_channels
 
 TIMEOUT_S = 30
 TWO_CHANNELS = {0: ("150.0250", "___.____"), 1: ("151.5000", "151.5000")}
@@ -183,11 +183,7 @@ def test_the_editor_takes_its_port_from_the_settings_file(build):
         env = {"XDG_CONFIG_HOME": place.env["XDG_CONFIG_HOME"], "KB300_SYSTEM_CONFIG": place.system}
         with Session(build, env=env, cwd=d) as s:
             tmuxlib.start_vhf(s)
-            s.type("1500250")
-            s.send("Enter", "Down", "BTab")
-            s.type("1515000")
-            s.send("Enter", "Tab", "Enter")
-            s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+            enter_two_channels(s)
             s.send("F8")
             s.wait_text("                     - Down Load -                      ", col=12, row=8)
             s.send("y")

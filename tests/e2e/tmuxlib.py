@@ -486,6 +486,22 @@ def start_vhf(s: Session):
     s.wait_text("  Ch  1  ", col=4, row=6)
 
 
+def enter_two_channels(s: Session):
+    """Channel 1 receive only, channel 2 on 151.5000 both ways."""
+    s.type("1500250")
+    s.send("Enter", "Down", "BTab")
+    s.type("1515000")
+    s.send("Enter", "Tab", "Enter")
+    s.wait_text("151.5000MHz         NO        151.5000MHz", row=8)
+
+
+def staying_shell(command: str) -> list:
+    """A pane's command: the shell command, then "status N", then a shell
+    that stays until the session ends, so that the pane keeps what was
+    written (a dead pane would print tmux's own notice into it)."""
+    return ["sh", "-c", f"{command}; echo status $?; exec cat >/dev/null"]
+
+
 def _children(pid: int) -> list:
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
