@@ -246,11 +246,7 @@ def test_an_offer_leaves_the_screen_when_a_menu_opens(build):
     holds there instead (no transmit frequency), and the offer is back when
     the cell is entered again."""
     def check(s):
-        s.type("4501250")
-        s.send("Enter")
-        s.wait_until(lambda: s.cursor()[:2] == (35, 6), what="receive tone current")
-        s.send("Enter")
-        s.wait_text(" Select Code or Tone ", col=39, row=6)
+        open_picker(s)
         s.send("Enter")                             # no tone
         s.wait_gone(" Select Code or Tone ")
         s.wait_text("450.1250", col=50, row=6)      # the offer
